@@ -1,0 +1,90 @@
+include(GoogleTest)
+
+# zentrel_library(name [GLOBS pattern...] [DEPS target...] [PRIVATE_DEPS target...])
+# Builds a static library from the files of the current source folder that
+# match GLOBS (default: every .cpp and .h of the folder, not its subfolders).
+function(zentrel_library name)
+  cmake_parse_arguments(ARG "" "" "GLOBS;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_GLOBS)
+    set(ARG_GLOBS "*.cpp" "*.h")
+  endif()
+  set(patterns)
+  foreach(g IN LISTS ARG_GLOBS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${g})
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(NOT sources)
+    # A folder without sources yet still gives its users the dependencies.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# zentrel_test_suite(name [NO_QT] [GLOBS pattern...] [DEPS target...] [LABELS label...])
+# One GoogleTest executable from the folder's *_test.cpp files, each test
+# registered with ctest. The shared main starts an offscreen QApplication
+# unless NO_QT is given.
+function(zentrel_test_suite name)
+  cmake_parse_arguments(ARG "NO_QT" "" "GLOBS;DEPS;LABELS" ${ARGN})
+  if(ZENTREL_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_GLOBS)
+    set(ARG_GLOBS "*_test.cpp")
+  endif()
+  set(patterns)
+  foreach(g IN LISTS ARG_GLOBS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${g})
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  if(ARG_NO_QT)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PRIVATE zentrel_testmain ${ARG_DEPS})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    ZENTREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+endfunction()
+
+# zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])
+# A libFuzzer target, built only in the fuzz build. Its ctest entry runs it for
+# a short time, starting from the seed files in tests/fixtures/fuzz/<name>
+# when that folder exists; new inputs go to a corpus folder in the build tree.
+function(zentrel_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "DEPS" ${ARGN})
+  if(NOT ZENTREL_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 20)
+  endif()
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(zentrel_fuzzers ${name})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${corpus})
+  set(dirs ${corpus})
+  set(seeds ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/${name})
+  if(EXISTS ${seeds})
+    list(APPEND dirs ${seeds})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${dirs})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+endfunction()

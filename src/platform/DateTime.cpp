@@ -1,0 +1,43 @@
+#include "platform/DateTime.h"
+
+#include <cmath>
+
+namespace zentrel {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr double kMsecPerDay = 86400000.0;
+
+}  // namespace
+
+TDateTime EncodeDate(int year, int month, int day) {
+    return static_cast<double>(kEpoch.daysTo(QDate(year, month, day)));
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int msec) {
+    double time = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec;
+    return EncodeDate(year, month, day) + time / kMsecPerDay;
+}
+
+TDateTime ToDateTime(const QDateTime& value) {
+    QDate d = value.date();
+    QTime t = value.time();
+    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                          t.msec());
+}
+
+QDateTime ToQDateTime(TDateTime value) {
+    // Negative values count days back but their fraction still runs forward
+    // from midnight, as in the original date format.
+    double days = std::trunc(value);
+    double fraction = std::fabs(value - days);
+    auto msec = static_cast<qint64>(std::llround(fraction * kMsecPerDay));
+    QDate date = kEpoch.addDays(static_cast<qint64>(days));
+    return QDateTime(date, QTime(0, 0)).addMSecs(msec);
+}
+
+TDateTime Now() { return ToDateTime(QDateTime::currentDateTime()); }
+
+}  // namespace zentrel

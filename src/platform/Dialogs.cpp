@@ -1,0 +1,88 @@
+#include "platform/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <mutex>
+#include <utility>
+
+namespace zentrel {
+
+namespace {
+
+std::mutex hookMutex;
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+    switch (type) {
+        case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+        case TMsgDlgType::mtError: return QMessageBox::Critical;
+        case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+        case TMsgDlgType::mtInformation: return QMessageBox::Information;
+        case TMsgDlgType::mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+constexpr std::pair<TMsgDlgBtn, std::pair<QMessageBox::StandardButton, TModalResult>> kButtons[] = {
+    {mbYes, {QMessageBox::Yes, mrYes}},       {mbNo, {QMessageBox::No, mrNo}},
+    {mbOK, {QMessageBox::Ok, mrOk}},          {mbCancel, {QMessageBox::Cancel, mrCancel}},
+    {mbAbort, {QMessageBox::Abort, mrAbort}}, {mbRetry, {QMessageBox::Retry, mrRetry}},
+    {mbIgnore, {QMessageBox::Ignore, mrIgnore}},
+};
+
+TModalResult ShowQtMessageBox(const TMessageBoxRequest& r) {
+    QMessageBox box(IconOf(r.Type), r.Caption, r.Text);
+    for (const auto& [flag, pair] : kButtons)
+        if (r.Buttons & flag) box.addButton(pair.first);
+    auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& [flag, pair] : kButtons)
+        if (pair.first == pressed) return pair.second;
+    return mrCancel;
+}
+
+QString ShowQtFileDialog(const TFileDialogRequest& r) {
+    QString start = r.FileName.isEmpty() ? r.Folder : r.Folder + "/" + r.FileName;
+    switch (r.Kind) {
+        case TFileDialogKind::fdOpen:
+            return QFileDialog::getOpenFileName(nullptr, r.Caption, start, r.Filter);
+        case TFileDialogKind::fdSave:
+            return QFileDialog::getSaveFileName(nullptr, r.Caption, start, r.Filter);
+        case TFileDialogKind::fdFolder:
+            return QFileDialog::getExistingDirectory(nullptr, r.Caption, r.Folder);
+    }
+    return QString();
+}
+
+TDialogHook& CurrentHook() {
+    static TDialogHook hook = DefaultDialogHook();
+    return hook;
+}
+
+}  // namespace
+
+TDialogHook DefaultDialogHook() { return {ShowQtMessageBox, ShowQtFileDialog}; }
+
+TDialogHook SetDialogHook(TDialogHook hook) {
+    std::lock_guard guard(hookMutex);
+    return std::exchange(CurrentHook(), std::move(hook));
+}
+
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        const QString& caption) {
+    decltype(TDialogHook::MessageBox) show;
+    {
+        std::lock_guard guard(hookMutex);
+        show = CurrentHook().MessageBox;
+    }
+    return show({caption, text, type, buttons});
+}
+
+QString FileDialog(const TFileDialogRequest& request) {
+    decltype(TDialogHook::FileDialog) show;
+    {
+        std::lock_guard guard(hookMutex);
+        show = CurrentHook().FileDialog;
+    }
+    return show(request);
+}
+
+}  // namespace zentrel

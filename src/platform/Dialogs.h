@@ -1,0 +1,59 @@
+#pragma once
+// Message boxes and file dialogs go through one replaceable hook, so that no
+// test ever waits on a modal window. The default hook shows Qt dialogs.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zentrel {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Buttons as flags; the answer is the TModalResult of the pressed button.
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+};
+using TMsgDlgButtons = unsigned;
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                    mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+struct TMessageBoxRequest {
+    QString Caption;
+    QString Text;
+    TMsgDlgType Type = TMsgDlgType::mtInformation;
+    TMsgDlgButtons Buttons = mbOK;
+};
+
+enum class TFileDialogKind { fdOpen, fdSave, fdFolder };
+
+struct TFileDialogRequest {
+    TFileDialogKind Kind = TFileDialogKind::fdOpen;
+    QString Caption;
+    QString Folder;
+    QString FileName;
+    QString Filter;  // Qt filter text, e.g. "Images (*.png *.bmp)"
+};
+
+struct TDialogHook {
+    std::function<TModalResult(const TMessageBoxRequest&)> MessageBox;
+    // Returns the chosen path, or an empty text when cancelled.
+    std::function<QString(const TFileDialogRequest&)> FileDialog;
+};
+
+// Replaces the hook; returns the previous one so a caller can restore it.
+TDialogHook SetDialogHook(TDialogHook hook);
+TDialogHook DefaultDialogHook();
+
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        const QString& caption = QString());
+QString FileDialog(const TFileDialogRequest& request);
+
+}  // namespace zentrel

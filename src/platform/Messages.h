@@ -1,0 +1,56 @@
+#pragma once
+// Window handles and messages between threads and windows.
+//
+// A TMessageWindow owns an integer handle in a process-wide registry and a
+// handler for the messages sent to it. PostMessage may be called from any
+// thread: the message is queued and delivered, in posting order, on the thread
+// that owns the window (through its Qt event loop). A post to a handle that is
+// closed returns false and is dropped. SendMessage delivers synchronously.
+// Message numbers are the program's WM_USER-based numbers.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+namespace zentrel {
+
+using HWND = int;  // 0 is no window
+using WPARAM = intptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+
+constexpr unsigned WM_USER = 1024;
+
+using TMessageHandler = std::function<LRESULT(unsigned msg, WPARAM wParam, LPARAM lParam)>;
+
+class TMessageWindow : public QObject {
+public:
+    // Registers a new handle; messages are delivered on the calling thread.
+    explicit TMessageWindow(TMessageHandler handler, QObject* parent = nullptr);
+    ~TMessageWindow() override;
+    TMessageWindow(const TMessageWindow&) = delete;
+    TMessageWindow& operator=(const TMessageWindow&) = delete;
+
+    HWND Handle() const { return FHandle; }
+    LRESULT Dispatch(unsigned msg, WPARAM wParam, LPARAM lParam);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    HWND FHandle;
+    TMessageHandler FHandler;
+};
+
+bool PostMessage(HWND handle, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Delivers at once and returns the handler's result; 0 for a closed handle.
+// From another thread it waits until the owning thread has handled it.
+LRESULT SendMessage(HWND handle, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+bool IsWindow(HWND handle);
+
+// Runs f on the main thread and waits for it; an exception thrown by f is
+// raised again in the caller. On the main thread f runs directly.
+void Synchronize(const std::function<void()>& f);
+bool IsMainThread();
+
+}  // namespace zentrel

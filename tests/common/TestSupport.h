@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by the test suites.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+
+namespace zentrel::test {
+
+// A dialog hook under which any message box or file dialog fails the running
+// test and answers Cancel; installed by the test main.
+void InstallFailingDialogHook();
+
+// Processes Qt events until the predicate holds or the time-out passes;
+// returns the predicate's last value. The time-out only bounds a failing test.
+bool ProcessEventsUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Path of a file in tests/fixtures.
+QString FixturePath(const QString& relative);
+
+}  // namespace zentrel::test

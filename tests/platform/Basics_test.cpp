@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/AnsiCodec.h"
+#include "platform/DateTime.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Exceptions.h"
+#include "platform/Random.h"
+#include "platform/Rounding.h"
+
+using namespace zentrel;
+
+TEST(Rounding, TiesGoToEven) {
+    const std::pair<double, int64_t> cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
+        {2.4999, 2}, {2.5001, 3}, {1e10 + 0.5, 10000000000}};
+    for (auto [value, expected] : cases) EXPECT_EQ(Round(value), expected) << value;
+}
+
+TEST(Rounding, ByteClampsInsteadOfWrapping) {
+    EXPECT_EQ(RoundToByte(255.6), 255);
+    EXPECT_EQ(RoundToByte(256.0), 255);
+    EXPECT_EQ(RoundToByte(-1.0), 0);
+    EXPECT_EQ(RoundToByte(127.5), 128);
+    EXPECT_EQ(RoundToByte(std::nan("")), 0);
+}
+
+TEST(AnsiCodec, Windows1252RoundTrip) {
+    const QString text = QString::fromUtf8("Zo\u00eb \u20ac5 \u2013 \u201cq\u201d \u00b5m");
+    QByteArray bytes = ToAnsi(text);
+    EXPECT_EQ(bytes, QByteArray("Zo\xeb \x80" "5 \x96 \x93q\x94 \xb5m"));
+    EXPECT_EQ(FromAnsi(bytes), text);
+}
+
+TEST(AnsiCodec, UnmappableCharactersBecomeQuestionMarks) {
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("\u4e2d\u0416")), QByteArray("??"));
+    // The five unassigned bytes survive a round trip.
+    QByteArray raw("\x81\x8d\x8f\x90\x9d");
+    EXPECT_EQ(ToAnsi(FromAnsi(raw)), raw);
+}
+
+TEST(DateTime, DaysSince1899) {
+    EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_DOUBLE_EQ(EncodeDateTime(2024, 3, 1, 12, 0, 0), 45352.5);
+    QDateTime back = ToQDateTime(EncodeDateTime(2024, 3, 1, 18, 30, 15, 250));
+    EXPECT_EQ(back, QDateTime(QDate(2024, 3, 1), QTime(18, 30, 15, 250)));
+    EXPECT_DOUBLE_EQ(ToDateTime(back), EncodeDateTime(2024, 3, 1, 18, 30, 15, 250));
+}
+
+TEST(Random, SeedGivesARepeatableSequence) {
+    SetRandomSeed(7);
+    double a = RandomDouble();
+    int b = RandomInt(1000);
+    SetRandomSeed(7);
+    EXPECT_EQ(RandomDouble(), a);
+    EXPECT_EQ(RandomInt(1000), b);
+    EXPECT_EQ(RandomInt(0), 0);
+}
+
+TEST(DynamicLibrary, MissingLibraryStaysUnloaded) {
+    TDynamicLibrary lib("libzentrel-does-not-exist.so");
+    EXPECT_FALSE(lib.Loaded());
+    EXPECT_FALSE(lib.LastError().isEmpty());
+    EXPECT_EQ(lib.Symbol("anything"), nullptr);
+}
+
+TEST(DynamicLibrary, LoadsASystemLibraryByName) {
+    TDynamicLibrary lib("libz.so.1");
+    ASSERT_TRUE(lib.Loaded());
+    using TVersion = const char* (*)();
+    auto version = lib.Function<TVersion>("zlibVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_NE(std::string(version()), "");
+}
+
+TEST(Exceptions, AssertRaisesWithTheMessage) {
+    EXPECT_NO_THROW(Assert(true, "x"));
+    try {
+        Assert(false, "Number of Clusters Must be more then 1");
+        FAIL();
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "Number of Clusters Must be more then 1");
+        EXPECT_STREQ(e.what(), "Number of Clusters Must be more then 1");
+    }
+}
