@@ -1,7 +1,7 @@
 #include "core/Metrics.h"
 
 #include "core/NumericTools.h"
-#include "platform/Exceptions.h"
+#include "platform/numerics/Matrices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +11,6 @@ namespace zentrel {
 std::atomic<uint8_t> DistanceSelector{0};
 
 namespace {
-
-// The number of elements compared when the first vector sets it.
-template <typename T>
-size_t CoveredLength(const std::vector<T>& v1, const std::vector<T>& v2, const char* routine) {
-    if (v2.size() < v1.size()) {
-        throw Exception(QStringLiteral("%1: the second vector has %2 elements, the first %3")
-                            .arg(QLatin1String(routine))
-                            .arg(v2.size())
-                            .arg(v1.size()));
-    }
-    return v1.size();
-}
 
 template <typename T>
 T CumulativeSum(const std::vector<T>& v1, const std::vector<T>& v2, const char* routine) {
