@@ -28,29 +28,33 @@ bool FitsFrame(std::size_t size, int W, int H) {
     return W > 0 && H > 0 && size >= static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
 }
 
-// One inner row of the mosaic: up, cur and down are the raw rows y - 1, y, y + 1.
-// In a red row (even y) the sites alternate red, green; in a blue row green, blue.
+// The sites of one inner row: up, cur and down are the raw rows y - 1, y, y + 1.
 template <typename T>
-void DemosaicRow(const T* up, const T* cur, const T* down, bool redRow, int W, TRGB48* out) {
-    for (int x = 1; x < W - 1; ++x) {
-        const unsigned cross = unsigned(cur[x - 1]) + cur[x + 1] + up[x] + down[x];
-        const unsigned diag = unsigned(up[x - 1]) + up[x + 1] + down[x - 1] + down[x + 1];
-        const unsigned horiz = (unsigned(cur[x - 1]) + cur[x + 1]) >> 1;
-        const unsigned vert = (unsigned(up[x]) + down[x]) >> 1;
-        const uint16_t p = cur[x];
-        TRGB48& o = out[x];
-        const bool oddX = x & 1;
-        if (redRow) {
-            if (oddX)  // green in a red row
-                o = {uint16_t(vert), p, uint16_t(horiz)};
-            else       // red
-                o = {uint16_t(diag >> 2), uint16_t(cross >> 2), p};
-        } else {
-            if (oddX)  // blue
-                o = {p, uint16_t(cross >> 2), uint16_t(diag >> 2)};
-            else       // green in a blue row
-                o = {uint16_t(horiz), p, uint16_t(vert)};
-        }
+struct TSite {
+    const T* up;
+    const T* cur;
+    const T* down;
+    unsigned Cross(int x) const { return (unsigned(cur[x - 1]) + cur[x + 1] + up[x] + down[x]) >> 2; }
+    unsigned Diag(int x) const {
+        return (unsigned(up[x - 1]) + up[x + 1] + down[x - 1] + down[x + 1]) >> 2;
+    }
+    unsigned Horiz(int x) const { return (unsigned(cur[x - 1]) + cur[x + 1]) >> 1; }
+    unsigned Vert(int x) const { return (unsigned(up[x]) + down[x]) >> 1; }
+};
+
+// A red row (even y) alternates red at even x and green at odd x; a blue row
+// green at even x and blue at odd x. Columns 1 .. W - 2 are written.
+template <typename T>
+void DemosaicRow(const TSite<T>& s, bool redRow, int W, TRGB48* out) {
+    for (int x = 1; x < W - 1; x += 2) {
+        const uint16_t odd = s.cur[x];
+        out[x] = redRow ? TRGB48{uint16_t(s.Vert(x)), odd, uint16_t(s.Horiz(x))}
+                        : TRGB48{odd, uint16_t(s.Cross(x)), uint16_t(s.Diag(x))};
+        const int e = x + 1;
+        if (e >= W - 1) break;
+        const uint16_t even = s.cur[e];
+        out[e] = redRow ? TRGB48{uint16_t(s.Diag(e)), uint16_t(s.Cross(e)), even}
+                        : TRGB48{uint16_t(s.Horiz(e)), even, uint16_t(s.Vert(e))};
     }
 }
 
@@ -61,7 +65,7 @@ bool Demosaic(std::span<const T> raw, int W, int H, std::span<TRGB48> out) {
     const std::size_t w = static_cast<std::size_t>(W);
     for (int y = 1; y < H - 1; ++y) {
         const T* cur = raw.data() + y * w;
-        DemosaicRow(cur - w, cur, cur + w, (y & 1) == 0, W, out.data() + y * w);
+        DemosaicRow(TSite<T>{cur - w, cur, cur + w}, (y & 1) == 0, W, out.data() + y * w);
     }
     TRGB48* o = out.data();
     std::memcpy(o, o + w, w * sizeof(TRGB48));
