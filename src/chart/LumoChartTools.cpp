@@ -93,6 +93,17 @@ QSize Extent(QPainter& Canvas, double x, int precision, const char* message) {
 
 int Right(const QRect& r) { return r.x() + r.width(); }
 
+// One axis of KeepInside: the span lo .. hi moved inside low .. high; a span
+// longer than the bounds gets the low edge and keeps its high one.
+void KeepInsideAxis(double low, double high, double& lo, double& hi) {
+    if (hi - lo > high - low)
+        lo = low;
+    else if (lo < low)
+        hi += low - lo, lo = low;
+    else if (hi > high)
+        lo -= hi - high, hi = high;
+}
+
 }  // namespace
 
 std::optional<TNumberText> FormatNumber(double x, int precision) {
@@ -185,18 +196,10 @@ void DrawLine(QPainter& Canvas, int x1, int y1, int x2, int y2) {
 }
 
 void KeepInside(const QRectF& Bounds, QRectF& R) {
-    if (R.width() > Bounds.width())
-        R.setLeft(Bounds.left());
-    else if (R.left() < Bounds.left())
-        R.moveLeft(Bounds.left());
-    else if (R.right() > Bounds.right())
-        R.moveRight(Bounds.right());
-    if (R.height() > Bounds.height())
-        R.setTop(Bounds.top());
-    else if (R.top() < Bounds.top())
-        R.moveTop(Bounds.top());
-    else if (R.bottom() > Bounds.bottom())
-        R.moveBottom(Bounds.bottom());
+    double left = R.left(), right = R.right(), top = R.top(), bottom = R.bottom();
+    KeepInsideAxis(Bounds.left(), Bounds.right(), left, right);
+    KeepInsideAxis(Bounds.top(), Bounds.bottom(), top, bottom);
+    R.setCoords(left, top, right, bottom);
 }
 
 void CartesianToPolar(double x, double y, double& r, double& theta) {
