@@ -3,7 +3,6 @@
 #include "platform/IniFile.h"
 
 #include <cmath>
-#include <exception>
 
 namespace zentrel::LumoChartTools {
 
@@ -28,14 +27,12 @@ TAlphaColor TGammaScale::GetColor(double Value) const {
 }
 
 void TGammaScale::ReadFromINI(const TIniFile& Ini, const QString& Section) {
-    try {
-        fGamma = float(Ini.ReadFloat(Section, "Gamma", fGamma));
-        fVert = Ini.ReadBool(Section, "Vert", fVert);
-        fMinColor = static_cast<TAlphaColor>(Ini.ReadInteger(Section, "MinColor", static_cast<int32_t>(fMinColor)));
-        fMaxColor = static_cast<TAlphaColor>(Ini.ReadInteger(Section, "MaxColor", static_cast<int32_t>(fMaxColor)));
-    } catch (const std::exception&) {
-        // A settings file that cannot be read keeps the values read so far.
-    }
+    // Reading never fails: a missing or unreadable file, section or value
+    // gives the default, which is the current value.
+    fGamma = float(Ini.ReadFloat(Section, "Gamma", fGamma));
+    fVert = Ini.ReadBool(Section, "Vert", fVert);
+    fMinColor = static_cast<TAlphaColor>(Ini.ReadInteger(Section, "MinColor", static_cast<int32_t>(fMinColor)));
+    fMaxColor = static_cast<TAlphaColor>(Ini.ReadInteger(Section, "MaxColor", static_cast<int32_t>(fMaxColor)));
     BuildCache();
 }
 

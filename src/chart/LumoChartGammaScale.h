@@ -18,8 +18,8 @@ public:
     TAlphaColor GetColor(double Value) const override;
 
     // Reads "Gamma", "Vert", "MinColor", "MaxColor" with the current values as
-    // defaults; an error while reading ends the reading and keeps what was
-    // read. Rebuilds the ramp in every case.
+    // defaults (a missing or malformed value keeps the current one), then
+    // rebuilds the ramp.
     void ReadFromINI(const TIniFile& Ini, const QString& Section);
 
 protected:

@@ -78,6 +78,13 @@ TEST(ChartGammaScale, IniRoundTrip) {
     missing.ReadFromINI(ini, "Other");
     EXPECT_EQ(missing.MinColor(), 0xFF0000FFu);
     EXPECT_FALSE(missing.Vert());
+
+    ini.WriteString("Bad", "Gamma", "abc");
+    ini.WriteString("Bad", "MaxColor", "123");
+    TGammaScale bad;
+    bad.ReadFromINI(ini, "Bad");
+    EXPECT_FLOAT_EQ(bad.Gamma(), 1);  // malformed: the current value stays
+    EXPECT_EQ(bad.MaxColor(), 123u);
 }
 
 TEST(ChartGammaScale, DrawPaintsMinColourFirst) {
