@@ -14,7 +14,7 @@ namespace {
 QString ObservationLine(const TSpotInfo& info) {
     const TSampleCoords& c = info.xydr;
     return QStringLiteral("        %1, %2, %3, %4, %5, %6")
-        .arg(ToQDateTime(info.Time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        .arg(DateTimeToStr(info.Time))
         .arg(c.ind)
         .arg(FloatToText(c.X), FloatToText(c.Y), FloatToText(c.D), FloatToText(c.R));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/DefaultIniFile.h"
 #include "core/Streamtools.h"
 #include "core/Syslogger.h"
 
@@ -159,6 +160,8 @@ void TCache::LoadFromStream(TStream& st) {
 }
 
 void CreateGlobalCache(const QString& Folder) { TheGlobalCache = std::make_unique<TCache>(Folder); }
+
+void CreateGlobalCache() { CreateGlobalCache(CachePath()); }
 
 void FreeGlobalCache() { TheGlobalCache.reset(); }
 

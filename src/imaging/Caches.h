@@ -177,9 +177,10 @@ private:
     mutable std::mutex FLock;
 };
 
-// The program-wide cache, made at start-up from the cache folder and freed at
-// shut-down.
+// The program-wide cache, made at start-up from the cache folder (CachePath
+// of the settings module unless given) and freed at shut-down.
 void CreateGlobalCache(const QString& Folder);
+void CreateGlobalCache();
 void FreeGlobalCache();
 // The program-wide cache; none before CreateGlobalCache and after FreeGlobalCache.
 TCache* GlobalCache();

@@ -7,6 +7,7 @@
 
 #include "CacheSupport.h"
 #include "HexFixture.h"
+#include "core/DefaultIniFile.h"
 
 using namespace zentrel;
 using namespace zentrel::test;
@@ -162,4 +163,13 @@ TEST_F(CacheTest, GlobalCacheLivesFromCreateToFree) {
     EXPECT_EQ(GlobalCache()->Folder(), Folder());
     FreeGlobalCache();
     EXPECT_EQ(GlobalCache(), nullptr);
+
+    // At start-up it reads the settings module's cache folder.
+    StartDefaultIniFile({Folder() + "/program/Zentrel", Folder() + "/roaming", "", ""});
+    CreateGlobalCache();
+    ASSERT_NE(GlobalCache(), nullptr);
+    EXPECT_EQ(GlobalCache()->Folder(), CachePath());
+    EXPECT_TRUE(QDir(CachePath()).exists());
+    FreeGlobalCache();
+    StopDefaultIniFile();
 }
