@@ -27,13 +27,16 @@ const TPointList& SpotOf(const TTrackedPlate& Plate, const TPointDouble& p) {
 }
 
 // Age and growth rate of a match; bans a mature colony that stopped growing.
-// Without a first diameter no relative growth exists: the rate stays 0 and
-// the colony is not judged.
+// Without a first observation (a room file may hold such a colony) or a first
+// diameter no growth can be measured: age and rate stay 0 and the colony is
+// not judged.
 void JudgeGrowth(TPair& pair, TSpotHistory& colony, const TSampleCoords& now,
                  TDateTime time) {
+    pair.Age = 0.0;
+    pair.Rate = 0.0;
+    if (colony.Count() == 0) return;
     const TSpotInfo& first = colony[0];
     pair.Age = std::fabs(time - first.Time) * 24.0;
-    pair.Rate = 0.0;
     if (!(first.xydr.D > 0.0)) return;
     if (pair.Age > 0.0) pair.Rate = (now.D / first.xydr.D - 1.0) / pair.Age;
     colony.Ban = pair.Age > kMatureHours && pair.Rate <= kMinRate;

@@ -99,6 +99,24 @@ TEST_F(CacheTest, FailedSaveIsLoggedAndTheScanGoesOn) {
     EXPECT_TRUE(cache.Save("unknown room"));
 }
 
+TEST_F(CacheTest, FailureInsideTrackingIsLoggedAndTheRoomSaved) {
+    // The plate's spots vanish while the room tracks them.
+    class TVanishingSpots : public TTestPlate {
+    public:
+        const TSpotList& GetSpotList() const override { return FCalls++ == 0 ? Spots : FNone; }
+
+    private:
+        mutable int FCalls = 0;
+        TSpotList FNone;
+    };
+    TCache cache(Folder());
+    TVanishingSpots plate;
+    plate.AddSpot(100, 100);
+    EXPECT_EQ(cache.Track("", plate).Count(), 0);
+    EXPECT_TRUE(LogText().contains("Cache Error point 0 names no spot of 0"));
+    EXPECT_TRUE(QFile::exists(RoomFile("Default")));
+}
+
 TEST_F(CacheTest, CleanRooms) {
     TCache cache(Folder());
     for (const char* name : {"A", "B", "C"}) {

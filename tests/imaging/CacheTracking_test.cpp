@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CacheSupport.h"
+#include "core/Streamtools.h"
 
 using namespace zentrel;
 using namespace zentrel::test;
@@ -186,6 +187,28 @@ TEST_F(CacheTest, ZeroFirstDiameterIsNotJudged) {
     EXPECT_EQ(VisitX(cache.Track("", plate)), (std::vector<double>{100, 200}));
     EXPECT_FALSE(cache[0][0].Ban);
     EXPECT_FALSE(cache[0][1].Ban);
+}
+
+TEST_F(CacheTest, ColonyWithoutObservationsIsNotJudged) {
+    // A room file may hold a colony without observations; its centre is
+    // (0, 0). Matching it read its first observation past the end.
+    TCache cache(Folder());
+    TMemoryStream whole;
+    WriteInt32(whole, 1);  // whole-cache version
+    WriteInt32(whole, 1);  // one room
+    WriteInt32(whole, 1);  // room version
+    WriteUnicodeString(whole, "Default");
+    WriteInt32(whole, 1);  // one colony
+    TSpotHistory().SaveToStream(whole);
+    whole.SetPosition(0);
+    cache.LoadFromStream(whole);
+    ASSERT_EQ(cache[0].Count(), 1);
+    TTestPlate plate;
+    plate.AddSpot(3, 4);
+    EXPECT_EQ(VisitX(cache.Track("", plate)), (std::vector<double>{3}));
+    EXPECT_EQ(cache[0].Count(), 1);
+    EXPECT_EQ(cache[0][0].Count(), 1);
+    EXPECT_FALSE(cache[0][0].Ban);
 }
 
 TEST_F(CacheTest, RoomsFollowThePlateIdentity) {
