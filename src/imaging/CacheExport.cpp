@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "core/TextHelpers.h"
+#include "imaging/AnsiTextFile.h"
 #include "imaging/Caches.h"
-#include "platform/AnsiCodec.h"
 
 namespace zentrel {
 
@@ -32,10 +32,7 @@ void TCache::ExportAsText(const QString& Filename) const {
             for (int k = 0; k < colony.Count(); ++k) lines << ObservationLine(colony[k]);
         }
     }
-    QByteArray bytes;
-    for (const QString& line : lines) bytes += ToAnsi(line) + "\r\n";
-    TFileStream file(Filename, TFileMode::fmCreate);
-    file.WriteBuffer(bytes.constData(), bytes.size());
+    SaveAnsiLines(Filename, lines);
 }
 
 }  // namespace zentrel

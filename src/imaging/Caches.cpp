@@ -10,6 +10,7 @@
 #include "core/DefaultIniFile.h"
 #include "core/Streamtools.h"
 #include "core/Syslogger.h"
+#include "core/TextHelpers.h"
 
 namespace zentrel {
 
@@ -18,13 +19,6 @@ namespace {
 std::unique_ptr<TCache> TheGlobalCache;
 
 void LogCacheError(const QString& text) { Syslog().Log(QStringLiteral("Cache Error ") + text); }
-
-// TEMPORARY until the text helpers land: each code unit in upper-case hex.
-QString HexCodes(const QString& text) {
-    QString hex;
-    for (QChar c : text) hex += QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
-    return hex;
-}
 
 }  // namespace
 

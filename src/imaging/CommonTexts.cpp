@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "imaging/CommonClasses.h"
-#include "platform/AnsiCodec.h"
+#include "imaging/AnsiTextFile.h"
 
 namespace zentrel {
 
@@ -41,11 +41,9 @@ void SaveGridAsText(const QString& FileName, const QAbstractItemModel& Grid) {
         QStringList cells;
         for (int c = 0; c < Grid.columnCount(); ++c)
             cells << Grid.data(Grid.index(r, c)).toString();
-        lines << cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        lines << cells.join(QLatin1Char('\t'));
     }
-    const QByteArray bytes = ToAnsi(lines.join(QString()));
-    TFileStream file(FileName, TFileMode::fmCreate);
-    file.WriteBuffer(bytes.constData(), bytes.size());
+    SaveAnsiLines(FileName, lines);
 }
 
 QByteArray DateTimeToMysql(TDateTime DateTime) {
