@@ -61,7 +61,8 @@ void TPointList::Add(const TPoint& p) { list.push_back(p); }
 void TPointList::Add(int32_t x, int32_t y) { list.push_back({x, y}); }
 
 void TPointList::Add(const TPointList& pList) {
-    list.insert(list.end(), pList.list.begin(), pList.list.end());
+    const std::vector<TPoint> pixels = pList.list;  // pList may be this spot
+    list.insert(list.end(), pixels.begin(), pixels.end());
 }
 
 void TPointList::SetCount(int n) { list.resize(std::max(n, 0)); }

@@ -129,12 +129,30 @@ TEST_F(CacheTest, CleanRooms) {
     EXPECT_EQ(cache.IndexOfRoom("B"), -1);
     EXPECT_FALSE(QFile::exists(RoomFile("B")));
     EXPECT_TRUE(QFile::exists(RoomFile("A")));
+    EXPECT_TRUE(cache.Clean());
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_FALSE(QFile::exists(RoomFile("A")));
+    EXPECT_FALSE(QFile::exists(RoomFile("C")));
+}
 
-    // A file already gone counts as deleted, and cleaning goes on.
+TEST_F(CacheTest, CleanGoesOnPastAMissingFile) {
+    // Deleting a file that was already gone raised and stopped the cleaning
+    // half-way; it now counts as deleted.
+    TCache cache(Folder());
+    for (const char* name : {"A", "B"}) {
+        TTestPlate plate = PlateOfRoom(name);
+        cache.Track("", plate);
+    }
     QFile::remove(RoomFile("A"));
     EXPECT_TRUE(cache.Clean());
     EXPECT_EQ(cache.Count(), 0);
-    EXPECT_FALSE(QFile::exists(RoomFile("C")));
+    EXPECT_FALSE(QFile::exists(RoomFile("B")));
+
+    TTestPlate plate = PlateOfRoom("C");
+    cache.Track("", plate);
+    QFile::remove(RoomFile("C"));
+    EXPECT_TRUE(cache.Clean("C"));
+    EXPECT_EQ(cache.IndexOfRoom("C"), -1);
 }
 
 TEST_F(CacheTest, RoomWhoseFileCannotBeDeletedIsKept) {

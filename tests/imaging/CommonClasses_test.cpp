@@ -121,6 +121,9 @@ TEST(Spot, PixelsAddSearchAndResize) {
     a.SetCount(1);
     EXPECT_EQ(a.Count(), 1);
     EXPECT_EQ(a.MassCenter().X, 9.0);
+    a.Add(a);
+    EXPECT_EQ(a.Count(), 2);
+    EXPECT_EQ(a.data(1), (TPoint{9, 9}));
 }
 
 TEST(Spot, AngleAndFirstPrincipalDirection) {
