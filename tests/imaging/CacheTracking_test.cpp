@@ -92,6 +92,63 @@ TEST_F(CacheTest, FirstAndSecondScan) {
     EXPECT_EQ(cache[0][4][1].Time, ScanStart() + 2.0 / 24.0);
 }
 
+TEST_F(CacheTest, ColonyLimitOfTheFirstScan) {
+    struct Case {
+        int limit, spots;
+        int visited, colonies, elected;
+    };
+    const Case cases[] = {
+        {3, 10, 3, 10, 3}, {20, 5, 5, 5, 5}, {1, 1, 1, 1, 1},
+        {0, 4, 4, 0, 0},   {-1, 4, 4, 0, 0}, {3, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", " << c.spots << " spots");
+        TCache cache(Folder());
+        cache.Clean();
+        TTestPlate plate;
+        plate.ColonyLimit = c.limit;
+        for (int i = 0; i < c.spots; ++i) plate.AddSpot(100.0 * (i + 1), 0);
+        EXPECT_EQ(cache.Track("", plate).Count(), c.visited);
+        EXPECT_EQ(cache[0].Count(), c.colonies);
+        int elected = 0;
+        for (int i = 0; i < cache[0].Count(); ++i) elected += cache[0][i].Elected ? 1 : 0;
+        EXPECT_EQ(elected, c.elected);
+    }
+}
+
+TEST_F(CacheTest, GrowthJudgement) {
+    struct Case {
+        const char* name;
+        double hours, firstD, nowD;
+        bool banned;
+    };
+    const Case cases[] = {
+        {"0.4 % in 8 hours", 8.0, 1.0, 1.004, true},
+        {"2 % in 8 hours", 8.0, 1.0, 1.02, false},
+        {"no growth in 6 hours is too young to judge", 6.0, 1.0, 1.0, false},
+        {"no growth in 6.5 hours", 6.5, 1.0, 1.0, true},
+        {"shrinking", 8.0, 1.0, 0.9, true},
+        {"same scan time", 0.0, 1.0, 1.0, false},
+        {"no first diameter", 8.0, 0.0, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCache cache(Folder());
+        cache.Clean();
+        TTestPlate plate;
+        plate.ColonyLimit = 1;
+        plate.AddSpot(100, 0, c.firstD);
+        cache.Track("", plate);
+        plate.NextScan(c.hours);
+        plate.AddSpot(100, 0, c.nowD);
+        // A banned colony is not visited; its spot is matched, so no new
+        // colony takes its place.
+        EXPECT_EQ(cache.Track("", plate).Count(), c.banned ? 0 : 1);
+        EXPECT_EQ(cache[0][0].Ban, c.banned);
+        EXPECT_EQ(cache[0][0].ElectionCount, c.banned ? 1 : 2);
+    }
+}
+
 TEST_F(CacheTest, ColoniesThatStopGrowingAreBanned) {
     TCache cache(Folder());
     TTestPlate plate;
