@@ -27,9 +27,9 @@ const TPointList& SpotOf(const TTrackedPlate& Plate, const TPointDouble& p) {
 }
 
 // Age and growth rate of a match; bans a mature colony that stopped growing.
-// Without a first observation (a room file may hold such a colony) or a first
-// diameter no growth can be measured: age and rate stay 0 and the colony is
-// not judged.
+// Without a first observation (a room file may hold such a colony), a first
+// diameter or a finite growth no growth can be measured: the rate stays 0 and
+// the colony is not judged.
 void JudgeGrowth(TPair& pair, TSpotHistory& colony, const TSampleCoords& now,
                  TDateTime time) {
     pair.Age = 0.0;
@@ -39,6 +39,10 @@ void JudgeGrowth(TPair& pair, TSpotHistory& colony, const TSampleCoords& now,
     pair.Age = std::fabs(time - first.Time) * 24.0;
     if (!(first.xydr.D > 0.0)) return;
     if (pair.Age > 0.0) pair.Rate = (now.D / first.xydr.D - 1.0) / pair.Age;
+    if (!std::isfinite(pair.Rate)) {
+        pair.Rate = 0.0;  // a diameter that is no number: nothing measured
+        return;
+    }
     colony.Ban = pair.Age > kMatureHours && pair.Rate <= kMinRate;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CacheSupport.h"
 #include "core/Streamtools.h"
 
@@ -130,6 +132,7 @@ TEST_F(CacheTest, GrowthJudgement) {
         {"shrinking", 8.0, 1.0, 0.9, true},
         {"same scan time", 0.0, 1.0, 1.0, false},
         {"no first diameter", 8.0, 0.0, 1.0, false},
+        {"a diameter that is no number", 8.0, 1.0, std::nan(""), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
