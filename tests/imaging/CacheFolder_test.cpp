@@ -33,6 +33,11 @@ TTestPlate PlateOfRoom(const QString& name) {
     return plate;
 }
 
+// One scan of a plate of each of these names, so one room each.
+void TrackRooms(TCache& cache, std::initializer_list<const char*> names) {
+    for (const char* name : names) cache.Track("", PlateOfRoom(name));
+}
+
 }  // namespace
 
 TEST_F(CacheTest, MissingFolderIsCreated) {
@@ -119,10 +124,7 @@ TEST_F(CacheTest, FailureInsideTrackingIsLoggedAndTheRoomSaved) {
 
 TEST_F(CacheTest, CleanRooms) {
     TCache cache(Folder());
-    for (const char* name : {"A", "B", "C"}) {
-        TTestPlate plate = PlateOfRoom(name);
-        cache.Track("", plate);
-    }
+    TrackRooms(cache, {"A", "B", "C"});
     EXPECT_TRUE(cache.Clean("unknown"));
     EXPECT_EQ(cache.Count(), 3);
     EXPECT_TRUE(cache.Clean("B"));
@@ -139,10 +141,7 @@ TEST_F(CacheTest, CleanGoesOnPastAMissingFile) {
     // Deleting a file that was already gone raised and stopped the cleaning
     // half-way; it now counts as deleted.
     TCache cache(Folder());
-    for (const char* name : {"A", "B"}) {
-        TTestPlate plate = PlateOfRoom(name);
-        cache.Track("", plate);
-    }
+    TrackRooms(cache, {"A", "B"});
     QFile::remove(RoomFile("A"));
     EXPECT_TRUE(cache.Clean());
     EXPECT_EQ(cache.Count(), 0);
@@ -157,10 +156,7 @@ TEST_F(CacheTest, CleanGoesOnPastAMissingFile) {
 
 TEST_F(CacheTest, RoomWhoseFileCannotBeDeletedIsKept) {
     TCache cache(Folder());
-    for (const char* name : {"A", "B"}) {
-        TTestPlate plate = PlateOfRoom(name);
-        cache.Track("", plate);
-    }
+    TrackRooms(cache, {"A", "B"});
     QFile::remove(RoomFile("A"));
     QDir().mkpath(RoomFile("A") + "/in-the-way");
     EXPECT_FALSE(cache.Clean());
