@@ -38,6 +38,10 @@ QDateTime ToQDateTime(TDateTime value) {
     return QDateTime(date, QTime(0, 0)).addMSecs(msec);
 }
 
+QString DateTimeToStr(TDateTime value) {
+    return ToQDateTime(value).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 TDateTime Now() { return ToDateTime(QDateTime::currentDateTime()); }
 
 }  // namespace zentrel

@@ -15,5 +15,8 @@ QDateTime ToQDateTime(TDateTime value);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int msec = 0);
+// The program's date-and-time text, "yyyy-MM-dd hh:mm:ss", the same whatever
+// the regional settings.
+QString DateTimeToStr(TDateTime value);
 
 }  // namespace zentrel
