@@ -1,25 +1,17 @@
 #include "core/UMultiThread.h"
 
 #include <QAbstractEventDispatcher>
-#include <QDebug>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <thread>
 
+#include "core/ErrorMessages.h"
 #include "core/ExceptionText.h"
 #include "core/ManualResetEvent.h"
 #include "platform/Rounding.h"
 
 namespace zentrel {
-
-namespace {
-
-void LogPoolFailure(const QString& text) {
-    qWarning().noquote() << text;
-}
-
-}  // namespace
 
 // One worker. It waits for its Event, takes chunks until none is handed out,
 // then reports itself idle through Ready and waits again.
@@ -215,7 +207,7 @@ void TMultiThread::RecordFailure(int ThreadNum, int Index, int Size, std::except
         if (FFailure) return;
         FFailure = error;
     }
-    LogPoolFailure(QStringLiteral("Worker pool: worker %1 failed on items %2 to %3, run stopped: %4")
+    ShowError(QStringLiteral("Worker pool: worker %1 failed on items %2 to %3, run stopped: %4")
                        .arg(ThreadNum)
                        .arg(Index)
                        .arg(Index + Size - 1)

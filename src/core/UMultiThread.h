@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/Syslogger.h"  // TOnProgress
 #include "platform/Messages.h"
 
 class QTimer;
@@ -37,8 +38,6 @@ using TOnProcessItem = std::function<void(int ThreadNum, int Index, int Size,
                                           std::atomic<int>& Count, std::atomic<bool>& Aborted)>;
 // Called when a run ends: true when it ran to its end, false when aborted.
 using TOnTerminate = std::function<void(bool Done)>;
-// Receives a percentage.
-using TOnProgress = std::function<void(int n)>;
 
 // The chunks of one run: first item and item count of each.
 struct TChunks {

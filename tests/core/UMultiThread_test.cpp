@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <tuple>
 
 #include "TestSupport.h"
+#include "core/ErrorMessages.h"
 #include "core/ManualResetEvent.h"
 
 namespace zentrel {
@@ -194,6 +196,7 @@ TEST(MultiThread, StopFromAnotherThreadEndsTheRun) {
 // A callback that raised an error used to end the worker's share silently:
 // the run was reported as done with items left unprocessed.
 TEST(MultiThread, RegressionThrowingCallbackFailsTheWaitingRun) {
+    StartErrorMessages();
     TMultiThread pool(3);
     std::atomic<int> startedAfterAbort{0};
     pool.ProcessItem = [&](int, int index, int size, std::atomic<int>& count,
@@ -215,6 +218,14 @@ TEST(MultiThread, RegressionThrowingCallbackFailsTheWaitingRun) {
     // Only chunks already handed out when the error came may still start;
     // at most one per other worker.
     EXPECT_LE(startedAfterAbort, 2);
+    ASSERT_EQ(PendingErrors()->Count(), 1);
+    const QString logged = PendingErrors()->GetString(0);
+    EXPECT_TRUE(QRegularExpression("^ERROR: Worker pool: worker \\d failed on items 40 to 49, "
+                                   "run stopped: bad item 40$")
+                    .match(logged)
+                    .hasMatch())
+        << logged.toStdString();
+    StopErrorMessages();
 
     pool.ProcessItem = [](int, int, int size, std::atomic<int>& count, std::atomic<bool>&) {
         count += size;
