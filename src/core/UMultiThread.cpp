@@ -258,15 +258,22 @@ LRESULT TMultiThread::WndProc(unsigned msg, WPARAM, LPARAM) {
     return 0;
 }
 
-TMultiThread* SharedPool = nullptr;
+namespace {
 
-void CreateSharedPool() {
-    if (!SharedPool) SharedPool = new TMultiThread(0);
+std::unique_ptr<TMultiThread> GlobalPool;
+
+}  // namespace
+
+TMultiThread* SharedPool() {
+    return GlobalPool.get();
 }
 
-void FreeSharedPool() {
-    delete SharedPool;
-    SharedPool = nullptr;
+void StartSharedPool() {
+    if (!GlobalPool) GlobalPool = std::make_unique<TMultiThread>(0);
+}
+
+void StopSharedPool() {
+    GlobalPool.reset();
 }
 
 }  // namespace zentrel

@@ -111,10 +111,10 @@ private:
 };
 
 // The program-wide pool of the plate model: one worker per logical processor,
-// made by CreateSharedPool at start-up and freed by FreeSharedPool at exit,
-// both on the main thread. Null before and after.
-extern TMultiThread* SharedPool;
-void CreateSharedPool();
-void FreeSharedPool();
+// made by StartSharedPool at start-up and freed by StopSharedPool at exit,
+// both on the main thread; null before and after.
+TMultiThread* SharedPool();
+void StartSharedPool();
+void StopSharedPool();
 
 }  // namespace zentrel

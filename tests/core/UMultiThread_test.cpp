@@ -341,13 +341,13 @@ TEST(MultiThread, DestroyDuringARunAbortsIt) {
 }
 
 TEST(MultiThread, SharedPoolIsMadeAndFreedExplicitly) {
-    EXPECT_EQ(SharedPool, nullptr);
-    CreateSharedPool();
-    ASSERT_NE(SharedPool, nullptr);
-    EXPECT_EQ(SharedPool->NumberOfThreads(),
+    EXPECT_EQ(SharedPool(), nullptr);
+    StartSharedPool();
+    ASSERT_NE(SharedPool(), nullptr);
+    EXPECT_EQ(SharedPool()->NumberOfThreads(),
               std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
-    FreeSharedPool();
-    EXPECT_EQ(SharedPool, nullptr);
+    StopSharedPool();
+    EXPECT_EQ(SharedPool(), nullptr);
 }
 
 }  // namespace
