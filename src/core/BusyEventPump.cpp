@@ -67,6 +67,9 @@ void TBusyEventPump::Pump(bool force) {
     if (!FWindow) return;
     TInputFilter filter(FWindow);
     QCoreApplication::processEvents();
+    // Work started from a posted event would not see newer posted events
+    // (repaints, messages) through processEvents alone.
+    QCoreApplication::sendPostedEvents();
 }
 
 }  // namespace zentrel

@@ -44,7 +44,8 @@ struct TFakeClock {
 };
 
 TEST(ProgressWndThread, ShowsTitleAndPositionOnTheThousandScale) {
-    TProgressWndThread wnd("Processing datum matrix...", 200, true);
+    TFakeClock clock;
+    TProgressWndThread wnd("Processing datum matrix...", 200, true, clock.Source());
     TProgressForm* form = OpenForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
@@ -53,6 +54,7 @@ TEST(ProgressWndThread, ShowsTitleAndPositionOnTheThousandScale) {
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_NE(form->CancelButton(), nullptr);
     EXPECT_EQ(form->CancelButton()->text(), "Cancel");
+    clock.now += 30;
     wnd.SetPosition(50, "half way");
     EXPECT_EQ(form->BarPosition(), 250);
     EXPECT_EQ(form->LabelText(), "half way");
@@ -148,13 +150,8 @@ TEST(ProgressWndThread, CloseRequestOnlyAsksToCancel) {
 
 // The main thread computes and only advances the progress window; the
 // operator's click on Cancel still gets through, while a click on another
-// window is held back.
-TEST(ProgressWndThread, CancelAnswersWhileTheMainThreadIsBusy) {
-    QPushButton other("Start scan");
-    other.show();
-    int otherClicks = 0;
-    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
-
+// window is held back. Returns the steps done until the cancel was seen.
+int BusyWorkUntilCancelled(QPushButton& other) {
     TFakeClock clock;
     TProgressWndThread wnd("Processing datum matrix...", 1000, true, clock.Source());
     PostClick(&other);
@@ -165,9 +162,25 @@ TEST(ProgressWndThread, CancelAnswersWhileTheMainThreadIsBusy) {
         wnd.StepIt();
         ++steps;
     }
-    EXPECT_TRUE(wnd.FCancelled());
-    EXPECT_LT(steps, 10);  // seen at the first event processing, after 30 ms
-    EXPECT_EQ(otherClicks, 0);
+    return steps;
+}
+
+TEST(ProgressWndThread, CancelAnswersWhileTheMainThreadIsBusy) {
+    QPushButton other("Start scan");
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+
+    // Work started directly, and work started by a window message.
+    EXPECT_LT(BusyWorkUntilCancelled(other), 10);  // seen at the first processing, after 30 ms
+    int fromMessage = 0;
+    TMessageWindow window([&](unsigned, WPARAM, LPARAM) {
+        fromMessage = BusyWorkUntilCancelled(other);
+        return 0;
+    });
+    PostMessage(window.Handle(), WM_USER);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fromMessage != 0; }));
+    EXPECT_LT(fromMessage, 10);
     QCoreApplication::processEvents();
     EXPECT_EQ(otherClicks, 0);  // dropped, not delayed
 }
