@@ -14,19 +14,25 @@ namespace zentrel {
 
 namespace {
 
-// The body of the task thread: runs the task and reports how it ended.
-void TExecThread(const QString& taskName, const TProcRef& Proc, const TOnProgress& Progress,
-                 HWND Executor) {
-    WPARAM failed = 0;
-    try {
-        Proc(Progress);
-    } catch (...) {
-        ShowError(QStringLiteral("Task \"%1\" failed: %2")
-                      .arg(taskName, ExceptionText(std::current_exception())));
-        failed = 1;
+// The task thread: runs the task and reports to the dialog how it ended.
+struct TExecThread {
+    QString TaskName;
+    TProcRef Proc;
+    TOnProgress Progress;
+    HWND Executor;
+
+    void Execute() const {
+        WPARAM failed = 0;
+        try {
+            Proc(Progress);
+        } catch (...) {
+            ShowError(QStringLiteral("Task \"%1\" failed: %2")
+                          .arg(TaskName, ExceptionText(std::current_exception())));
+            failed = 1;
+        }
+        PostMessage(Executor, TExecutor::WM_TERMINATED, failed);
     }
-    PostMessage(Executor, TExecutor::WM_TERMINATED, failed);
-}
+};
 
 }  // namespace
 
@@ -60,7 +66,8 @@ bool TExecutor::Execute(const QString& aTaskName, TProcRef MainProc) {
         PostMessage(handle, WM_SHOWPROGRESS);
     };
     FRunning = true;
-    std::thread task(TExecThread, aTaskName, std::move(MainProc), std::move(progress), handle);
+    std::thread task(&TExecThread::Execute,
+                     TExecThread{aTaskName, std::move(MainProc), std::move(progress), handle});
     exec();
     task.join();
     return !WasAborted && !FFailed;
