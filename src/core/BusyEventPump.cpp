@@ -50,14 +50,8 @@ private:
 
 }  // namespace
 
-uint32_t SteadyTickCount() {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 TBusyEventPump::TBusyEventPump(QWidget* window, uint32_t intervalMs, TTickSource ticks)
-    : FWindow(window), FIntervalMs(intervalMs), FTicks(ticks ? std::move(ticks) : SteadyTickCount),
+    : FWindow(window), FIntervalMs(intervalMs), FTicks(ticks ? std::move(ticks) : GetTickCount),
       FLastTick(FTicks()) {}
 
 void TBusyEventPump::Pump(bool force) {

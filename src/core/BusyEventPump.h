@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "core/Syslogger.h"  // TTickSource
+#include "platform/TickCount.h"
 
 namespace zentrel {
 
@@ -29,8 +29,5 @@ private:
     TTickSource FTicks;
     uint32_t FLastTick;
 };
-
-// The default millisecond tick counter.
-uint32_t SteadyTickCount();
 
 }  // namespace zentrel

@@ -33,7 +33,7 @@ TProgressForm* MakeForm(const QString& title, bool showCancel,
 TProgressWndThread::TProgressWndThread(const QString& ATitle, double AMax, bool AShowCancel,
                                        TTickSource ticks)
     : FLink(std::make_shared<TProgressLink>()),
-      FTicks(ticks ? std::move(ticks) : SteadyTickCount),
+      FTicks(ticks ? std::move(ticks) : GetTickCount),
       FOnMainThread(IsMainThread()),
       fMax(AMax > 0 ? AMax : 1),
       FLastSendTick(FTicks()) {

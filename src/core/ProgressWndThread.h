@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/Syslogger.h"  // TTickSource
+#include "platform/TickCount.h"
 
 namespace zentrel {
 

@@ -183,17 +183,7 @@ void StartSyslogger() { StartSyslogger(LogPath()); }
 
 void StopSyslogger() { delete logger.exchange(nullptr); }
 
-namespace {
-
-uint32_t SteadyTicks() {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-}  // namespace
-
-TStopWatch::TStopWatch(TTickSource ticks) : FTicks(ticks ? std::move(ticks) : SteadyTicks) {}
+TStopWatch::TStopWatch(TTickSource ticks) : FTicks(ticks ? std::move(ticks) : GetTickCount) {}
 
 void TStopWatch::Start(const QString& What) { fWhat.push_back({What, FTicks()}); }
 

@@ -28,6 +28,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "platform/TickCount.h"
 #include <vector>
 
 #include "platform/Messages.h"
@@ -105,7 +107,6 @@ void StartSyslogger();  // in the settings module's LogPath
 void StopSyslogger();
 
 // Millisecond tick counter, wrapping at 2^32 like the system's.
-using TTickSource = std::function<uint32_t()>;
 
 class TStopWatch {
 public:

@@ -17,8 +17,11 @@ TDateTime EncodeDate(int year, int month, int day) {
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int msec) {
-    double time = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec;
-    return EncodeDate(year, month, day) + time / kMsecPerDay;
+    // Before the epoch the day count is negative while the time of day still
+    // runs forward from midnight, so the fraction is taken away from it.
+    double time = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMsecPerDay;
+    double date = EncodeDate(year, month, day);
+    return date < 0 ? date - time : date + time;
 }
 
 TDateTime ToDateTime(const QDateTime& value) {
@@ -34,8 +37,9 @@ QDateTime ToQDateTime(TDateTime value) {
     double days = std::trunc(value);
     double fraction = std::fabs(value - days);
     auto msec = static_cast<qint64>(std::llround(fraction * kMsecPerDay));
-    QDate date = kEpoch.addDays(static_cast<qint64>(days));
-    return QDateTime(date, QTime(0, 0)).addMSecs(msec);
+    QDate date = kEpoch.addDays(static_cast<qint64>(days) + msec / 86400000);
+    // The time of day is the wall-clock time, also on a daylight-saving day.
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msec % 86400000)));
 }
 
 QString DateTimeToStr(TDateTime value) {

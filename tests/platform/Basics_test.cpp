@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
 #include "platform/DynamicLibrary.h"
@@ -45,6 +47,23 @@ TEST(DateTime, DaysSince1899) {
     QDateTime back = ToQDateTime(EncodeDateTime(2024, 3, 1, 18, 30, 15, 250));
     EXPECT_EQ(back, QDateTime(QDate(2024, 3, 1), QTime(18, 30, 15, 250)));
     EXPECT_DOUBLE_EQ(ToDateTime(back), EncodeDateTime(2024, 3, 1, 18, 30, 15, 250));
+}
+
+TEST(DateTime, BeforeTheEpochTheTimeOfDayIsSubtracted) {
+    // 29 December 1899 06:00 is day -1 with a quarter day of time.
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0), -1.25);
+    EXPECT_EQ(ToQDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+}
+
+TEST(DateTime, WallClockTimeOnADaylightSavingDayRegression) {
+    // Adding elapsed milliseconds to midnight shifted times on the change day.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    TDateTime value = EncodeDateTime(2024, 3, 31, 12, 0, 0);
+    QDateTime back = ToQDateTime(value);
+    qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(back.time(), QTime(12, 0));
 }
 
 TEST(Random, SeedGivesARepeatableSequence) {
