@@ -1,0 +1,97 @@
+#include "inference/engine/Activation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+namespace zentrel::dravik {
+
+namespace {
+
+using Scalar = float (*)(float);
+
+float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
+
+float Softplus(float x) {
+    static const float threshold = std::log(std::numeric_limits<float>::epsilon()) + 2.0f;
+    if (x > -threshold)
+        return x;
+    if (x < threshold)
+        return std::exp(x);
+    return std::log1p(std::exp(x));
+}
+
+float Selu(float x) {
+    constexpr float scale = 1.0507009873554805f;
+    constexpr float alpha = 1.6732632423543772f;
+    return scale * (x >= 0 ? x : alpha * (std::exp(x) - 1.0f));
+}
+
+const std::map<std::string, Scalar>& ScalarActivations() {
+    static const std::map<std::string, Scalar> table = {
+        {"relu", [](float x) { return std::max(x, 0.0f); }},
+        {"relu6", [](float x) { return std::min(std::max(x, 0.0f), 6.0f); }},
+        {"sigmoid", Sigmoid},
+        {"tanh", [](float x) { return std::tanh(x); }},
+        {"softplus", Softplus},
+        {"softsign", [](float x) { return x / (1.0f + std::abs(x)); }},
+        {"elu", [](float x) { return x >= 0 ? x : std::exp(x) - 1.0f; }},
+        {"selu", Selu},
+        {"swish", [](float x) { return x * Sigmoid(x); }},
+        {"silu", [](float x) { return x * Sigmoid(x); }},
+        {"exponential", [](float x) { return std::exp(x); }},
+        {"gelu", [](float x) { return 0.5f * x * (1.0f + std::erf(x / std::sqrt(2.0f))); }},
+        {"leaky_relu", [](float x) { return x > 0 ? x : 0.2f * x; }},
+    };
+    return table;
+}
+
+float HardSigmoidKeras2(float x) { return std::clamp(0.2f * x + 0.5f, 0.0f, 1.0f); }
+float HardSigmoidKeras3(float x) { return std::clamp(x / 6.0f + 0.5f, 0.0f, 1.0f); }
+
+}  // namespace
+
+void ApplyElementwise(Tensor& tensor, const std::function<float(float)>& f) {
+    for (float& v : tensor.values)
+        v = f(v);
+}
+
+void Softmax(Tensor& tensor) {
+    const std::size_t depth = tensor.shape[Depth];
+    if (depth == 0)
+        return;
+    for (std::size_t start = 0; start < tensor.values.size(); start += depth) {
+        float* row = tensor.values.data() + start;
+        const float top = *std::max_element(row, row + depth);
+        float sum = 0;
+        for (std::size_t z = 0; z < depth; ++z)
+            sum += row[z] = std::exp(row[z] - top);
+        for (std::size_t z = 0; z < depth; ++z) {
+            row[z] /= sum;
+            if (std::isinf(row[z]))
+                row[z] = 0;
+        }
+    }
+}
+
+Activation ActivationByName(const std::string& name, Dialect dialect) {
+    if (name == "linear")
+        return {};
+    if (name == "softmax")
+        return Softmax;
+    Scalar f = nullptr;
+    if (name == "hard_sigmoid")
+        f = dialect == Dialect::Keras3 ? HardSigmoidKeras3 : HardSigmoidKeras2;
+    else if (auto found = ScalarActivations().find(name); found != ScalarActivations().end())
+        f = found->second;
+    if (!f)
+        throw std::runtime_error("unknown activation type: " + name);
+    return [f](Tensor& t) {
+        for (float& v : t.values)
+            v = f(v);
+    };
+}
+
+}  // namespace zentrel::dravik

@@ -1,0 +1,22 @@
+#include "inference/engine/Layer.h"
+
+#include <stdexcept>
+
+namespace zentrel::dravik {
+
+Tensors Layer::Run(const Tensors& inputs) const {
+    Tensors outputs = Apply(inputs);
+    if (FActivation)
+        for (Tensor& output : outputs)
+            FActivation(output);
+    return outputs;
+}
+
+Tensors UnaryLayer::Apply(const Tensors& inputs) const {
+    if (inputs.size() != 1)
+        throw std::runtime_error("layer " + Name() + " takes one input, given " +
+                                 std::to_string(inputs.size()));
+    return {Transform(inputs[0])};
+}
+
+}  // namespace zentrel::dravik
