@@ -11,6 +11,23 @@ namespace zentrel::dravik {
 namespace {
 
 using Scalar = float (*)(float);
+using Whole = void (*)(Tensor&);
+
+// One loop per activation, so the function is inlined into it.
+template <Scalar F>
+void ApplyAll(Tensor& tensor) {
+    for (float& v : tensor.values)
+        v = F(v);
+}
+
+float Relu(float x) { return x > 0.0f ? x : 0.0f; }
+float Relu6(float x) { return std::min(std::max(x, 0.0f), 6.0f); }
+float Tanh(float x) { return std::tanh(x); }
+float Softsign(float x) { return x / (1.0f + std::abs(x)); }
+float Elu(float x) { return x >= 0 ? x : std::exp(x) - 1.0f; }
+float Exponential(float x) { return std::exp(x); }
+float Gelu(float x) { return 0.5f * x * (1.0f + std::erf(x / std::sqrt(2.0f))); }
+float LeakyRelu(float x) { return x > 0 ? x : 0.2f * x; }
 
 float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
@@ -29,27 +46,28 @@ float Selu(float x) {
     return scale * (x >= 0 ? x : alpha * (std::exp(x) - 1.0f));
 }
 
-const std::map<std::string, Scalar>& ScalarActivations() {
-    static const std::map<std::string, Scalar> table = {
-        {"relu", [](float x) { return std::max(x, 0.0f); }},
-        {"relu6", [](float x) { return std::min(std::max(x, 0.0f), 6.0f); }},
-        {"sigmoid", Sigmoid},
-        {"tanh", [](float x) { return std::tanh(x); }},
-        {"softplus", Softplus},
-        {"softsign", [](float x) { return x / (1.0f + std::abs(x)); }},
-        {"elu", [](float x) { return x >= 0 ? x : std::exp(x) - 1.0f; }},
-        {"selu", Selu},
-        {"swish", [](float x) { return x * Sigmoid(x); }},
-        {"silu", [](float x) { return x * Sigmoid(x); }},
-        {"exponential", [](float x) { return std::exp(x); }},
-        {"gelu", [](float x) { return 0.5f * x * (1.0f + std::erf(x / std::sqrt(2.0f))); }},
-        {"leaky_relu", [](float x) { return x > 0 ? x : 0.2f * x; }},
+float Swish(float x) { return x * Sigmoid(x); }
+float HardSigmoidKeras2(float x) { return std::clamp(0.2f * x + 0.5f, 0.0f, 1.0f); }
+float HardSigmoidKeras3(float x) { return std::clamp(x / 6.0f + 0.5f, 0.0f, 1.0f); }
+
+const std::map<std::string, Whole>& ElementwiseActivations() {
+    static const std::map<std::string, Whole> table = {
+        {"relu", ApplyAll<Relu>},
+        {"relu6", ApplyAll<Relu6>},
+        {"sigmoid", ApplyAll<Sigmoid>},
+        {"tanh", ApplyAll<Tanh>},
+        {"softplus", ApplyAll<Softplus>},
+        {"softsign", ApplyAll<Softsign>},
+        {"elu", ApplyAll<Elu>},
+        {"selu", ApplyAll<Selu>},
+        {"swish", ApplyAll<Swish>},
+        {"silu", ApplyAll<Swish>},
+        {"exponential", ApplyAll<Exponential>},
+        {"gelu", ApplyAll<Gelu>},
+        {"leaky_relu", ApplyAll<LeakyRelu>},
     };
     return table;
 }
-
-float HardSigmoidKeras2(float x) { return std::clamp(0.2f * x + 0.5f, 0.0f, 1.0f); }
-float HardSigmoidKeras3(float x) { return std::clamp(x / 6.0f + 0.5f, 0.0f, 1.0f); }
 
 }  // namespace
 
@@ -81,17 +99,12 @@ Activation ActivationByName(const std::string& name, Dialect dialect) {
         return {};
     if (name == "softmax")
         return Softmax;
-    Scalar f = nullptr;
     if (name == "hard_sigmoid")
-        f = dialect == Dialect::Keras3 ? HardSigmoidKeras3 : HardSigmoidKeras2;
-    else if (auto found = ScalarActivations().find(name); found != ScalarActivations().end())
-        f = found->second;
-    if (!f)
+        return dialect == Dialect::Keras3 ? ApplyAll<HardSigmoidKeras3> : ApplyAll<HardSigmoidKeras2>;
+    const auto found = ElementwiseActivations().find(name);
+    if (found == ElementwiseActivations().end())
         throw std::runtime_error("unknown activation type: " + name);
-    return [f](Tensor& t) {
-        for (float& v : t.values)
-            v = f(v);
-    };
+    return found->second;
 }
 
 }  // namespace zentrel::dravik

@@ -43,25 +43,46 @@ bool Source(std::size_t o, std::size_t t, std::size_t s, std::size_t d, std::siz
     return true;
 }
 
+// Copies n floats inline; most copies here are a few floats long.
+void CopyFloats(const float* source, std::size_t n, float* target) {
+    Eigen::Map<Eigen::VectorXf>(target, static_cast<Eigen::Index>(n)) =
+        Eigen::Map<const Eigen::VectorXf>(source, static_cast<Eigen::Index>(n));
+}
+
+// Writes the kernel row ky of the patch of output (y, x): kw taps of cin
+// values. Undilated windows that lie inside the row are one contiguous copy.
+void FillPatchRow(const float* image, const Shape& in, const ConvGeometry& g, const Plane& plane,
+                  std::size_t y, std::size_t x, std::size_t ky, float* patch) {
+    const std::size_t cin = in[Depth];
+    std::size_t iy = 0, ix = 0;
+    if (!Source(y, ky, g.sy, g.dy, plane.rows.before, in[Height], iy)) {
+        std::fill_n(patch, g.kw * cin, 0.0f);
+        return;
+    }
+    const float* row = image + iy * in[Width] * cin;
+    const std::size_t start = x * g.sx;
+    if (g.dx == 1 && start >= plane.cols.before && start - plane.cols.before + g.kw <= in[Width]) {
+        CopyFloats(row + (start - plane.cols.before) * cin, g.kw * cin, patch);
+        return;
+    }
+    for (std::size_t kx = 0; kx < g.kw; ++kx, patch += cin) {
+        if (Source(x, kx, g.sx, g.dx, plane.cols.before, in[Width], ix))
+            CopyFloats(row + ix * cin, cin, patch);
+        else
+            std::fill_n(patch, cin, 0.0f);
+    }
+}
+
 // Writes the patches of output rows [y0, y0 + rows) of one image into m.
 void FillPatches(const float* image, const Shape& in, const ConvGeometry& g, const Plane& plane,
                  std::size_t y0, std::size_t rows, RowMatrix& m) {
-    const std::size_t cin = in[Depth];
     const std::size_t outW = plane.cols.out;
+    const std::size_t rowLength = g.kw * in[Depth];
     for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t x = 0; x < outW; ++x) {
             float* patch = m.row(static_cast<Eigen::Index>(r * outW + x)).data();
-            for (std::size_t ky = 0; ky < g.kh; ++ky) {
-                std::size_t iy = 0;
-                const bool rowInside = Source(y0 + r, ky, g.sy, g.dy, plane.rows.before, in[Height], iy);
-                for (std::size_t kx = 0; kx < g.kw; ++kx, patch += cin) {
-                    std::size_t ix = 0;
-                    if (rowInside && Source(x, kx, g.sx, g.dx, plane.cols.before, in[Width], ix))
-                        std::copy_n(image + (iy * in[Width] + ix) * cin, cin, patch);
-                    else
-                        std::fill_n(patch, cin, 0.0f);
-                }
-            }
+            for (std::size_t ky = 0; ky < g.kh; ++ky, patch += rowLength)
+                FillPatchRow(image, in, g, plane, y0 + r, x, ky, patch);
         }
 }
 
@@ -100,8 +121,10 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
                 std::size_t filters, const std::vector<float>& bias) {
     const std::size_t cin = input.shape[Depth];
     const std::size_t k = g.kh * g.kw * cin;
+    if (bias.size() != filters || weights.size() != filters * k)
+        throw std::runtime_error("invalid number of weights for a convolution");
     const Plane plane = PlacePlane(input, g);
-    Tensor output(OutputShape(input, plane, filters));
+    Tensor output = Tensor::Uninitialized(OutputShape(input, plane, filters));
     const Eigen::Map<const RowMatrix> w(weights.data(), static_cast<Eigen::Index>(filters),
                                         static_cast<Eigen::Index>(k));
     const std::size_t inPlane = input.shape[Height] * input.shape[Width] * cin;
@@ -126,9 +149,9 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
                 FillPatches(in, input.shape, g, plane, y0, rows, patches);
                 result.noalias() = patches * w.transpose();
             }
+            result.rowwise() += Eigen::Map<const RowVector>(bias.data(), static_cast<Eigen::Index>(filters));
         }
     }
-    AddBias(output.values.data(), output.values.size(), bias);
     return output;
 }
 

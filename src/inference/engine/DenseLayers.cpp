@@ -24,7 +24,7 @@ Tensor DenseLayer::Transform(const Tensor& input) const {
                                  " inputs but got " + std::to_string(input.shape[Depth]));
     Shape shape = input.shape;
     shape[Depth] = units;
-    Tensor output(shape);
+    Tensor output = Tensor::Uninitialized(shape);
     const auto rows = static_cast<Eigen::Index>(input.values.size() / inputs);
     const Eigen::Map<const RowMatrix> x(input.values.data(), rows, static_cast<Eigen::Index>(inputs));
     const Eigen::Map<const RowMatrix> w(FWeights.data(), static_cast<Eigen::Index>(inputs),

@@ -1,7 +1,8 @@
 #pragma once
 // A functional model graph. The top-level model and every nested model used
 // as a layer are graphs; evaluating one pulls each output connection
-// through the layers it depends on, computing every (layer, node) once.
+// through the layers it depends on, computing every (layer, node) once and
+// dropping each result as soon as its last consumer has run.
 
 #include "inference/engine/Layer.h"
 
@@ -24,18 +25,20 @@ public:
     const std::vector<Connection>& Outputs() const { return FOutputs; }
 
 protected:
-    Tensors Apply(const Tensors& inputs) const override;
+    Tensors Apply(const TensorRefs& inputs) const override;
 
 private:
     using Key = std::pair<std::string, std::size_t>;
     struct Evaluation;
 
     const Tensor& Evaluate(const Connection& connection, Evaluation& state) const;
+    void Release(const Node& node, Evaluation& state) const;
 
     std::vector<LayerPtr> FLayers;
     std::map<std::string, const Layer*> FByName;
     std::vector<Connection> FInputs;
     std::vector<Connection> FOutputs;
+    std::map<Key, std::size_t> FUses;  // consumers of each (layer, node)
 };
 
 }  // namespace zentrel::dravik

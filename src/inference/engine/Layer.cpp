@@ -4,7 +4,7 @@
 
 namespace zentrel::dravik {
 
-Tensors Layer::Run(const Tensors& inputs) const {
+Tensors Layer::Run(const TensorRefs& inputs) const {
     Tensors outputs = Apply(inputs);
     if (FActivation)
         for (Tensor& output : outputs)
@@ -12,11 +12,11 @@ Tensors Layer::Run(const Tensors& inputs) const {
     return outputs;
 }
 
-Tensors UnaryLayer::Apply(const Tensors& inputs) const {
+Tensors UnaryLayer::Apply(const TensorRefs& inputs) const {
     if (inputs.size() != 1)
         throw std::runtime_error("layer " + Name() + " takes one input, given " +
                                  std::to_string(inputs.size()));
-    return {Transform(inputs[0])};
+    return Single(Transform(*inputs[0]));
 }
 
 }  // namespace zentrel::dravik

@@ -37,10 +37,10 @@ public:
     // The listed node that a connection's node index refers to.
     virtual std::size_t NodePosition(std::size_t nodeIndex) const { return nodeIndex; }
 
-    Tensors Run(const Tensors& inputs) const;
+    Tensors Run(const TensorRefs& inputs) const;
 
 protected:
-    virtual Tensors Apply(const Tensors& inputs) const = 0;
+    virtual Tensors Apply(const TensorRefs& inputs) const = 0;
 
 private:
     std::string FName;
@@ -56,7 +56,7 @@ public:
     using Layer::Layer;
 
 protected:
-    Tensors Apply(const Tensors& inputs) const final;
+    Tensors Apply(const TensorRefs& inputs) const final;
     virtual Tensor Transform(const Tensor& input) const = 0;
 };
 

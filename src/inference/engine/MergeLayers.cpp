@@ -7,15 +7,15 @@ namespace zentrel::dravik {
 
 namespace {
 
-void RequireInputs(const Tensors& inputs, const std::string& name) {
+void RequireInputs(const TensorRefs& inputs, const std::string& name) {
     if (inputs.empty())
         throw std::runtime_error("layer " + name + " needs at least one input");
 }
 
-int LargestRank(const Tensors& inputs) {
+int LargestRank(const TensorRefs& inputs) {
     int rank = 1;
-    for (const Tensor& t : inputs)
-        rank = std::max(rank, t.shape.rank);
+    for (const Tensor* t : inputs)
+        rank = std::max(rank, t->shape.rank);
     return rank;
 }
 
@@ -49,7 +49,7 @@ Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::stri
             out.values[i] = add ? out.values[i] + b.values[i] : out.values[i] * b.values[i];
         return out;
     }
-    Tensor out(BroadcastShape(a.shape, b.shape, name));
+    Tensor out = Tensor::Uninitialized(BroadcastShape(a.shape, b.shape, name));
     std::array<std::size_t, 5> at{};
     for (std::size_t i = 0; i < out.values.size(); ++i) {
         std::size_t rest = i;
@@ -68,30 +68,31 @@ Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::stri
 ElementwiseMergeLayer::ElementwiseMergeLayer(std::string name, MergeKind kind)
     : Layer(std::move(name)), FKind(kind) {}
 
-Tensors ElementwiseMergeLayer::Apply(const Tensors& inputs) const {
+Tensors ElementwiseMergeLayer::Apply(const TensorRefs& inputs) const {
     RequireInputs(inputs, Name());
-    Tensor result = inputs[0];
+    Tensor result = *inputs[0];
     for (std::size_t i = 1; i < inputs.size(); ++i)
-        result = Combine(result, inputs[i], FKind, Name());
-    return {result};
+        result = Combine(result, *inputs[i], FKind, Name());
+    return Single(std::move(result));
 }
 
 ConcatenateLayer::ConcatenateLayer(std::string name, int axis) : Layer(std::move(name)), FAxis(axis) {}
 
-Tensors ConcatenateLayer::Apply(const Tensors& inputs) const {
+Tensors ConcatenateLayer::Apply(const TensorRefs& inputs) const {
     RequireInputs(inputs, Name());
     const int slot = AxisToSlot(FAxis, LargestRank(inputs));
-    Shape shape = inputs[0].shape;
+    Shape shape = inputs[0]->shape;
     shape.rank = LargestRank(inputs);
     shape[slot] = 0;
-    for (const Tensor& t : inputs) {
+    for (const Tensor* input : inputs) {
+        const Tensor& t = *input;
         for (int s = 0; s < 5; ++s)
             if (s != slot && t.shape[s] != shape[s])
                 throw std::runtime_error("layer " + Name() + " cannot concatenate " +
-                                         ShapeText(inputs[0].shape) + " and " + ShapeText(t.shape));
+                                         ShapeText(inputs[0]->shape) + " and " + ShapeText(t.shape));
         shape[slot] += t.shape[slot];
     }
-    Tensor output(shape);
+    Tensor output = Tensor::Uninitialized(shape);
     // Each input contributes a block of slot-size x inner values per outer position.
     std::size_t outer = 1, inner = 1;
     for (int s = 0; s < slot; ++s)
@@ -100,11 +101,11 @@ Tensors ConcatenateLayer::Apply(const Tensors& inputs) const {
         inner *= shape[s];
     float* target = output.values.data();
     for (std::size_t o = 0; o < outer; ++o)
-        for (const Tensor& t : inputs) {
-            const std::size_t block = t.shape[slot] * inner;
-            target = std::copy_n(t.values.data() + o * block, block, target);
+        for (const Tensor* t : inputs) {
+            const std::size_t block = t->shape[slot] * inner;
+            target = std::copy_n(t->values.data() + o * block, block, target);
         }
-    return {output};
+    return Single(std::move(output));
 }
 
 }  // namespace zentrel::dravik

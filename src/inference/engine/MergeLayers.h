@@ -13,7 +13,7 @@ public:
     ElementwiseMergeLayer(std::string name, MergeKind kind);
 
 protected:
-    Tensors Apply(const Tensors& inputs) const override;
+    Tensors Apply(const TensorRefs& inputs) const override;
 
 private:
     MergeKind FKind;
@@ -24,7 +24,7 @@ public:
     ConcatenateLayer(std::string name, int axis);
 
 protected:
-    Tensors Apply(const Tensors& inputs) const override;
+    Tensors Apply(const TensorRefs& inputs) const override;
 
 private:
     int FAxis;  // Keras axis, resolved against the largest input rank

@@ -46,7 +46,10 @@ Tensors Model::Predict(Tensors inputs) const {
                                  " but provided was: " + ShapesText(ShapesOf(inputs)));
     for (std::size_t i = 0; i < inputs.size(); ++i)
         inputs[i].shape.rank = FInputShapes[i].rank;
-    Tensors outputs = FGraph->Run(inputs);
+    TensorRefs refs;
+    for (const Tensor& input : inputs)
+        refs.push_back(&input);
+    Tensors outputs = FGraph->Run(refs);
     if (!FOutputShapes.empty() && !AllFit(FOutputShapes, outputs))
         throw std::runtime_error("Invalid outputs shape.\nThe model should return " +
                                  PatternsText(FOutputShapes) + " but actually returned: " +

@@ -32,7 +32,7 @@ Tensor Pooling2DLayer::Transform(const Tensor& input) const {
     Shape shape = in;
     shape[Height] = rows.out;
     shape[Width] = cols.out;
-    Tensor output(shape);
+    Tensor output = Tensor::Uninitialized(shape);
     const std::size_t c = in[Depth];
     const bool isMax = FKind == PoolKind::Max;
     std::vector<float> cell(c);

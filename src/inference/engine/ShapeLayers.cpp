@@ -72,7 +72,7 @@ Tensor UpSampling2DLayer::Transform(const Tensor& input) const {
     shape[Height] *= FSy;
     shape[Width] *= FSx;
     shape.rank = 3;
-    Tensor output(shape);
+    Tensor output = Tensor::Uninitialized(shape);
     const std::size_t c = in[Depth];
     for (std::size_t image = 0; image < input.Images(); ++image)
         for (std::size_t y = 0; y < shape[Height]; ++y)
@@ -120,7 +120,7 @@ Tensor Cropping2DLayer::Transform(const Tensor& input) const {
     Shape shape = in;
     shape[Height] -= FMargins.top + FMargins.bottom;
     shape[Width] -= FMargins.left + FMargins.right;
-    Tensor output(shape);
+    Tensor output = Tensor::Uninitialized(shape);
     CopyWindow(input, output, FMargins.top, FMargins.left, shape[Height], shape[Width], 0, 0);
     return output;
 }

@@ -82,12 +82,27 @@ std::string PatternsText(const std::vector<ShapePattern>& patterns) {
     return ListText(patterns, PatternText);
 }
 
+Tensors Single(Tensor tensor) {
+    Tensors list;
+    list.push_back(std::move(tensor));
+    return list;
+}
+
 Tensor::Tensor(const Shape& s) : shape(s), values(s.Volume(), 0.0f) {}
 
-Tensor::Tensor(const Shape& s, std::vector<float> v) : shape(s), values(std::move(v)) {
+Tensor::Tensor(const Shape& s, const std::vector<float>& v) : Tensor(s, Floats(v.begin(), v.end())) {}
+
+Tensor::Tensor(const Shape& s, Floats v) : shape(s), values(std::move(v)) {
     if (values.size() != shape.Volume())
         throw std::runtime_error("tensor " + ShapeText(shape) + " given " +
                                  std::to_string(values.size()) + " values");
+}
+
+Tensor Tensor::Uninitialized(const Shape& s) {
+    Tensor tensor;
+    tensor.shape = s;
+    tensor.values.resize(s.Volume());
+    return tensor;
 }
 
 }  // namespace zentrel::dravik

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,40 @@ std::string PatternText(const ShapePattern& pattern);
 std::string ShapesText(const std::vector<Shape>& shapes);
 std::string PatternsText(const std::vector<ShapePattern>& patterns);
 
+// Leaves the floats of a resized vector unset, so that layers which write
+// every value of their output do not pay for zero-filling it first.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Floats = std::vector<float, UninitializedAllocator<float>>;
+
 struct Tensor {
     Shape shape;
-    std::vector<float> values;
+    Floats values;
 
     Tensor() = default;
     explicit Tensor(const Shape& s);  // zero-filled
-    Tensor(const Shape& s, std::vector<float> v);
+    Tensor(const Shape& s, const std::vector<float>& v);
+    Tensor(const Shape& s, Floats v);
+    // For layers that write every value of their output.
+    static Tensor Uninitialized(const Shape& s);
 
     // Index of (dim5, dim4, y, x, z) in values.
     std::size_t Index(std::size_t d5, std::size_t d4, std::size_t y, std::size_t x,
@@ -61,5 +89,10 @@ struct Tensor {
 };
 
 using Tensors = std::vector<Tensor>;
+
+// One tensor as a list, moved in (a braced list would copy it).
+Tensors Single(Tensor tensor);
+// Inputs of a layer, owned by the graph that evaluates it.
+using TensorRefs = std::vector<const Tensor*>;
 
 }  // namespace zentrel::dravik
