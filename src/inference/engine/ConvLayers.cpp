@@ -140,16 +140,18 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
             const auto pixels = static_cast<Eigen::Index>(rows * outW);
             Eigen::Map<RowMatrix> result(out + y0 * outW * filters, pixels,
                                          static_cast<Eigen::Index>(filters));
+            // Starting from the bias and adding the product spares a pass
+            // that would first clear the result.
+            result.rowwise() = Eigen::Map<const RowVector>(bias.data(), static_cast<Eigen::Index>(filters));
             if (IsPointwise(g) && plane.rows.before == 0 && plane.cols.before == 0) {
                 const Eigen::Map<const RowMatrix> source(in + y0 * outW * cin, pixels,
                                                          static_cast<Eigen::Index>(cin));
-                result.noalias() = source * w.transpose();
+                result.noalias() += source * w.transpose();
             } else {
                 patches.resize(pixels, static_cast<Eigen::Index>(k));
                 FillPatches(in, input.shape, g, plane, y0, rows, patches);
-                result.noalias() = patches * w.transpose();
+                result.noalias() += patches * w.transpose();
             }
-            result.rowwise() += Eigen::Map<const RowVector>(bias.data(), static_cast<Eigen::Index>(filters));
         }
     }
     return output;

@@ -19,44 +19,55 @@ Span WindowSpan(std::size_t o, std::size_t k, std::size_t s, std::size_t before,
     return {first, end > first ? end - first : 0};
 }
 
+// Pools one image; Max keeps the largest real cell, otherwise the mean of
+// the real cells.
+template <bool Max>
+void PoolImage(const float* in, const Shape& inShape, const PoolGeometry& g, const AxisWindow& rows,
+               const AxisWindow& cols, float* out) {
+    const std::size_t c = inShape[Depth];
+    for (std::size_t y = 0; y < rows.out; ++y) {
+        const Span sy = WindowSpan(y, g.ph, g.sy, rows.before, inShape[Height]);
+        for (std::size_t x = 0; x < cols.out; ++x, out += c) {
+            const Span sx = WindowSpan(x, g.pw, g.sx, cols.before, inShape[Width]);
+            std::fill_n(out, c, Max ? -std::numeric_limits<float>::infinity() : 0.0f);
+            for (std::size_t iy = sy.first; iy < sy.first + sy.count; ++iy) {
+                const float* cell = in + (iy * inShape[Width] + sx.first) * c;
+                for (std::size_t ix = 0; ix < sx.count; ++ix, cell += c)
+                    for (std::size_t z = 0; z < c; ++z)
+                        out[z] = Max ? std::max(out[z], cell[z]) : out[z] + cell[z];
+            }
+            if (!Max)
+                for (std::size_t z = 0; z < c; ++z)
+                    out[z] /= static_cast<float>(sy.count * sx.count);
+        }
+    }
+}
+
 }  // namespace
 
-Pooling2DLayer::Pooling2DLayer(std::string name, PoolKind kind, PoolGeometry g)
-    : UnaryLayer(std::move(name)), FKind(kind), FGeometry(g) {}
-
 Tensor Pooling2DLayer::Transform(const Tensor& input) const {
-    const PoolGeometry& g = FGeometry;
     const Shape& in = input.shape;
-    const AxisWindow rows = PlaceWindow(in[Height], g.ph, g.sy, 1, g.padding);
-    const AxisWindow cols = PlaceWindow(in[Width], g.pw, g.sx, 1, g.padding);
+    const AxisWindow rows = PlaceWindow(in[Height], FGeometry.ph, FGeometry.sy, 1, FGeometry.padding);
+    const AxisWindow cols = PlaceWindow(in[Width], FGeometry.pw, FGeometry.sx, 1, FGeometry.padding);
     Shape shape = in;
     shape[Height] = rows.out;
     shape[Width] = cols.out;
     Tensor output = Tensor::Uninitialized(shape);
-    const std::size_t c = in[Depth];
-    const bool isMax = FKind == PoolKind::Max;
-    std::vector<float> cell(c);
-    for (std::size_t image = 0; image < input.Images(); ++image)
-        for (std::size_t y = 0; y < rows.out; ++y) {
-            const Span sy = WindowSpan(y, g.ph, g.sy, rows.before, in[Height]);
-            for (std::size_t x = 0; x < cols.out; ++x) {
-                const Span sx = WindowSpan(x, g.pw, g.sx, cols.before, in[Width]);
-                std::fill(cell.begin(), cell.end(),
-                          isMax ? -std::numeric_limits<float>::infinity() : 0.0f);
-                for (std::size_t iy = sy.first; iy < sy.first + sy.count; ++iy)
-                    for (std::size_t ix = sx.first; ix < sx.first + sx.count; ++ix) {
-                        const float* source = input.values.data() + input.Index(0, image, iy, ix, 0);
-                        for (std::size_t z = 0; z < c; ++z)
-                            cell[z] = isMax ? std::max(cell[z], source[z]) : cell[z] + source[z];
-                    }
-                const float divisor = isMax ? 1.0f : static_cast<float>(sy.count * sx.count);
-                float* target = output.values.data() + output.Index(0, image, y, x, 0);
-                for (std::size_t z = 0; z < c; ++z)
-                    target[z] = cell[z] / divisor;
-            }
-        }
+    const std::size_t inPlane = in[Height] * in[Width] * in[Depth];
+    const std::size_t outPlane = rows.out * cols.out * in[Depth];
+    for (std::size_t image = 0; image < input.Images(); ++image) {
+        const float* source = input.values.data() + image * inPlane;
+        float* target = output.values.data() + image * outPlane;
+        if (FKind == PoolKind::Max)
+            PoolImage<true>(source, in, FGeometry, rows, cols, target);
+        else
+            PoolImage<false>(source, in, FGeometry, rows, cols, target);
+    }
     return output;
 }
+
+Pooling2DLayer::Pooling2DLayer(std::string name, PoolKind kind, PoolGeometry g)
+    : UnaryLayer(std::move(name)), FKind(kind), FGeometry(g) {}
 
 GlobalPoolingLayer::GlobalPoolingLayer(std::string name, PoolKind kind, bool keepDims)
     : UnaryLayer(std::move(name)), FKind(kind), FKeepDims(keepDims) {}
