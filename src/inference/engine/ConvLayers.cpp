@@ -49,40 +49,56 @@ void CopyFloats(const float* source, std::size_t n, float* target) {
         Eigen::Map<const Eigen::VectorXf>(source, static_cast<Eigen::Index>(n));
 }
 
-// Writes the kernel row ky of the patch of output (y, x): kw taps of cin
-// values. Undilated windows that lie inside the row are one contiguous copy.
-void FillPatchRow(const float* image, const Shape& in, const ConvGeometry& g, const Plane& plane,
-                  std::size_t y, std::size_t x, std::size_t ky, float* patch) {
+// Output columns [first, last) whose undilated window row lies inside the
+// input row, so that its kw taps are one contiguous run of values.
+struct Interior {
+    std::size_t first = 0, last = 0;
+};
+
+Interior InteriorColumns(const ConvGeometry& g, const Plane& plane, std::size_t width) {
+    if (g.dx != 1 || width < g.kw)
+        return {};
+    const std::size_t first = (plane.cols.before + g.sx - 1) / g.sx;
+    const std::size_t last = std::min(plane.cols.out, (width - g.kw + plane.cols.before) / g.sx + 1);
+    return {first, std::max(first, last)};
+}
+
+// Writes the taps of kernel row ky for output column x from input row `row`
+// (null when the kernel row falls into the padding).
+void FillTaps(const float* row, const Shape& in, const ConvGeometry& g, const Plane& plane, std::size_t x,
+              float* patch) {
     const std::size_t cin = in[Depth];
-    std::size_t iy = 0, ix = 0;
-    if (!Source(y, ky, g.sy, g.dy, plane.rows.before, in[Height], iy)) {
-        std::fill_n(patch, g.kw * cin, 0.0f);
-        return;
-    }
-    const float* row = image + iy * in[Width] * cin;
-    const std::size_t start = x * g.sx;
-    if (g.dx == 1 && start >= plane.cols.before && start - plane.cols.before + g.kw <= in[Width]) {
-        CopyFloats(row + (start - plane.cols.before) * cin, g.kw * cin, patch);
-        return;
-    }
     for (std::size_t kx = 0; kx < g.kw; ++kx, patch += cin) {
-        if (Source(x, kx, g.sx, g.dx, plane.cols.before, in[Width], ix))
+        std::size_t ix = 0;
+        if (row && Source(x, kx, g.sx, g.dx, plane.cols.before, in[Width], ix))
             CopyFloats(row + ix * cin, cin, patch);
         else
             std::fill_n(patch, cin, 0.0f);
     }
 }
 
-// Writes the patches of output rows [y0, y0 + rows) of one image into m.
+// Writes the patches of output rows [y0, y0 + rows) of one image into m,
+// one kernel row at a time along each output row.
 void FillPatches(const float* image, const Shape& in, const ConvGeometry& g, const Plane& plane,
                  std::size_t y0, std::size_t rows, RowMatrix& m) {
+    const std::size_t cin = in[Depth];
     const std::size_t outW = plane.cols.out;
-    const std::size_t rowLength = g.kw * in[Depth];
+    const std::size_t run = g.kw * cin;
+    const std::size_t k = g.kh * run;
+    const Interior interior = InteriorColumns(g, plane, in[Width]);
     for (std::size_t r = 0; r < rows; ++r)
-        for (std::size_t x = 0; x < outW; ++x) {
-            float* patch = m.row(static_cast<Eigen::Index>(r * outW + x)).data();
-            for (std::size_t ky = 0; ky < g.kh; ++ky, patch += rowLength)
-                FillPatchRow(image, in, g, plane, y0 + r, x, ky, patch);
+        for (std::size_t ky = 0; ky < g.kh; ++ky) {
+            std::size_t iy = 0;
+            const float* row = Source(y0 + r, ky, g.sy, g.dy, plane.rows.before, in[Height], iy)
+                                   ? image + iy * in[Width] * cin
+                                   : nullptr;
+            float* patch = m.data() + r * outW * k + ky * run;
+            for (std::size_t x = 0; x < outW; ++x, patch += k) {
+                if (row && x >= interior.first && x < interior.last)
+                    CopyFloats(row + (x * g.sx - plane.cols.before) * cin, run, patch);
+                else
+                    FillTaps(row, in, g, plane, x, patch);
+            }
         }
 }
 
