@@ -11,13 +11,13 @@ namespace zentrel::dravik {
 namespace {
 
 using Scalar = float (*)(float);
-using Whole = void (*)(Tensor&);
+using Whole = void (*)(float*, std::size_t, std::size_t);
 
 // One loop per activation, so the function is inlined into it.
 template <Scalar F>
-void ApplyAll(Tensor& tensor) {
-    for (float& v : tensor.values)
-        v = F(v);
+void ApplyAll(float* values, std::size_t count, std::size_t) {
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = F(values[i]);
 }
 
 float Relu(float x) { return x > 0.0f ? x : 0.0f; }
@@ -71,17 +71,18 @@ const std::map<std::string, Whole>& ElementwiseActivations() {
 
 }  // namespace
 
-void ApplyElementwise(Tensor& tensor, const std::function<float(float)>& f) {
-    for (float& v : tensor.values)
-        v = f(v);
+Activation Elementwise(std::function<float(float)> f) {
+    return [f = std::move(f)](float* values, std::size_t count, std::size_t) {
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = f(values[i]);
+    };
 }
 
-void Softmax(Tensor& tensor) {
-    const std::size_t depth = tensor.shape[Depth];
+void Softmax(float* values, std::size_t count, std::size_t depth) {
     if (depth == 0)
         return;
-    for (std::size_t start = 0; start < tensor.values.size(); start += depth) {
-        float* row = tensor.values.data() + start;
+    for (std::size_t start = 0; start + depth <= count; start += depth) {
+        float* row = values + start;
         const float top = *std::max_element(row, row + depth);
         float sum = 0;
         for (std::size_t z = 0; z < depth; ++z)

@@ -11,15 +11,16 @@ namespace zentrel::dravik {
 
 enum class Dialect { Keras2, Keras3 };
 
-using Activation = std::function<void(Tensor&)>;
+// Applied in place to `count` values whose last axis has `depth` entries.
+using Activation = std::function<void(float* values, std::size_t count, std::size_t depth)>;
 
 // Throws "unknown activation type: <name>" for a name it does not know.
 Activation ActivationByName(const std::string& name, Dialect dialect);
 
-// Applies f to every value.
-void ApplyElementwise(Tensor& tensor, const std::function<float(float)>& f);
+// An activation applying f to every value.
+Activation Elementwise(std::function<float(float)> f);
 
 // Softmax along depth at every leading position; an infinite result is 0.
-void Softmax(Tensor& tensor);
+void Softmax(float* values, std::size_t count, std::size_t depth);
 
 }  // namespace zentrel::dravik

@@ -134,7 +134,7 @@ void CheckBias(const std::vector<float>& bias, std::size_t count, const std::str
 }  // namespace
 
 Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<float>& weights,
-                std::size_t filters, const std::vector<float>& bias) {
+                std::size_t filters, const std::vector<float>& bias, const Activation& activation) {
     const std::size_t cin = input.shape[Depth];
     const std::size_t k = g.kh * g.kw * cin;
     if (bias.size() != filters || weights.size() != filters * k)
@@ -168,6 +168,8 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
                 FillPatches(in, input.shape, g, plane, y0, rows, patches);
                 result.noalias() += patches * w.transpose();
             }
+            if (activation)
+                activation(result.data(), static_cast<std::size_t>(result.size()), filters);
         }
     }
     return output;
@@ -220,7 +222,12 @@ Conv2DLayer::Conv2DLayer(std::string name, ConvGeometry g, std::vector<float> we
 Tensor Conv2DLayer::Transform(const Tensor& input) const {
     const std::size_t filters = FBias.size();
     CheckDepth(input, KernelInputDepth(FWeights.size(), filters * FGeometry.kh * FGeometry.kw, Name()), Name());
-    return Convolve(input, FGeometry, FWeights, filters, FBias);
+    return Convolve(input, FGeometry, FWeights, filters, FBias, FActivation);
+}
+
+bool Conv2DLayer::TakeActivation(const Activation& activation) {
+    FActivation = activation;
+    return true;
 }
 
 DepthwiseConv2DLayer::DepthwiseConv2DLayer(std::string name, ConvGeometry g,

@@ -17,9 +17,10 @@ struct ConvGeometry {
     Padding padding = Padding::Valid;
 };
 
-// Plain convolution as a matrix product of image patches and kernels.
+// Plain convolution as a matrix product of image patches and kernels; the
+// activation, when given, is applied to each stripe of output rows.
 Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<float>& weights,
-                std::size_t filters, const std::vector<float>& bias);
+                std::size_t filters, const std::vector<float>& bias, const Activation& activation = {});
 
 // One kernel per channel; bias may be empty.
 Tensor ConvolveDepthwise(const Tensor& input, const ConvGeometry& g,
@@ -32,11 +33,13 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    bool TakeActivation(const Activation& activation) override;
 
 private:
     ConvGeometry FGeometry;
     std::vector<float> FWeights;
     std::vector<float> FBias;
+    Activation FActivation;
 };
 
 class DepthwiseConv2DLayer : public UnaryLayer {

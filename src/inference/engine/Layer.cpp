@@ -8,8 +8,13 @@ Tensors Layer::Run(const TensorRefs& inputs) const {
     Tensors outputs = Apply(inputs);
     if (FActivation)
         for (Tensor& output : outputs)
-            FActivation(output);
+            FActivation(output.values.data(), output.values.size(), output.shape[Depth]);
     return outputs;
+}
+
+void Layer::SetActivation(Activation activation) {
+    if (!TakeActivation(activation))
+        FActivation = std::move(activation);
 }
 
 Tensors UnaryLayer::Apply(const TensorRefs& inputs) const {

@@ -32,7 +32,7 @@ public:
     const std::string& Name() const { return FName; }
     const std::vector<Node>& Nodes() const { return FNodes; }
     void SetNodes(std::vector<Node> nodes) { FNodes = std::move(nodes); }
-    void SetActivation(Activation activation) { FActivation = std::move(activation); }
+    void SetActivation(Activation activation);
 
     // The listed node that a connection's node index refers to.
     virtual std::size_t NodePosition(std::size_t nodeIndex) const { return nodeIndex; }
@@ -41,6 +41,9 @@ public:
 
 protected:
     virtual Tensors Apply(const TensorRefs& inputs) const = 0;
+    // A layer that applies the activation itself, while its output is still
+    // in the cache, keeps it and returns true.
+    virtual bool TakeActivation(const Activation&) { return false; }
 
 private:
     std::string FName;

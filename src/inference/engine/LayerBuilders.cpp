@@ -192,7 +192,7 @@ LayerPtr Identity(const std::string& name, const Json&, const BuildContext&) {
 
 LayerPtr WithActivation(const std::string& name, std::function<float(float)> f) {
     auto layer = std::make_unique<IdentityLayer>(name);
-    layer->SetActivation([f = std::move(f)](Tensor& t) { ApplyElementwise(t, f); });
+    layer->SetActivation(Elementwise(std::move(f)));
     return layer;
 }
 
