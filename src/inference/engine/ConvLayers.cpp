@@ -1,5 +1,7 @@
 #include "inference/engine/ConvLayers.h"
 
+#include "inference/engine/MatrixProduct.h"
+
 #include <Eigen/Core>
 
 #include <algorithm>
@@ -141,8 +143,9 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
         throw std::runtime_error("invalid number of weights for a convolution");
     const Plane plane = PlacePlane(input, g);
     Tensor output = Tensor::Uninitialized(OutputShape(input, plane, filters));
-    const Eigen::Map<const RowMatrix> w(weights.data(), static_cast<Eigen::Index>(filters),
-                                        static_cast<Eigen::Index>(k));
+    // Kernels as a k x filters matrix, the right-hand side of the product.
+    const RowMatrix kernels = Eigen::Map<const RowMatrix>(weights.data(), static_cast<Eigen::Index>(filters),
+                                                          static_cast<Eigen::Index>(k)).transpose();
     const std::size_t inPlane = input.shape[Height] * input.shape[Width] * cin;
     const std::size_t outW = plane.cols.out;
     const std::size_t outPlane = plane.rows.out * outW * filters;
@@ -159,15 +162,13 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
             // Starting from the bias and adding the product spares a pass
             // that would first clear the result.
             result.rowwise() = Eigen::Map<const RowVector>(bias.data(), static_cast<Eigen::Index>(filters));
-            if (IsPointwise(g) && plane.rows.before == 0 && plane.cols.before == 0) {
-                const Eigen::Map<const RowMatrix> source(in + y0 * outW * cin, pixels,
-                                                         static_cast<Eigen::Index>(cin));
-                result.noalias() += source * w.transpose();
-            } else {
+            const float* lhs = in + y0 * outW * cin;
+            if (!IsPointwise(g) || plane.rows.before != 0 || plane.cols.before != 0) {
                 patches.resize(pixels, static_cast<Eigen::Index>(k));
                 FillPatches(in, input.shape, g, plane, y0, rows, patches);
-                result.noalias() += patches * w.transpose();
+                lhs = patches.data();
             }
+            MultiplyAdd(lhs, kernels.data(), result.data(), rows * outW, k, filters);
             if (activation)
                 activation(result.data(), static_cast<std::size_t>(result.size()), filters);
         }
