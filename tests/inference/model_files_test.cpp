@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace zentrel::test {
@@ -45,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     HandComputed, ModelFileTest,
     testing::Values("micro/identity_open.json", "micro/two_outputs.json", "micro/dense_3_1.json",
-                    "micro/conv_2x2_on_3x3x2.json", "micro/same_even_kernel.json"),
+                    "micro/conv_2x2_on_3x3x2.json", "micro/same_even_kernel.json",
+                    // Regression: softmax covers every leading position of a rank-4 tensor.
+                    "micro/softmax_rank4.json"),
     [](const auto& info) {
         std::string name = info.param.substr(info.param.find('/') + 1);
         return name.substr(0, name.find('.'));
@@ -108,6 +112,20 @@ TEST(ModelFile, EpsilonBoundIsIncluded) {
                    "outputs": [{"shape": [1], "values": [1.0]}]}], "trainable_params": {}})";
     EXPECT_EQ(dravik.LoadModelFromChar(model.c_str(), true, 0.5f), 1);
     EXPECT_EQ(dravik.LoadModelFromChar(model.c_str(), true, 0.25f), 0);
+}
+
+TEST(ModelFile, ShiftedWindowOffsetFlagIsRefused) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    std::ifstream file(ModelPath("micro/identity_open.json"));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string shifted = "{\"max_pooling_2d_same_offset\": true, " + text.substr(text.find('{') + 1);
+    EXPECT_EQ(dravik.LoadModelFromChar(shifted.c_str(), true, 0.001f), 0);
+    ASSERT_FALSE(DravikLibrary::Lines().empty());
+    EXPECT_EQ(DravikLibrary::Lines().back(),
+              "model files with shifted window offsets are not supported: max_pooling_2d_same_offset");
+    const std::string unshifted = "{\"max_pooling_2d_same_offset\": false, " + text.substr(text.find('{') + 1);
+    EXPECT_EQ(dravik.LoadModelFromChar(unshifted.c_str(), true, 0.001f), 2);
 }
 
 }  // namespace
