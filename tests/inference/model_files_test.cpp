@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values("micro/identity_open.json", "micro/two_outputs.json", "micro/dense_3_1.json",
                     "micro/conv_2x2_on_3x3x2.json", "micro/same_even_kernel.json",
                     // Regression: softmax covers every leading position of a rank-4 tensor.
-                    "micro/softmax_rank4.json"),
+                    "micro/softmax_rank4.json",
+                    // Regression: ReLU's slope and threshold apply without a max_value.
+                    "micro/relu_slope_without_max.json"),
     [](const auto& info) {
         std::string name = info.param.substr(info.param.find('/') + 1);
         return name.substr(0, name.find('.'));
