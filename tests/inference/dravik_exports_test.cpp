@@ -48,16 +48,20 @@ TEST(DravikIds, SameFileTwiceGivesTwoModelsAndDeletingOneKeepsTheOther) {
     EXPECT_EQ(Load(dravik, Identity), 3) << "ids are never given twice";
 }
 
+// Both shape conventions (true rank, and five entries padded with 1) give
+// the same row for a (None, None, 1) input.
 TEST(DravikShapes, OpenInputReportsZerosForOpenSizes) {
-    DravikLibrary dravik;
-    const int id = Load(dravik, OpenScorer);
-    std::uint64_t* shapes = nullptr;
-    int count = 0;
-    dravik.GetInputShapes(id, &shapes, &count);
-    ASSERT_EQ(count, 1);
-    EXPECT_EQ(Row(shapes, shapes + 5), (Row{1, 1, 0, 0, 1}));
-    dravik.Delete(reinterpret_cast<void**>(&shapes));
-    EXPECT_EQ(shapes, nullptr);
+    for (const char* file : {"generated/open_scorer.json", "generated/open_scorer_legacy.json"}) {
+        DravikLibrary dravik;
+        const int id = Load(dravik, ModelPath(file));
+        std::uint64_t* shapes = nullptr;
+        int count = 0;
+        dravik.GetInputShapes(id, &shapes, &count);
+        ASSERT_EQ(count, 1) << file;
+        EXPECT_EQ(Row(shapes, shapes + 5), (Row{1, 1, 0, 0, 1})) << file;
+        dravik.Delete(reinterpret_cast<void**>(&shapes));
+        EXPECT_EQ(shapes, nullptr);
+    }
 }
 
 TEST(DravikShapes, UnknownIdLeavesTheOutArgumentsAlone) {
@@ -68,17 +72,6 @@ TEST(DravikShapes, UnknownIdLeavesTheOutArgumentsAlone) {
     dravik.GetInputShapes(1, &shapes, &count);
     EXPECT_EQ(shapes, &marker);
     EXPECT_EQ(count, -4);
-}
-
-TEST(DravikShapes, LegacyFileWithPaddedShapesReportsTheSameRow) {
-    DravikLibrary dravik;
-    const int id = Load(dravik, ModelPath("generated/open_scorer_legacy.json"));
-    std::uint64_t* shapes = nullptr;
-    int count = 0;
-    dravik.GetInputShapes(id, &shapes, &count);
-    ASSERT_EQ(count, 1);
-    EXPECT_EQ(Row(shapes, shapes + 5), (Row{1, 1, 0, 0, 1}));
-    dravik.Delete(reinterpret_cast<void**>(&shapes));
 }
 
 TEST(DravikPredict, BytesAreScaledOntoZeroToOne) {
