@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     Library dravik;
     const int id = dravik.LoadModel(modelPath.c_str(), false, 0.001f);
     if (id == 0) {
-        std::cerr << "cannot load " << modelPath << "\n";
+        std::cerr << "cannot load " << modelPath << " (the torch peer writes it; it needs Debian's python3-torch)\n";
         return 1;
     }
     for (int size : Sizes)
