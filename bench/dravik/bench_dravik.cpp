@@ -1,0 +1,123 @@
+// One prediction of a convolutional image scorer (four 3x3 convolutions with
+// pooling, then a sigmoid score) at 128 x 128 and 512 x 512, in Dravik on
+// one thread, against the same net in torch on one thread. The torch peer
+// writes the model file and reports its times in the same run; the program
+// prints Dravik's time and the ratio Dravik / torch per size (medians).
+
+#include "inference/DravikApi.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<int> Sizes = {128, 512};
+
+struct Library {
+    void* handle = nullptr;
+    decltype(&::LoadModel) LoadModel = nullptr;
+    decltype(&::Predict) Predict = nullptr;
+    decltype(&::Delete) Delete = nullptr;
+
+    Library() {
+        handle = dlopen(DRAVIK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw std::runtime_error(dlerror());
+        LoadModel = reinterpret_cast<decltype(LoadModel)>(dlsym(handle, "LoadModel"));
+        Predict = reinterpret_cast<decltype(Predict)>(dlsym(handle, "Predict"));
+        Delete = reinterpret_cast<decltype(Delete)>(dlsym(handle, "Delete"));
+    }
+};
+
+// Runs the torch peer: it writes the model file and prints "torch <size> <ms>".
+std::map<int, double> RunTorchPeer(const std::string& modelPath) {
+    std::string command = "/usr/bin/python3 '" TORCH_PEER "' '" + modelPath + "' 1";
+    for (int size : Sizes)
+        command += " " + std::to_string(size);
+    std::map<int, double> times;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return times;
+    int size = 0;
+    double ms = 0;
+    while (std::fscanf(pipe, " torch %d %lf", &size, &ms) == 2)
+        times[size] = ms;
+    pclose(pipe);
+    return times;
+}
+
+void PredictOnce(benchmark::State& state, Library& dravik, int id) {
+    const int size = static_cast<int>(state.range(0));
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(size) * size);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    for (auto _ : state) {
+        std::uint64_t* shapes = nullptr;
+        float* values = nullptr;
+        int count = 0, total = 0;
+        dravik.Predict(id, image.data(), size, size, &shapes, &count, &values, &total);
+        if (!values)
+            state.SkipWithError("prediction failed");
+        benchmark::DoNotOptimize(values);
+        dravik.Delete(reinterpret_cast<void**>(&shapes));
+        dravik.Delete(reinterpret_cast<void**>(&values));
+    }
+    state.counters["size"] = size;
+}
+
+// Keeps the median time per prediction for each image size from the benchmark runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<int, double> dravikMs;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+                const int size = static_cast<int>(run.counters.at("size").value);
+                dravikMs[size] = run.GetAdjustedRealTime();  // the runs report milliseconds
+            }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const std::string modelPath = (std::filesystem::temp_directory_path() / "dravik-bench-scorer.json").string();
+    const std::map<int, double> torchMs = RunTorchPeer(modelPath);
+    if (torchMs.empty())
+        std::cerr << "torch peer did not run (needs Debian's python3-torch); ratios are left out\n";
+    Library dravik;
+    const int id = dravik.LoadModel(modelPath.c_str(), false, 0.001f);
+    if (id == 0) {
+        std::cerr << "cannot load " << modelPath << " (the torch peer writes it; it needs Debian's python3-torch)\n";
+        return 1;
+    }
+    for (int size : Sizes)
+        benchmark::RegisterBenchmark("DravikPredict/scorer", [&](benchmark::State& s) { PredictOnce(s, dravik, id); })
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int size : Sizes) {
+        const auto torch = torchMs.find(size);
+        if (torch == torchMs.end() || !reporter.dravikMs.count(size))
+            continue;
+        const double ours = reporter.dravikMs[size];
+        std::printf("%d x %d: Dravik %.3f ms, torch %.3f ms (1 thread each), ratio Dravik/torch %.2f\n", size,
+                    size, ours, torch->second, ours / torch->second);
+    }
+    return 0;
+}

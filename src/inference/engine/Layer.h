@@ -1,0 +1,66 @@
+#pragma once
+// A layer of a model graph: its name, the nodes it is called at (one per use,
+// so a shared layer has several), the computation, and an optional fused
+// activation applied to every output.
+
+#include "inference/engine/Activation.h"
+#include "inference/engine/Tensor.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentrel::dravik {
+
+// Output `tensor` of node `node` of layer `layer`.
+struct Connection {
+    std::string layer;
+    std::size_t node = 0;
+    std::size_t tensor = 0;
+};
+
+// The inbound tensors of one call of a layer.
+using Node = std::vector<Connection>;
+
+class Layer {
+public:
+    explicit Layer(std::string name) : FName(std::move(name)) {}
+    virtual ~Layer() = default;
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    const std::string& Name() const { return FName; }
+    const std::vector<Node>& Nodes() const { return FNodes; }
+    void SetNodes(std::vector<Node> nodes) { FNodes = std::move(nodes); }
+    void SetActivation(Activation activation);
+
+    // The listed node that a connection's node index refers to.
+    virtual std::size_t NodePosition(std::size_t nodeIndex) const { return nodeIndex; }
+
+    Tensors Run(const TensorRefs& inputs) const;
+
+protected:
+    virtual Tensors Apply(const TensorRefs& inputs) const = 0;
+    // A layer that applies the activation itself, while its output is still
+    // in the cache, keeps it and returns true.
+    virtual bool TakeActivation(const Activation&) { return false; }
+
+private:
+    std::string FName;
+    std::vector<Node> FNodes;
+    Activation FActivation;
+};
+
+using LayerPtr = std::unique_ptr<Layer>;
+
+// A layer with exactly one input and one output.
+class UnaryLayer : public Layer {
+public:
+    using Layer::Layer;
+
+protected:
+    Tensors Apply(const TensorRefs& inputs) const final;
+    virtual Tensor Transform(const Tensor& input) const = 0;
+};
+
+}  // namespace zentrel::dravik

@@ -1,0 +1,111 @@
+#include "inference/engine/MergeLayers.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zentrel::dravik {
+
+namespace {
+
+void RequireInputs(const TensorRefs& inputs, const std::string& name) {
+    if (inputs.empty())
+        throw std::runtime_error("layer " + name + " needs at least one input");
+}
+
+int LargestRank(const TensorRefs& inputs) {
+    int rank = 1;
+    for (const Tensor* t : inputs)
+        rank = std::max(rank, t->shape.rank);
+    return rank;
+}
+
+Shape BroadcastShape(const Shape& a, const Shape& b, const std::string& name) {
+    Shape shape = a;
+    shape.rank = std::max(a.rank, b.rank);
+    for (int s = 0; s < 5; ++s) {
+        if (a[s] != b[s] && a[s] != 1 && b[s] != 1)
+            throw std::runtime_error("layer " + name + " cannot combine " + ShapeText(a) +
+                                     " and " + ShapeText(b));
+        shape[s] = std::max(a[s], b[s]);
+    }
+    return shape;
+}
+
+// Position in t of the element at the 5 output indices, with size-1 slots
+// repeated.
+std::size_t BroadcastIndex(const Tensor& t, const std::array<std::size_t, 5>& at) {
+    std::size_t index = 0;
+    for (int s = 0; s < 5; ++s)
+        index = index * t.shape[s] + (t.shape[s] == 1 ? 0 : at[s]);
+    return index;
+}
+
+Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::string& name) {
+    const bool add = kind == MergeKind::Add;
+    if (a.shape.SameSizes(b.shape)) {
+        Tensor out = a;
+        out.shape.rank = std::max(a.shape.rank, b.shape.rank);
+        for (std::size_t i = 0; i < out.values.size(); ++i)
+            out.values[i] = add ? out.values[i] + b.values[i] : out.values[i] * b.values[i];
+        return out;
+    }
+    Tensor out = Tensor::Uninitialized(BroadcastShape(a.shape, b.shape, name));
+    std::array<std::size_t, 5> at{};
+    for (std::size_t i = 0; i < out.values.size(); ++i) {
+        std::size_t rest = i;
+        for (int s = 4; s >= 0; --s) {
+            at[s] = rest % out.shape[s];
+            rest /= out.shape[s];
+        }
+        const float x = a.values[BroadcastIndex(a, at)], y = b.values[BroadcastIndex(b, at)];
+        out.values[i] = add ? x + y : x * y;
+    }
+    return out;
+}
+
+}  // namespace
+
+ElementwiseMergeLayer::ElementwiseMergeLayer(std::string name, MergeKind kind)
+    : Layer(std::move(name)), FKind(kind) {}
+
+Tensors ElementwiseMergeLayer::Apply(const TensorRefs& inputs) const {
+    RequireInputs(inputs, Name());
+    Tensor result = *inputs[0];
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+        result = Combine(result, *inputs[i], FKind, Name());
+    return Single(std::move(result));
+}
+
+ConcatenateLayer::ConcatenateLayer(std::string name, int axis) : Layer(std::move(name)), FAxis(axis) {}
+
+Tensors ConcatenateLayer::Apply(const TensorRefs& inputs) const {
+    RequireInputs(inputs, Name());
+    const int slot = AxisToSlot(FAxis, LargestRank(inputs));
+    Shape shape = inputs[0]->shape;
+    shape.rank = LargestRank(inputs);
+    shape[slot] = 0;
+    for (const Tensor* input : inputs) {
+        const Tensor& t = *input;
+        for (int s = 0; s < 5; ++s)
+            if (s != slot && t.shape[s] != shape[s])
+                throw std::runtime_error("layer " + Name() + " cannot concatenate " +
+                                         ShapeText(inputs[0]->shape) + " and " + ShapeText(t.shape));
+        shape[slot] += t.shape[slot];
+    }
+    Tensor output = Tensor::Uninitialized(shape);
+    // Each input contributes a block of slot-size x inner values per outer position.
+    std::size_t outer = 1, inner = 1;
+    for (int s = 0; s < slot; ++s)
+        outer *= shape[s];
+    for (int s = slot + 1; s < 5; ++s)
+        inner *= shape[s];
+    float* target = output.values.data();
+    for (std::size_t o = 0; o < outer; ++o)
+        for (const Tensor* t : inputs) {
+            const std::size_t block = t->shape[slot] * inner;
+            target = std::copy_n(t->values.data() + o * block, block, target);
+        }
+    return Single(std::move(output));
+}
+
+}  // namespace zentrel::dravik

@@ -1,0 +1,134 @@
+// Every model file fixture loads with its stored test case checked by the
+// library's own verify step; broken files fail with the library's message.
+
+#include "DravikLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace zentrel::test {
+namespace {
+
+class ModelFileTest : public testing::TestWithParam<std::string> {};
+
+// Each file's expected outputs were computed apart from the engine (torch
+// with TensorFlow's rules, or by hand for the micro models).
+TEST_P(ModelFileTest, PassesItsStoredTestCase) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    const std::string path = ModelPath(GetParam());
+    const int id = dravik.LoadModel(path.c_str(), true, 0.0001f);
+    std::string log;
+    for (const std::string& line : DravikLibrary::Lines())
+        log += line;
+    EXPECT_EQ(id, 1) << log;
+    EXPECT_NE(log.find("Running test 1 of 1 ... done. elapsed time: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading, constructing, testing of " + path + " took "), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, ModelFileTest,
+    testing::Values("generated/conv_padding.json", "generated/pooling.json",
+                    "generated/depthwise_separable.json", "generated/transposed.json",
+                    "generated/dense_shapes.json", "generated/merge.json",
+                    "generated/shared_and_nested.json", "generated/shared_and_nested_k3.json",
+                    "generated/activations.json", "generated/activations_k3.json",
+                    "generated/activation_layers.json", "generated/activation_layers_k3.json",
+                    "generated/resampling.json", "generated/open_scorer.json",
+                    "generated/open_scorer_legacy.json", "generated/decoder.json"),
+    [](const auto& info) {
+        std::string name = info.param.substr(info.param.find('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    HandComputed, ModelFileTest,
+    testing::Values("micro/identity_open.json", "micro/two_outputs.json", "micro/dense_3_1.json",
+                    "micro/conv_2x2_on_3x3x2.json", "micro/same_even_kernel.json",
+                    // Regression: softmax covers every leading position of a rank-4 tensor.
+                    "micro/softmax_rank4.json",
+                    // Regression: ReLU's slope and threshold apply without a max_value.
+                    "micro/relu_slope_without_max.json"),
+    [](const auto& info) {
+        std::string name = info.param.substr(info.param.find('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
+
+struct BrokenFile {
+    const char* file;
+    const char* message;  // start of the one failure line
+};
+
+class BrokenFileTest : public testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenFileTest, FailsWithOneLine) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    EXPECT_EQ(dravik.LoadModel(ModelPath(GetParam().file).c_str(), true, 0.0001f), 0);
+    ASSERT_FALSE(DravikLibrary::Lines().empty());
+    const std::string last = DravikLibrary::Lines().back();
+    EXPECT_EQ(last.rfind(GetParam().message, 0), 0u) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, BrokenFileTest,
+    testing::Values(BrokenFile{"generated/bad_expected_value.json", "test failed: output=0 pos="},
+                    BrokenFile{"generated/bad_unknown_layer.json", "unknown layer type: FancyLayer"},
+                    BrokenFile{"generated/bad_truncated.json", "[json.exception.parse_error.101]"},
+                    BrokenFile{"generated/bad_data_format.json", "only channels_last data format supported"},
+                    // Regression: NaN results must not count as matching a stored number.
+                    BrokenFile{"generated/bad_nan_output.json", "test failed: output=0 pos="}),
+    [](const auto& info) {
+        std::string name = std::string(info.param.file).substr(14);
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(ModelFile, WithoutTestCasesLoadsAndSaysSo) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    EXPECT_EQ(dravik.LoadModel(ModelPath("generated/no_tests.json").c_str(), true, 0.001f), 1);
+    const auto& lines = DravikLibrary::Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "No test cases available\n"), lines.end());
+}
+
+TEST(ModelFile, VerifyOffSkipsTheStoredTestCase) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    EXPECT_EQ(dravik.LoadModel(ModelPath("generated/bad_expected_value.json").c_str(), false, 0.001f), 1);
+    for (const std::string& line : DravikLibrary::Lines())
+        EXPECT_EQ(line.find("Running test"), std::string::npos) << line;
+}
+
+TEST(ModelFile, EpsilonBoundIsIncluded) {
+    DravikLibrary dravik;
+    // Stored 1.0 against a computed 1.5: within 0.5, outside 0.25.
+    const std::string model = R"({"architecture": {"class_name": "Model", "config": {"name": "m",
+        "layers": [{"class_name": "InputLayer", "name": "x", "config": {"batch_input_shape": [null, 1]},
+                    "inbound_nodes": []}],
+        "input_layers": [["x", 0, 0]], "output_layers": [["x", 0, 0]]}},
+        "image_data_format": "channels_last", "input_shapes": [[1]], "output_shapes": [[1]],
+        "tests": [{"inputs": [{"shape": [1], "values": [1.5]}],
+                   "outputs": [{"shape": [1], "values": [1.0]}]}], "trainable_params": {}})";
+    EXPECT_EQ(dravik.LoadModelFromChar(model.c_str(), true, 0.5f), 1);
+    EXPECT_EQ(dravik.LoadModelFromChar(model.c_str(), true, 0.25f), 0);
+}
+
+TEST(ModelFile, ShiftedWindowOffsetFlagIsRefused) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    std::ifstream file(ModelPath("micro/identity_open.json"));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string shifted = "{\"max_pooling_2d_same_offset\": true, " + text.substr(text.find('{') + 1);
+    EXPECT_EQ(dravik.LoadModelFromChar(shifted.c_str(), true, 0.001f), 0);
+    ASSERT_FALSE(DravikLibrary::Lines().empty());
+    EXPECT_EQ(DravikLibrary::Lines().back(),
+              "model files with shifted window offsets are not supported: max_pooling_2d_same_offset");
+    const std::string unshifted = "{\"max_pooling_2d_same_offset\": false, " + text.substr(text.find('{') + 1);
+    EXPECT_EQ(dravik.LoadModelFromChar(unshifted.c_str(), true, 0.001f), 2);
+}
+
+}  // namespace
+}  // namespace zentrel::test
