@@ -1,0 +1,219 @@
+#include "imaging/RankBackground.h"
+
+#include "imaging/ImageHelpers.h"
+#include "imaging/SortedWindow.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace zentrel {
+
+namespace {
+
+// Stand-in until the worker pool's parallel loop is merged.
+void ParallelFor(int count, const std::function<void(int, int)>& body) { body(0, count); }
+
+// A rows x cols plane of Doubles and its byte mask, row-major.
+struct TPlane {
+    int rows = 0;
+    int cols = 0;
+    std::vector<double> values;
+    std::vector<uint8_t> mask;
+};
+
+TPlane ToPlane(const TDoubleMatrix& Src, bool RoundMask) {
+    TPlane p;
+    p.rows = static_cast<int>(Src.size());
+    p.cols = p.rows > 0 ? static_cast<int>(Src[0].size()) : 0;
+    p.values.assign(static_cast<size_t>(p.rows) * p.cols, 0.0);
+    for (int i = 0; i < p.rows; ++i) {
+        const int n = std::min(p.cols, static_cast<int>(Src[i].size()));
+        double* dst = &p.values[static_cast<size_t>(i) * p.cols];
+        for (int j = 0; j < n; ++j) dst[j] = std::isfinite(Src[i][j]) ? Src[i][j] : 0.0;
+    }
+    const TByteMatrix m = MakeMask(RoundMask, p.cols, p.rows);
+    p.mask.resize(p.values.size());
+    for (int i = 0; i < p.rows; ++i)
+        std::copy(m[i].begin(), m[i].end(), p.mask.begin() + static_cast<size_t>(i) * p.cols);
+    return p;
+}
+
+// Trimmed 3 x 3 mean of the masked neighbours of every masked pixel: the
+// largest and the smallest are dropped when more than two are present.
+std::vector<double> TrimmedSmooth(const TPlane& p) {
+    std::vector<double> out(p.values.size(), 0.0);
+    ParallelFor(p.rows, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            for (int j = 0; j < p.cols; ++j) {
+                if (!p.mask[static_cast<size_t>(i) * p.cols + j]) continue;
+                double sum = 0.0;
+                double lo = 0.0;
+                double hi = 0.0;
+                int n = 0;
+                for (int y = std::max(i - 1, 0); y <= std::min(i + 1, p.rows - 1); ++y) {
+                    for (int x = std::max(j - 1, 0); x <= std::min(j + 1, p.cols - 1); ++x) {
+                        const size_t k = static_cast<size_t>(y) * p.cols + x;
+                        if (!p.mask[k]) continue;
+                        const double v = p.values[k];
+                        sum += v;
+                        lo = n == 0 ? v : std::min(lo, v);
+                        hi = n == 0 ? v : std::max(hi, v);
+                        ++n;
+                    }
+                }
+                out[static_cast<size_t>(i) * p.cols + j] =
+                    n > 2 ? (sum - hi - lo) / (n - 2) : sum / n;
+            }
+        }
+    });
+    return out;
+}
+
+// The rank filter along one line of n values: every masked position c gets
+// the chosen value of the masked values within c - r .. c + r.
+struct TLineRank {
+    int r;
+    int64_t rank;
+    bool meanOfLowest;
+
+    // A window never holds more values than the longer side of the image.
+    int Capacity(const TPlane& p) const {
+        return static_cast<int>(std::min<int64_t>(2 * int64_t(r) + 1, std::max(p.rows, p.cols)));
+    }
+
+    double Pick(const TSortedWindow& w) const {
+        const int64_t m = 2 * int64_t(r) + 1;
+        const int64_t k = w.Count();
+        const int q =
+            static_cast<int>(k == m ? rank : Round(double(rank) * double(k - 1) / double(m - 1)));
+        return meanOfLowest ? ArrayMean(w.Data(), q) : w.At(q);
+    }
+
+    void Run(const double* v, const uint8_t* mask, int n, TSortedWindow& w, double* out) const {
+        w.Clear();
+        for (int p = 0; p < std::min(r, n); ++p)
+            if (mask[p]) w.Insert(v[p]);
+        for (int c = 0; c < n; ++c) {
+            const int64_t in = int64_t(c) + r;
+            const int64_t gone = int64_t(c) - r - 1;
+            const bool hasIn = in < n && mask[in];
+            const bool hasOut = gone >= 0 && mask[gone];
+            if (hasIn && hasOut)
+                w.Replace(v[gone], v[in]);
+            else if (hasIn)
+                w.Insert(v[in]);
+            else if (hasOut)
+                w.Remove(v[gone]);
+            if (mask[c]) out[c] = Pick(w);
+        }
+    }
+};
+
+std::vector<double> RowPass(const TPlane& p, const std::vector<double>& src, const TLineRank& f) {
+    std::vector<double> out(src.size(), 0.0);
+    ParallelFor(p.rows, [&](int begin, int end) {
+        TSortedWindow w(f.Capacity(p));
+        for (int i = begin; i < end; ++i) {
+            const size_t at = static_cast<size_t>(i) * p.cols;
+            f.Run(&src[at], &p.mask[at], p.cols, w, &out[at]);
+        }
+    });
+    return out;
+}
+
+// Columns are handled in blocks: a block is copied out into private lines
+// (reading whole row segments), filtered and copied back.
+constexpr int ColumnBlock = 16;
+
+std::vector<double> ColumnPass(const TPlane& p, const std::vector<double>& src,
+                               const TLineRank& f) {
+    std::vector<double> out(src.size(), 0.0);
+    const int blocks = (p.cols + ColumnBlock - 1) / ColumnBlock;
+    ParallelFor(blocks, [&](int begin, int end) {
+        TSortedWindow w(f.Capacity(p));
+        const size_t n = p.rows;
+        std::vector<double> lines(n * ColumnBlock);
+        std::vector<uint8_t> masks(n * ColumnBlock);
+        std::vector<double> results(n * ColumnBlock);
+        for (int b = begin; b < end; ++b) {
+            const int c0 = b * ColumnBlock;
+            const int width = std::min(ColumnBlock, p.cols - c0);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = i * p.cols + c0;
+                for (int c = 0; c < width; ++c) {
+                    lines[c * n + i] = src[at + c];
+                    masks[c * n + i] = p.mask[at + c];
+                }
+            }
+            for (int c = 0; c < width; ++c)
+                f.Run(&lines[c * n], &masks[c * n], p.rows, w, &results[c * n]);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t at = i * p.cols + c0;
+                for (int c = 0; c < width; ++c) out[at + c] = results[c * n + i];
+            }
+        }
+    });
+    return out;
+}
+
+TByteMatrix RoundedImage(const TDoubleMatrix& Src) {
+    TByteMatrix result(Src.size());
+    for (size_t i = 0; i < Src.size(); ++i) {
+        result[i].resize(Src[i].size());
+        std::transform(Src[i].begin(), Src[i].end(), result[i].begin(), RoundToByte);
+    }
+    return result;
+}
+
+// Stretches the masked values of out from their range onto 0..255; pixels
+// outside the mask become 255 (or 127 when the range is flat).
+TByteMatrix Stretch(const TPlane& p, const std::vector<double>& out) {
+    double lo = 0.0;
+    double hi = 0.0;
+    bool any = false;
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (!p.mask[k]) continue;
+        lo = any ? std::min(lo, out[k]) : out[k];
+        hi = any ? std::max(hi, out[k]) : out[k];
+        any = true;
+    }
+    TByteMatrix result(p.rows, TByteVector(p.cols));
+    const bool flat = lo == hi;
+    ParallelFor(p.rows, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const size_t at = static_cast<size_t>(i) * p.cols;
+            for (int j = 0; j < p.cols; ++j) {
+                if (!p.mask[at + j])
+                    result[i][j] = flat ? 127 : 255;
+                else if (flat)
+                    result[i][j] = RoundToByte(lo);
+                else
+                    result[i][j] = RoundToByte((out[at + j] - lo) * 255.0 / (hi - lo));
+            }
+        }
+    });
+    return result;
+}
+
+}  // namespace
+
+TByteMatrix RankBackground(bool RoundMask, const TDoubleMatrix& Src, int HalfWidth, int Rank,
+                           bool ReturnBackground, bool MeanOfLowest) {
+    if (HalfWidth <= 0) return RoundedImage(Src);
+    TPlane plane = ToPlane(Src, RoundMask);
+    const TLineRank filter{HalfWidth, std::clamp<int64_t>(Rank, 0, 2 * int64_t(HalfWidth)),
+                                 MeanOfLowest};
+    std::vector<double> smoothed = TrimmedSmooth(plane);
+    std::vector<double> out = ColumnPass(plane, RowPass(plane, smoothed, filter), filter);
+    if (!ReturnBackground) {
+        for (size_t k = 0; k < out.size(); ++k) out[k] = smoothed[k] - out[k];
+    }
+    plane.values = {};
+    smoothed = {};
+    return Stretch(plane, out);
+}
+
+}  // namespace zentrel
