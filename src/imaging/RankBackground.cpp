@@ -1,6 +1,7 @@
 #include "imaging/RankBackground.h"
 
 #include "imaging/ImageHelpers.h"
+#include "imaging/LargeBuffer.h"
 #include "imaging/SortedWindow.h"
 #include "platform/Rounding.h"
 
@@ -16,38 +17,41 @@ namespace {
 // Stand-in until the worker pool's parallel loop is merged.
 void ParallelFor(int count, const std::function<void(int, int)>& body) { body(0, count); }
 
-// A rows x cols plane of Doubles and its byte mask, row-major.
+// The shape of the image and its plate mask, row-major.
 struct TPlane {
     int rows = 0;
     int cols = 0;
-    std::vector<double> values;
-    std::vector<uint8_t> mask;
+    TLargeBuffer<uint8_t> mask;
 };
 
-TPlane ToPlane(const TDoubleMatrix& Src, bool RoundMask) {
+TPlane MakePlane(const TDoubleMatrix& Src, bool RoundMask) {
     TPlane p;
     p.rows = static_cast<int>(Src.size());
     p.cols = p.rows > 0 ? static_cast<int>(Src[0].size()) : 0;
-    p.values.assign(static_cast<size_t>(p.rows) * p.cols, 0.0);
-    for (int i = 0; i < p.rows; ++i) {
-        const int n = std::min(p.cols, static_cast<int>(Src[i].size()));
-        double* dst = &p.values[static_cast<size_t>(i) * p.cols];
-        for (int j = 0; j < n; ++j) dst[j] = std::isfinite(Src[i][j]) ? Src[i][j] : 0.0;
-    }
     const TByteMatrix m = MakeMask(RoundMask, p.cols, p.rows);
-    p.mask.resize(p.values.size());
+    p.mask.resize(static_cast<size_t>(p.rows) * p.cols);
     for (int i = 0; i < p.rows; ++i)
         std::copy(m[i].begin(), m[i].end(), p.mask.begin() + static_cast<size_t>(i) * p.cols);
     return p;
 }
 
+// Src[i][j] as the filter reads it: missing or non-finite values count as 0.
+double SourceValue(const TDoubleMatrix& Src, int i, int j) {
+    if (static_cast<size_t>(j) >= Src[i].size()) return 0.0;
+    const double v = Src[i][j];
+    return std::isfinite(v) ? v : 0.0;
+}
+
 // Trimmed 3 x 3 mean of the masked neighbours of every masked pixel: the
 // largest and the smallest are dropped when more than two are present.
-std::vector<double> TrimmedSmooth(const TPlane& p) {
-    std::vector<double> out(p.values.size(), 0.0);
+// Pixels outside the mask get 0.
+TLargeBuffer<double> TrimmedSmooth(const TPlane& p, const TDoubleMatrix& Src) {
+    TLargeBuffer<double> out(p.mask.size());
     ParallelFor(p.rows, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             for (int j = 0; j < p.cols; ++j) {
+                double& target = out[static_cast<size_t>(i) * p.cols + j];
+                target = 0.0;
                 if (!p.mask[static_cast<size_t>(i) * p.cols + j]) continue;
                 double sum = 0.0;
                 double lo = 0.0;
@@ -55,17 +59,15 @@ std::vector<double> TrimmedSmooth(const TPlane& p) {
                 int n = 0;
                 for (int y = std::max(i - 1, 0); y <= std::min(i + 1, p.rows - 1); ++y) {
                     for (int x = std::max(j - 1, 0); x <= std::min(j + 1, p.cols - 1); ++x) {
-                        const size_t k = static_cast<size_t>(y) * p.cols + x;
-                        if (!p.mask[k]) continue;
-                        const double v = p.values[k];
+                        if (!p.mask[static_cast<size_t>(y) * p.cols + x]) continue;
+                        const double v = SourceValue(Src, y, x);
                         sum += v;
                         lo = n == 0 ? v : std::min(lo, v);
                         hi = n == 0 ? v : std::max(hi, v);
                         ++n;
                     }
                 }
-                out[static_cast<size_t>(i) * p.cols + j] =
-                    n > 2 ? (sum - hi - lo) / (n - 2) : sum / n;
+                target = n > 2 ? (sum - hi - lo) / (n - 2) : sum / n;
             }
         }
     });
@@ -107,13 +109,13 @@ struct TLineRank {
                 w.Insert(v[in]);
             else if (hasOut)
                 w.Remove(v[gone]);
-            if (mask[c]) out[c] = Pick(w);
+            out[c] = mask[c] ? Pick(w) : 0.0;
         }
     }
 };
 
-std::vector<double> RowPass(const TPlane& p, const std::vector<double>& src, const TLineRank& f) {
-    std::vector<double> out(src.size(), 0.0);
+TLargeBuffer<double> RowPass(const TPlane& p, const TLargeBuffer<double>& src, const TLineRank& f) {
+    TLargeBuffer<double> out(src.size());
     ParallelFor(p.rows, [&](int begin, int end) {
         TSortedWindow w(f.Capacity(p));
         for (int i = begin; i < end; ++i) {
@@ -125,26 +127,25 @@ std::vector<double> RowPass(const TPlane& p, const std::vector<double>& src, con
 }
 
 // Columns are handled in blocks: a block is copied out into private lines
-// (reading whole row segments), filtered and copied back.
+// (reading whole row segments), filtered and copied back, so the pass works
+// in place.
 constexpr int ColumnBlock = 16;
 
-std::vector<double> ColumnPass(const TPlane& p, const std::vector<double>& src,
-                               const TLineRank& f) {
-    std::vector<double> out(src.size(), 0.0);
+void ColumnPass(const TPlane& p, TLargeBuffer<double>& values, const TLineRank& f) {
     const int blocks = (p.cols + ColumnBlock - 1) / ColumnBlock;
     ParallelFor(blocks, [&](int begin, int end) {
         TSortedWindow w(f.Capacity(p));
         const size_t n = p.rows;
-        std::vector<double> lines(n * ColumnBlock);
+        TLargeBuffer<double> lines(n * ColumnBlock);
         std::vector<uint8_t> masks(n * ColumnBlock);
-        std::vector<double> results(n * ColumnBlock);
+        TLargeBuffer<double> results(n * ColumnBlock);
         for (int b = begin; b < end; ++b) {
             const int c0 = b * ColumnBlock;
             const int width = std::min(ColumnBlock, p.cols - c0);
             for (size_t i = 0; i < n; ++i) {
                 const size_t at = i * p.cols + c0;
                 for (int c = 0; c < width; ++c) {
-                    lines[c * n + i] = src[at + c];
+                    lines[c * n + i] = values[at + c];
                     masks[c * n + i] = p.mask[at + c];
                 }
             }
@@ -152,11 +153,10 @@ std::vector<double> ColumnPass(const TPlane& p, const std::vector<double>& src,
                 f.Run(&lines[c * n], &masks[c * n], p.rows, w, &results[c * n]);
             for (size_t i = 0; i < n; ++i) {
                 const size_t at = i * p.cols + c0;
-                for (int c = 0; c < width; ++c) out[at + c] = results[c * n + i];
+                for (int c = 0; c < width; ++c) values[at + c] = results[c * n + i];
             }
         }
     });
-    return out;
 }
 
 TByteMatrix RoundedImage(const TDoubleMatrix& Src) {
@@ -170,7 +170,7 @@ TByteMatrix RoundedImage(const TDoubleMatrix& Src) {
 
 // Stretches the masked values of out from their range onto 0..255; pixels
 // outside the mask become 255 (or 127 when the range is flat).
-TByteMatrix Stretch(const TPlane& p, const std::vector<double>& out) {
+TByteMatrix Stretch(const TPlane& p, const TLargeBuffer<double>& out) {
     double lo = 0.0;
     double hi = 0.0;
     bool any = false;
@@ -203,15 +203,15 @@ TByteMatrix Stretch(const TPlane& p, const std::vector<double>& out) {
 TByteMatrix RankBackground(bool RoundMask, const TDoubleMatrix& Src, int HalfWidth, int Rank,
                            bool ReturnBackground, bool MeanOfLowest) {
     if (HalfWidth <= 0) return RoundedImage(Src);
-    TPlane plane = ToPlane(Src, RoundMask);
+    const TPlane plane = MakePlane(Src, RoundMask);
     const TLineRank filter{HalfWidth, std::clamp<int64_t>(Rank, 0, 2 * int64_t(HalfWidth)),
                                  MeanOfLowest};
-    std::vector<double> smoothed = TrimmedSmooth(plane);
-    std::vector<double> out = ColumnPass(plane, RowPass(plane, smoothed, filter), filter);
+    TLargeBuffer<double> smoothed = TrimmedSmooth(plane, Src);
+    TLargeBuffer<double> out = RowPass(plane, smoothed, filter);
+    ColumnPass(plane, out, filter);
     if (!ReturnBackground) {
         for (size_t k = 0; k < out.size(); ++k) out[k] = smoothed[k] - out[k];
     }
-    plane.values = {};
     smoothed = {};
     return Stretch(plane, out);
 }

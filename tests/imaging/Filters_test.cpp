@@ -178,7 +178,9 @@ TEST(FilterBackground, DiskEdgeRunsUseTheirOwnEndValues) {
     EXPECT_EQ(mat, expected);
     for (int i = 0; i < 9; ++i) {
         for (int j = 0; j < 9; ++j) {
-            if (mask[i][j]) EXPECT_LE(f.Background[i][j], 26);
+            if (mask[i][j]) {
+                EXPECT_LE(f.Background[i][j], 26);
+            }
         }
     }
 }
