@@ -1,0 +1,161 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+#include "platform/Exceptions.h"
+
+namespace zentrel {
+
+namespace {
+
+// Reads the file; a missing file is an empty document. Returns false when the
+// file exists but cannot be read, with the cause in error.
+bool ReadDocument(const QString& fileName, TIniDocument& doc, QString& error) {
+    QFile file(fileName);
+    if (!file.exists()) {
+        doc = TIniDocument();
+        return true;
+    }
+    if (QFileInfo(fileName).isDir()) {
+        error = "it is a folder";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    doc = TIniDocument::Parse(file.readAll());
+    return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName, bool inMemory)
+    : FFileName(fileName), FInMemory(inMemory) {}
+
+TIniFile::TIniFile(const QString& fileName) : TIniFile(fileName, false) {
+    if (fileName.isEmpty()) throw Exception("Cannot open settings file: no file name");
+    TIniDocument doc;
+    QString error;
+    if (!ReadDocument(fileName, doc, error))
+        throw Exception(QString("Cannot open settings file \"%1\": %2").arg(fileName, error));
+}
+
+std::unique_ptr<TIniFile> TIniFile::InMemory(const QString& fileName) {
+    return std::unique_ptr<TIniFile>(new TIniFile(fileName, true));
+}
+
+TIniDocument TIniFile::Load() const {
+    if (FInMemory) return FMemory;
+    TIniDocument doc;
+    QString error;
+    // A file that cannot be read gives the defaults, as a missing one does.
+    if (!ReadDocument(FFileName, doc, error)) return TIniDocument();
+    return doc;
+}
+
+TIniDocument TIniFile::LoadForWrite() const {
+    if (FInMemory) return FMemory;
+    TIniDocument doc;
+    QString error;
+    // Rewriting a file that could not be read would lose every other setting.
+    if (!ReadDocument(FFileName, doc, error))
+        throw Exception(QString("Cannot write settings file \"%1\": %2").arg(FFileName, error));
+    return doc;
+}
+
+template <typename F>
+void TIniFile::Modify(F change) {
+    std::lock_guard guard(FLock);
+    TIniDocument doc = LoadForWrite();
+    const QByteArray before = doc.Serialize();
+    change(doc);
+    const QByteArray after = doc.Serialize();
+    if (after == before) return;  // deleting what is not there creates no file
+    if (FInMemory) {
+        FMemory = std::move(doc);
+        return;
+    }
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(after) < 0 || !file.commit())
+        throw Exception(
+            QString("Cannot write settings file \"%1\": %2").arg(FFileName, file.errorString()));
+}
+
+QString TIniFile::ReadString(const QString& Section, const QString& Ident,
+                             const QString& Default) const {
+    std::lock_guard guard(FLock);
+    return Load().Value(Section, Ident).value_or(Default);
+}
+
+int TIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const {
+    const QString text = ReadString(Section, Ident, QString());
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(u'$'))
+        value = text.mid(1).toInt(&ok, 16);
+    else if (text.startsWith("0x", Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : Default;
+}
+
+bool TIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const {
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const QString& Section, const QString& Ident, double Default) const {
+    bool ok = false;
+    const double value = ReadString(Section, Ident, QString()).toDouble(&ok);
+    return ok ? value : Default;
+}
+
+void TIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
+    Modify([&](TIniDocument& doc) { doc.SetValue(Section, Ident, Value); });
+}
+
+void TIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value) {
+    WriteString(Section, Ident, QString::number(Value));
+}
+
+void TIniFile::WriteBool(const QString& Section, const QString& Ident, bool Value) {
+    WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(const QString& Section, const QString& Ident, double Value) {
+    WriteString(Section, Ident, QString::number(Value, 'g', QLocale::FloatingPointShortest));
+}
+
+bool TIniFile::SectionExists(const QString& Section) const {
+    std::lock_guard guard(FLock);
+    return Load().SectionExists(Section);
+}
+
+bool TIniFile::ValueExists(const QString& Section, const QString& Ident) const {
+    std::lock_guard guard(FLock);
+    return Load().Value(Section, Ident).has_value();
+}
+
+QStringList TIniFile::ReadSection(const QString& Section) const {
+    std::lock_guard guard(FLock);
+    return Load().Keys(Section);
+}
+
+QStringList TIniFile::ReadSections() const {
+    std::lock_guard guard(FLock);
+    return Load().SectionNames();
+}
+
+void TIniFile::DeleteKey(const QString& Section, const QString& Ident) {
+    Modify([&](TIniDocument& doc) { doc.DeleteKey(Section, Ident); });
+}
+
+void TIniFile::EraseSection(const QString& Section) {
+    Modify([&](TIniDocument& doc) { doc.EraseSection(Section); });
+}
+
+}  // namespace zentrel

@@ -1,0 +1,63 @@
+#pragma once
+// TIniFile: a settings file with write-through. Every read looks at the file
+// as it is now, so a value written through one object is seen by the next
+// read of any other object on the same file; a missing file, section or key
+// gives the default, and reading never creates the file. Every write rewrites
+// the whole file atomically (a temporary file renamed over it); a write that
+// the file system refuses raises Exception. Values are text: Booleans are
+// written "1" and "0" and read true for any non-zero integer, numbers use "."
+// whatever the locale. An object made with InMemory keeps its settings in
+// memory only, for a run whose settings file cannot be used.
+// Every operation is safe to call from any thread.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+#include "platform/IniDocument.h"
+
+namespace zentrel {
+
+class TIniFile {
+public:
+    // Raises Exception when the file exists but cannot be read.
+    explicit TIniFile(const QString& fileName);
+    static std::unique_ptr<TIniFile> InMemory(const QString& fileName);
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    QString FileName() const { return FFileName; }
+    bool IsInMemory() const { return FInMemory; }
+
+    QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
+    int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
+    bool ReadBool(const QString& Section, const QString& Ident, bool Default) const;
+    double ReadFloat(const QString& Section, const QString& Ident, double Default) const;
+
+    void WriteString(const QString& Section, const QString& Ident, const QString& Value);
+    void WriteInteger(const QString& Section, const QString& Ident, int Value);
+    void WriteBool(const QString& Section, const QString& Ident, bool Value);
+    void WriteFloat(const QString& Section, const QString& Ident, double Value);
+
+    bool SectionExists(const QString& Section) const;
+    bool ValueExists(const QString& Section, const QString& Ident) const;
+    QStringList ReadSection(const QString& Section) const;  // the keys of a section
+    QStringList ReadSections() const;
+    void DeleteKey(const QString& Section, const QString& Ident);
+    void EraseSection(const QString& Section);
+
+private:
+    TIniFile(const QString& fileName, bool inMemory);
+    TIniDocument Load() const;
+    TIniDocument LoadForWrite() const;
+    template <typename F>
+    void Modify(F change);
+
+    QString FFileName;
+    bool FInMemory;
+    mutable std::mutex FLock;
+    TIniDocument FMemory;
+};
+
+}  // namespace zentrel
