@@ -24,10 +24,6 @@ TByteMatrix ShrinkByteMatrix(const TByteMatrix& B, int factor) {
     return result;
 }
 
-namespace {
-
-// The image as 8-bit greys: an 8-bit image keeps its indices, a colour image
-// gives the rounded mean of its channels.
 QImage Grey8(const QImage& image) {
     const bool direct = PixelBits(image) != 0;
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_RGB32);
@@ -39,8 +35,6 @@ QImage Grey8(const QImage& image) {
     }
     return ByteMatrixAsBitmap(grey);
 }
-
-}  // namespace
 
 QImage SquareBitmap8(QImage& bmp, int size) {
     if (bmp.width() == size && bmp.height() == size) {

@@ -13,6 +13,10 @@ namespace zentrel {
 // beyond the last whole block are dropped; factor 1 (or less) gives a copy.
 TByteMatrix ShrinkByteMatrix(const TByteMatrix& B, int factor);
 
+// The image as an 8-bit grey-palette image: an 8-bit image keeps its indices
+// (its palette ignored), a colour image gives the rounded mean of its channels.
+QImage Grey8(const QImage& image);
+
 // An 8-bit grey size x size bitmap from bmp. When bmp is already size x size
 // it is switched to 8 bits in place (an 8-bit image keeps its indices as
 // greys, its palette ignored; colour pixels become the mean of their
