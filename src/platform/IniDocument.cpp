@@ -13,7 +13,7 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString DecodeText(const QByteArray& bytes) {
+QString DecodeBytes(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
         bytes.startsWith("\xEF\xBB\xBF")) {
         auto encoding = QStringConverter::encodingForData(bytes);
@@ -25,11 +25,22 @@ QString DecodeText(const QByteArray& bytes) {
     return utf8.hasError() ? FromAnsi(bytes) : text;
 }
 
+// Byte-order marks left after decoding are not part of the first line.
+QString DecodeText(const QByteArray& bytes) {
+    QString text = DecodeBytes(bytes);
+    qsizetype marks = 0;
+    while (marks < text.size() && text[marks] == QChar(0xFEFF)) ++marks;
+    return text.mid(marks);
+}
+
 QString SingleLine(QString text) {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
 }
+
+// Names are looked up as they are written.
+QString NameOf(const QString& name) { return SingleLine(name).trimmed(); }
 
 }  // namespace
 
@@ -74,7 +85,7 @@ QByteArray TIniDocument::Serialize() const {
 }
 
 const TIniDocument::TSection* TIniDocument::FindSection(const QString& section) const {
-    const QString name = section.trimmed();
+    const QString name = NameOf(section);
     for (const TSection& s : FSections)
         if (SameName(s.Name, name)) return &s;
     return nullptr;
@@ -85,7 +96,7 @@ TIniDocument::TSection* TIniDocument::FindSection(const QString& section) {
 }
 
 const TIniDocument::TLine* TIniDocument::FindEntry(const TSection& s, const QString& key) {
-    const QString name = key.trimmed();
+    const QString name = NameOf(key);
     for (const TLine& line : s.Lines)
         if (line.IsEntry && SameName(line.Key, name)) return &line;
     return nullptr;
@@ -130,8 +141,8 @@ TIniDocument::TSection& TIniDocument::AddSection(const QString& section) {
 }
 
 void TIniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
-    const QString sectionName = SingleLine(section).trimmed();
-    const QString keyName = SingleLine(key).trimmed();
+    const QString sectionName = NameOf(section);
+    const QString keyName = NameOf(key);
     const QString text = SingleLine(value);
     TSection* s = FindSection(sectionName);
     if (!s) s = &AddSection(sectionName);
@@ -156,7 +167,7 @@ void TIniDocument::DeleteKey(const QString& section, const QString& key) {
 }
 
 void TIniDocument::EraseSection(const QString& section) {
-    const QString name = section.trimmed();
+    const QString name = NameOf(section);
     std::erase_if(FSections, [&](const TSection& s) { return SameName(s.Name, name); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -103,4 +104,23 @@ TEST_F(DefaultIniFileTest, StringListsAreStoredAsDelimitedText) {
     ini.WriteString("emails", "plain", "a b");
     ReadStringsFromIni(ini, "emails", "plain", list);
     EXPECT_EQ(list, QStringList({"a", "b"}));
+}
+
+TEST(DefaultIniFile, PlatformSourcesFollowTheRunningProgramAndTheXdgFolders) {
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldDocs = qgetenv("XDG_DOCUMENTS_DIR");
+    qputenv("XDG_DATA_HOME", "/data/home");
+    qputenv("XDG_DOCUMENTS_DIR", "relative/is/ignored");
+    const TFolderSources sources = PlatformFolderSources();
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_DATA_HOME", oldData);
+    restore("XDG_DOCUMENTS_DIR", oldDocs);
+    EXPECT_EQ(sources.ProgramFile, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(sources.RoamingFolder, "/data/home");
+    EXPECT_EQ(sources.SharedDocuments, "");
+    EXPECT_FALSE(sources.UserDocuments.isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/Exceptions.h"
@@ -194,4 +195,14 @@ TEST_F(IniFileTest, AnInMemoryObjectKeepsItsSettingsWithoutAFile) {
     EXPECT_TRUE(ini->ReadBool("Main", "NoGizmoMode", false));
     EXPECT_EQ(ini->FileName(), path);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(IniFileTest, RegressionAFileThatCannotBeReadIsNeverRewrittenWithoutItsSettings) {
+    Put("[Main]\r\nNick=lab\r\n");
+    TIniFile ini(path);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Scan.ini"));  // unreadable as a file
+    EXPECT_EQ(ini.ReadString("Main", "Nick", "default"), "default");
+    EXPECT_THROW(ini.WriteString("Main", "Other", "1"), Exception);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
