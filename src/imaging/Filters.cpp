@@ -1,5 +1,6 @@
 #include "imaging/Filters.h"
 
+#include "core/UMultiThread.h"
 #include "platform/Rounding.h"
 
 #include <functional>
@@ -38,8 +39,16 @@ int TSlidingByteRank::CurrentValue() const {
 
 namespace {
 
-// Stand-in until the worker pool's parallel loop is merged.
-void ParallelFor(int count, const std::function<void(int, int)>& body) { body(0, count); }
+// Runs body(first, end) on the pool, each worker over its own share of
+// consecutive lines.
+void RunLines(TMultiThread& pool, int count, const std::function<void(int, int)>& body) {
+    pool.Process(
+        [&](int, int Index, int Size, std::atomic<int>& Count, std::atomic<bool>&) {
+            body(Index, Index + Size);
+            Count += Size;
+        },
+        nullptr, count);
+}
 
 // A rows x cols byte image, row-major.
 struct TBytePlane {
@@ -100,8 +109,9 @@ struct TLineFilter {
     }
 };
 
-void RowPass(const TBytePlane& src, const TBytePlane& mask, const TLineFilter& f, TBytePlane& dst) {
-    ParallelFor(src.rows, [&](int begin, int end) {
+void RowPass(TMultiThread& pool, const TBytePlane& src, const TBytePlane& mask,
+             const TLineFilter& f, TBytePlane& dst) {
+    RunLines(pool, src.rows, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) f.Run(src.Row(i), mask.Row(i), src.cols, dst.Row(i));
     });
 }
@@ -110,10 +120,10 @@ void RowPass(const TBytePlane& src, const TBytePlane& mask, const TLineFilter& f
 // pass may write into the plane it reads.
 constexpr int ColumnBlock = 32;
 
-void ColumnPass(const TBytePlane& src, const TBytePlane& mask, const TLineFilter& f,
-                TBytePlane& dst) {
+void ColumnPass(TMultiThread& pool, const TBytePlane& src, const TBytePlane& mask,
+                const TLineFilter& f, TBytePlane& dst) {
     const int blocks = (src.cols + ColumnBlock - 1) / ColumnBlock;
-    ParallelFor(blocks, [&](int begin, int end) {
+    RunLines(pool, blocks, [&](int begin, int end) {
         const size_t n = src.rows;
         std::vector<uint8_t> lines(n * ColumnBlock), masks(n * ColumnBlock), out(n * ColumnBlock);
         for (int b = begin; b < end; ++b) {
@@ -143,10 +153,11 @@ TBytePlane EstimateBackground(const TBytePlane& image, const TBytePlane& mask, i
     const TLineFilter mean{false, std::max(FilterSize / 2, 1), 0};
     TBytePlane T{image.rows, image.cols, std::vector<uint8_t>(image.v.size(), 0)};
     TBytePlane G = T;
-    RowPass(image, mask, rank, T);
-    ColumnPass(T, mask, rank, T);
-    RowPass(T, mask, mean, G);
-    ColumnPass(G, mask, mean, G);
+    TMultiThread pool(0);  // one worker per logical processor
+    RowPass(pool, image, mask, rank, T);
+    ColumnPass(pool, T, mask, rank, T);
+    RowPass(pool, T, mask, mean, G);
+    ColumnPass(pool, G, mask, mean, G);
     return G;
 }
 

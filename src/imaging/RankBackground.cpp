@@ -1,5 +1,6 @@
 #include "imaging/RankBackground.h"
 
+#include "core/ParallelFor.h"
 #include "imaging/ImageHelpers.h"
 #include "imaging/LargeBuffer.h"
 #include "imaging/SortedWindow.h"
@@ -14,8 +15,15 @@ namespace zentrel {
 
 namespace {
 
-// Stand-in until the worker pool's parallel loop is merged.
-void ParallelFor(int count, const std::function<void(int, int)>& body) { body(0, count); }
+// Runs body(begin, end) over disjoint stripes of 0 .. count - 1 on the
+// parallel loop; the stripes do not depend on the number of threads.
+void ForStripes(int count, const std::function<void(int, int)>& body) {
+    const int stripes = std::min(count, 64);
+    ParallelFor(stripes, [&](int s) {
+        body(static_cast<int>(int64_t(count) * s / stripes),
+             static_cast<int>(int64_t(count) * (s + 1) / stripes));
+    });
+}
 
 // The shape of the image and its plate mask, row-major.
 struct TPlane {
@@ -47,7 +55,7 @@ double SourceValue(const TDoubleMatrix& Src, int i, int j) {
 // Pixels outside the mask get 0.
 TLargeBuffer<double> TrimmedSmooth(const TPlane& p, const TDoubleMatrix& Src) {
     TLargeBuffer<double> out(p.mask.size());
-    ParallelFor(p.rows, [&](int begin, int end) {
+    ForStripes(p.rows, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             for (int j = 0; j < p.cols; ++j) {
                 double& target = out[static_cast<size_t>(i) * p.cols + j];
@@ -116,7 +124,7 @@ struct TLineRank {
 
 TLargeBuffer<double> RowPass(const TPlane& p, const TLargeBuffer<double>& src, const TLineRank& f) {
     TLargeBuffer<double> out(src.size());
-    ParallelFor(p.rows, [&](int begin, int end) {
+    ForStripes(p.rows, [&](int begin, int end) {
         TSortedWindow w(f.Capacity(p));
         for (int i = begin; i < end; ++i) {
             const size_t at = static_cast<size_t>(i) * p.cols;
@@ -133,7 +141,7 @@ constexpr int ColumnBlock = 16;
 
 void ColumnPass(const TPlane& p, TLargeBuffer<double>& values, const TLineRank& f) {
     const int blocks = (p.cols + ColumnBlock - 1) / ColumnBlock;
-    ParallelFor(blocks, [&](int begin, int end) {
+    ForStripes(blocks, [&](int begin, int end) {
         TSortedWindow w(f.Capacity(p));
         const size_t n = p.rows;
         TLargeBuffer<double> lines(n * ColumnBlock);
@@ -182,7 +190,7 @@ TByteMatrix Stretch(const TPlane& p, const TLargeBuffer<double>& out) {
     }
     TByteMatrix result(p.rows, TByteVector(p.cols));
     const bool flat = lo == hi;
-    ParallelFor(p.rows, [&](int begin, int end) {
+    ForStripes(p.rows, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const size_t at = static_cast<size_t>(i) * p.cols;
             for (int j = 0; j < p.cols; ++j) {

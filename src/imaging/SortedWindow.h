@@ -3,6 +3,7 @@
 // enter and leave one at a time, so each step costs a short shift instead of
 // a new sort. The operations are inline: a filter calls them once per pixel.
 
+#include <cstring>
 #include <vector>
 
 namespace zentrel {
@@ -34,22 +35,19 @@ public:
         --FCount;
     }
 
-    // Remove(out) followed by Insert(in), in one shift.
+    // Remove(out) followed by Insert(in): the values between the two places
+    // move by one in a single block move.
     void Replace(double out, double in) {
         double* a = FValues.data();
-        int i = Find(out);
-        if (in > a[i]) {
-            while (i + 1 < FCount && a[i + 1] < in) {
-                a[i] = a[i + 1];
-                ++i;
-            }
+        const int i = Find(out);
+        const int j = Find(in);
+        if (j > i) {
+            std::memmove(a + i, a + i + 1, sizeof(double) * (j - 1 - i));
+            a[j - 1] = in;
         } else {
-            while (i > 0 && a[i - 1] > in) {
-                a[i] = a[i - 1];
-                --i;
-            }
+            std::memmove(a + j + 1, a + j, sizeof(double) * (i - j));
+            a[j] = in;
         }
-        a[i] = in;
     }
 
 private:
