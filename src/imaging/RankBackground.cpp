@@ -102,67 +102,60 @@ struct TLineRank {
         return meanOfLowest ? ArrayMean(w.Data(), q) : w.At(q);
     }
 
-    void Run(const double* v, const uint8_t* mask, int n, TSortedWindow& w, double* out) const {
+    // Slides the window along a line of n values stored stride apart and
+    // calls emit(c, w) at every masked position c.
+    template <typename Emit>
+    void Run(const double* v, const uint8_t* mask, int n, size_t stride, TSortedWindow& w,
+             Emit emit) const {
         w.Clear();
         for (int p = 0; p < std::min(r, n); ++p)
-            if (mask[p]) w.Insert(v[p]);
+            if (mask[p * stride]) w.Insert(v[p * stride]);
         for (int c = 0; c < n; ++c) {
             const int64_t in = int64_t(c) + r;
             const int64_t gone = int64_t(c) - r - 1;
-            const bool hasIn = in < n && mask[in];
-            const bool hasOut = gone >= 0 && mask[gone];
+            const bool hasIn = in < n && mask[in * stride];
+            const bool hasOut = gone >= 0 && mask[gone * stride];
             if (hasIn && hasOut)
-                w.Replace(v[gone], v[in]);
+                w.Replace(v[gone * stride], v[in * stride]);
             else if (hasIn)
-                w.Insert(v[in]);
+                w.Insert(v[in * stride]);
             else if (hasOut)
-                w.Remove(v[gone]);
-            out[c] = mask[c] ? Pick(w) : 0.0;
+                w.Remove(v[gone * stride]);
+            if (mask[c * stride]) emit(c, w);
         }
     }
 };
 
+// The rank filter along the rows; pixels outside the mask get 0.
 TLargeBuffer<double> RowPass(const TPlane& p, const TLargeBuffer<double>& src, const TLineRank& f) {
     TLargeBuffer<double> out(src.size());
     ForStripes(p.rows, [&](int begin, int end) {
         TSortedWindow w(f.Capacity(p));
         for (int i = begin; i < end; ++i) {
+            double* row = &out[static_cast<size_t>(i) * p.cols];
+            std::fill(row, row + p.cols, 0.0);
             const size_t at = static_cast<size_t>(i) * p.cols;
-            f.Run(&src[at], &p.mask[at], p.cols, w, &out[at]);
+            f.Run(&src[at], &p.mask[at], p.cols, 1, w,
+                  [&](int c, const TSortedWindow& win) { row[c] = f.Pick(win); });
         }
     });
     return out;
 }
 
-// Columns are handled in blocks: a block is copied out into private lines
-// (reading whole row segments), filtered and copied back, so the pass works
-// in place.
-constexpr int ColumnBlock = 16;
-
-void ColumnPass(const TPlane& p, TLargeBuffer<double>& values, const TLineRank& f) {
-    const int blocks = (p.cols + ColumnBlock - 1) / ColumnBlock;
-    ForStripes(blocks, [&](int begin, int end) {
+// The rank filter down the columns of the row-pass result gives the
+// background; each masked pixel of smoothed becomes the background or the
+// smoothed value minus it. A stripe of neighbouring columns shares its cache
+// lines, so the column walk reads from cache.
+void ColumnPass(const TPlane& p, const TLargeBuffer<double>& rowPass, const TLineRank& f,
+                bool ReturnBackground, TLargeBuffer<double>& smoothed) {
+    ForStripes(p.cols, [&](int begin, int end) {
         TSortedWindow w(f.Capacity(p));
-        const size_t n = p.rows;
-        TLargeBuffer<double> lines(n * ColumnBlock);
-        std::vector<uint8_t> masks(n * ColumnBlock);
-        TLargeBuffer<double> results(n * ColumnBlock);
-        for (int b = begin; b < end; ++b) {
-            const int c0 = b * ColumnBlock;
-            const int width = std::min(ColumnBlock, p.cols - c0);
-            for (size_t i = 0; i < n; ++i) {
-                const size_t at = i * p.cols + c0;
-                for (int c = 0; c < width; ++c) {
-                    lines[c * n + i] = values[at + c];
-                    masks[c * n + i] = p.mask[at + c];
-                }
-            }
-            for (int c = 0; c < width; ++c)
-                f.Run(&lines[c * n], &masks[c * n], p.rows, w, &results[c * n]);
-            for (size_t i = 0; i < n; ++i) {
-                const size_t at = i * p.cols + c0;
-                for (int c = 0; c < width; ++c) values[at + c] = results[c * n + i];
-            }
+        for (int j = begin; j < end; ++j) {
+            f.Run(&rowPass[j], &p.mask[j], p.rows, p.cols, w, [&](int i, const TSortedWindow& win) {
+                const double background = f.Pick(win);
+                double& target = smoothed[static_cast<size_t>(i) * p.cols + j];
+                target = ReturnBackground ? background : target - background;
+            });
         }
     });
 }
@@ -214,13 +207,11 @@ TByteMatrix RankBackground(bool RoundMask, const TDoubleMatrix& Src, int HalfWid
     const TPlane plane = MakePlane(Src, RoundMask);
     const TLineRank filter{HalfWidth, std::clamp<int64_t>(Rank, 0, 2 * int64_t(HalfWidth)),
                                  MeanOfLowest};
-    TLargeBuffer<double> smoothed = TrimmedSmooth(plane, Src);
-    TLargeBuffer<double> out = RowPass(plane, smoothed, filter);
-    ColumnPass(plane, out, filter);
-    if (!ReturnBackground) {
-        for (size_t k = 0; k < out.size(); ++k) out[k] = smoothed[k] - out[k];
+    TLargeBuffer<double> out = TrimmedSmooth(plane, Src);
+    {
+        const TLargeBuffer<double> rowPass = RowPass(plane, out, filter);
+        ColumnPass(plane, rowPass, filter, ReturnBackground, out);
     }
-    smoothed = {};
     return Stretch(plane, out);
 }
 
