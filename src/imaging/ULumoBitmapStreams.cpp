@@ -37,9 +37,11 @@ void TLumoBitmap::SaveToStream(TStream& st) const {
 }
 
 void TLumoBitmap::LoadFromStream(TStream& st) {
-    const int32_t width = ReadInt32(st);
-    const int32_t height = ReadInt32(st);
+    int32_t width = ReadInt32(st);
+    int32_t height = ReadInt32(st);
     if (width < 0 || height < 0 || int64_t(width) * height > st.BytesLeft()) StreamReadError();
+    // An empty image loads as 0 x 0: a damaged zero side must not leave a huge other side.
+    if (width == 0 || height == 0) width = height = 0;
     SetSize(width, height);
     GetFromPool(st);
 }

@@ -163,6 +163,10 @@ TEST(LumoBitmapStream, DamagedStreamsRaiseInsteadOfAllocatingOrReadingPastTheEnd
         TThumbBitmap image;
         EXPECT_THROW(image.LoadFromStream(*c.st), EReadError) << c.name;
     }
+    TThumbBitmap empty;
+    empty.LoadFromStream(*make({0, 0x7FFFFFFF}, 0));
+    EXPECT_EQ(empty.Height(), 0);
+    EXPECT_TRUE(empty.GetByteMatrix().empty());
     auto image = Sample(Pattern(8, 8));
     TMemoryStream packed;
     image->SaveToZStream(packed);

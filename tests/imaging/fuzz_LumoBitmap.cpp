@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         TMemoryStream out;
         image.SaveToStream(out);
+        const TByteMatrix m = image.GetByteMatrix();
+        image.Assign(m);
     } catch (const EStreamError&) {
     }
     return 0;
