@@ -10,6 +10,7 @@
 
 #include <QImageReader>
 #include <algorithm>
+#include <new>
 
 namespace zentrel {
 
@@ -30,6 +31,8 @@ void TLumoBitmap::SetSize(int w, int h) {
     if (w == fWidth && h == fHeight) return;
     bMatrix.clear();
     bMatrix.shrink_to_fit();
+    fWidth = 0;
+    fHeight = 0;
     if (w > 0 && h > 0) bMatrix.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     fWidth = w;
     fHeight = h;
@@ -68,7 +71,11 @@ void TLumoBitmap::Assign(const QImage& Image) {
 void TLumoBitmap::Assign(const TByteMatrix& m) {
     const int h = static_cast<int>(m.size());
     const int w = h > 0 ? static_cast<int>(m[0].size()) : 0;
-    SetSize(w, h);
+    try {
+        SetSize(w, h);
+    } catch (const std::bad_alloc&) {
+        return;  // no pixel store: the image stays 0 x 0
+    }
     if (bMatrix.empty()) return;
     for (int i = 0; i < h; ++i) {
         const size_t n = std::min(m[i].size(), static_cast<size_t>(w));
