@@ -3,10 +3,14 @@
 // several megabytes are aligned to 2 MiB and marked for transparent huge
 // pages, so that touching a fresh plate-sized buffer costs a few page faults
 // instead of thousands (on virtual machines each fault is expensive).
+// Elements are default-initialised: a buffer of Doubles starts undefined, so
+// that its first touch happens in the parallel passes that fill it, and the
+// users write every element before reading it.
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -37,6 +41,15 @@ struct TLargeBufferAllocator {
             ::operator delete(p);
         else
             std::free(p);
+    }
+
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
     template <typename U>
