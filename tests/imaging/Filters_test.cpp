@@ -185,6 +185,21 @@ TEST(FilterBackground, DiskEdgeRunsUseTheirOwnEndValues) {
     }
 }
 
+TEST(FilterBackground, PixelsBeyondASmallerMaskStayOutside) {
+    std::mt19937 gen(9);
+    TByteMatrix mat = RandomImage(6, 8, gen);
+    TByteMatrix fullMask(6, TByteVector(8, 0));
+    const TByteMatrix smallMask(4, TByteVector(5, 255));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 5; ++j) fullMask[i][j] = 255;
+    TByteMatrix same = mat;
+    TFilterBackground f, g;
+    f.Filter(mat, 3, smallMask, 20);
+    g.Filter(same, 3, fullMask, 20);
+    EXPECT_EQ(mat, same);
+    EXPECT_EQ(f.Mask, smallMask);
+}
+
 TEST(FilterBackground, EqualsSortPerWindowReferenceOnRandomImages) {
     struct Case {
         int rows, cols, size, percent;

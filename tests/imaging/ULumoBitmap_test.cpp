@@ -41,6 +41,15 @@ TEST(LumoBitmap, ByteMatrixRoundTripForSquareAndNonSquareImages) {
     }
 }
 
+TEST(LumoBitmap, SetMatrixTakesABlockOfTheCurrentSize) {
+    auto image = Sample(Pattern(2, 3));
+    image->SetMatrix({9, 8, 7, 6, 5, 4});
+    EXPECT_EQ(image->GetByteMatrix(), (TByteMatrix{{9, 8, 7}, {6, 5, 4}}));
+    image->SetMatrix({1, 2});  // too short: padded
+    EXPECT_EQ(image->GetByteMatrix(), (TByteMatrix{{1, 2, 0}, {0, 0, 0}}));
+    EXPECT_EQ(image->MemCopy().size(), 6u);
+}
+
 TEST(LumoBitmap, EachBitmapHasItsOwnImagesSize) {
     auto a = Sample(Pattern(3, 5));
     auto b = Sample(Pattern(6, 2));
