@@ -1,12 +1,13 @@
 #include "core/FittedImage.h"
 
+#include "core/ControlHelpers.h"
+#include "core/DrawingHelpers.h"
 #include "core/mycommon.h"
 #include "platform/Rounding.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLabel>
-#include <QPixmap>
 #include <algorithm>
 #include <functional>
 
@@ -150,16 +151,14 @@ QByteArray ThumbnailJpeg(const QImage& bitmap, int size) {
 void DrawGraphicFitted(const QImage& graphic, QImage& bitmap) {
     QRect target;
     FitRect(graphic, bitmap.rect(), 0, target);
-    PaintOn(bitmap, [&](QPainter& painter) {
-        FillWhite(painter, Edges(-1, -1, bitmap.width(), bitmap.height()));
-        painter.drawImage(target, graphic);
-    });
+    FillWholeBitmap(bitmap, MakeColor(255, 255, 255));
+    PaintOn(bitmap, [&](QPainter& painter) { painter.drawImage(target, graphic); });
 }
 
 void ShowGraphicInImage(const QImage& graphic, QLabel& image) {
     QImage picture(image.size(), QImage::Format_RGB32);
     DrawGraphicFitted(graphic, picture);
-    image.setPixmap(QPixmap::fromImage(picture));
+    SetImageBitmap(image, picture);
 }
 
 void TFittedImage::SetupOnCanvas(const QImage& bitmap, QPaintDevice* canvas, const QRect& frame, int mode) {

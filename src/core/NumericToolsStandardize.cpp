@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/numerics/Matrices.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentrel {

@@ -108,7 +108,7 @@ QImage CreateTintedGreyBitmap(TColor colour, int width, int height) {
 
 QImage BufferAsGreyBitmap(std::span<const uint8_t> bytes, int width, int height) {
     QImage bitmap = CreateTintedGreyBitmap(MakeColor(255, 255, 255), width, height);
-    if (!HoldsPixels(bytes.size(), bitmap, 1)) return bitmap;
+    if (bitmap.isNull() || !HoldsPixels(bytes.size(), bitmap, 1)) return bitmap;
     for (int y = 0; y < height; ++y)
         std::memcpy(bitmap.scanLine(y), bytes.data() + std::size_t(y) * width, width);
     return bitmap;

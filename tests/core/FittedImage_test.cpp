@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 namespace zentrel {
 namespace {
 
@@ -117,6 +119,24 @@ TEST(FittedImage, DrawGraphicFittedKeepsProportions) {
     EXPECT_EQ(m[0][0], 255);
     EXPECT_EQ(m[4][4], 0);
     EXPECT_EQ(m[7][0], 255);
+}
+
+}  // namespace
+}  // namespace zentrel
+
+namespace zentrel {
+namespace {
+
+TEST(FittedImage, ShowGraphicInImageFillsTheLabel) {
+    QLabel label;
+    label.resize(10, 6);
+    QImage graphic(2, 2, QImage::Format_RGB32);
+    graphic.fill(Qt::black);
+    ShowGraphicInImage(graphic, label);
+    const QImage shown = label.pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(10, 6));
+    EXPECT_EQ(shown.pixel(5, 3) & 0xFFFFFF, 0u);
+    EXPECT_EQ(shown.pixel(0, 3) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace

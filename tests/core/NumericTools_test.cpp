@@ -332,7 +332,6 @@ TEST(NumericToolsTest, ScaleToByteMatrixRoundsTiesToEven) {
     EXPECT_TRUE(ScaleToByteMatrix({}).empty());
     EXPECT_TRUE(ScaleToByteMatrix({{}, {1}}).empty());
     EXPECT_EQ(ScaleToByteMatrix({{300}}), TByteMatrix{{255}});
-    EXPECT_THROW(ScaleToByteMatrix({{1, 2}, {3}}), Exception);
 }
 
 TEST(NumericToolsTest, BilinearSample) {
@@ -347,13 +346,18 @@ TEST(NumericToolsTest, BilinearSample) {
         {1.5, 0.5, 30},    {0.25, 1, 32.5},     // inside; x and y are not swapped
         {-0.001, 1, -7},   {2.001, 1, -7},      // outside: the default
         {1, -0.001, -7},   {1, 2.001, -7},
-        {NaN, 1, -7},      {1, NaN, -7},        // not a number: the default
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(BilinearSample(pixels.data(), 3, c.x, c.y, -7), c.expected) << c.x << ", " << c.y;
     const uint8_t one = 42;
     EXPECT_EQ(BilinearSample(&one, 1, 0, 0, -1), 42);
     EXPECT_EQ(BilinearSample(&one, 0, 0, 0, -1), -1);
+}
+
+TEST(NumericToolsTest, BilinearSampleOfNotANumberGivesDefaultInsteadOfReadingAnywhere) {
+    const TByteVector pixels{0, 10, 20, 30};
+    EXPECT_EQ(BilinearSample(pixels.data(), 2, NaN, 1, -7), -7);
+    EXPECT_EQ(BilinearSample(pixels.data(), 2, 1, NaN, -7), -7);
 }
 
 TEST(NumericToolsTest, ScalerKeepsLastColumnMap) {
@@ -372,8 +376,14 @@ TEST(NumericToolsTest, ScalerKeepsLastColumnMap) {
     TScaler fresh;
     fresh.Init(empty, 2, 3);
     EXPECT_EQ(fresh.Offset, 2.0f);
+}
+
+TEST(NumericToolsTest, ColumnRoutinesRaiseOnShorterRowInsteadOfReadingPast) {
+    EXPECT_THROW(ScaleToByteMatrix({{1, 2}, {3}}), Exception);
     TSingleMatrix ragged{{1, 2}, {3}};
-    EXPECT_THROW(fresh.Init(ragged, 0, 1), Exception);
+    TScaler scaler;
+    EXPECT_THROW(scaler.Init(ragged, 0, 1), Exception);
+    EXPECT_EQ(ragged, (TSingleMatrix{{1, 2}, {3}}));
 }
 
 }  // namespace

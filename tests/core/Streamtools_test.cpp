@@ -205,17 +205,24 @@ TEST(Streamtools, DoubleArraysNearTheEnd) {
     }
 }
 
-// Every reader that must refuse its input, with the text it raises. Counts
-// that are negative or too large for the bytes left are refused before any
-// storage is sized for them.
+namespace {
+
+struct TReadErrorCase {
+    const char* name;
+    std::string hex;
+    std::function<void(TStream&)> read;
+};
+
+void ExpectReadErrors(std::initializer_list<TReadErrorCase> cases) {
+    for (const TReadErrorCase& c : cases)
+        EXPECT_EQ(ReadFailure(Hex(c.hex.c_str()), c.read), "Stream Read Error") << c.name;
+}
+
+}  // namespace
+
+// Every reader that must refuse its input raises "Stream Read Error".
 TEST(Streamtools, ReadErrors) {
-    const QString kError = "Stream Read Error";
-    struct Case {
-        const char* name;
-        std::string hex;
-        std::function<void(TStream&)> read;
-    };
-    const Case cases[] = {
+    ExpectReadErrors({
         {"ReadInt32 at the end", "", [](TStream& s) { ReadInt32(s); }},
         {"ReadPoint at the end", "", [](TStream& s) { ReadPoint(s); }},
         {"ReadDouble at the end", "", [](TStream& s) { ReadDouble(s); }},
@@ -223,47 +230,53 @@ TEST(Streamtools, ReadErrors) {
         {"ReadByte at the end", "", [](TStream& s) { ReadByte(s); }},
         {"LoadByte at the end", "", [](TStream& s) { uint8_t b; LoadByte(s, b); }},
         {"ReadAnsiString no count", "", [](TStream& s) { ReadAnsiString(s); }},
-        {"ReadAnsiString negative count", "ffffffff41", [](TStream& s) { ReadAnsiString(s); }},
-        {"ReadUnicodeString negative count", "feffffff4100", [](TStream& s) { ReadUnicodeString(s); }},
         {"ReadDoubleArray count 10, 79 bytes left", "0a000000" + std::string(2 * 79, '0'),
          [](TStream& s) { ReadDoubleArray(s); }},
-        {"ReadDoubleArray negative count", "ffffffff", [](TStream& s) { ReadDoubleArray(s); }},
         {"LoadDoubleArray at the end", "", [](TStream& s) { TDoubleVector v; LoadDoubleArray(s, v); }},
         {"LoadDoubleArray count too large", "020000000000000000000000",
          [](TStream& s) { TDoubleVector v; LoadDoubleArray(s, v); }},
         {"ReadSingleArray count too large", "02000000000000", [](TStream& s) { ReadSingleArray(s); }},
-        {"LoadSingleArray huge count", "ffffff7f", [](TStream& s) { TSingleVector v; LoadSingleArray(s, v); }},
         {"ReadInt32Array no count", "", [](TStream& s) { ReadInt32Array(s); }},
-        {"ReadInt32Array negative count", "00000080", [](TStream& s) { ReadInt32Array(s); }},
         {"LoadPointArray count too large", "01000000" "00000000", [](TStream& s) { TPointArray v; LoadPointArray(s, v); }},
         {"ReadBoolArray count too large", "03000000" "0101", [](TStream& s) { ReadBoolArray(s); }},
         {"LoadBoolArray no count", "", [](TStream& s) { TBoolVector v; LoadBoolArray(s, v); }},
-        {"LoadDoubleArrayUnchecked count too large", "ffffff7f" "0000",
-         [](TStream& s) { TDoubleVector v; LoadDoubleArrayUnchecked(s, v); }},
         {"LoadPointArrays no row count", "", [](TStream& s) { TPointArrays v; LoadPointArrays(s, v); }},
-        {"LoadPointArrays huge row count", "ffffff7f" "00000000",
-         [](TStream& s) { TPointArrays v; LoadPointArrays(s, v); }},
         {"LoadPointArrays row past the end", "02000000" "00000000",
          [](TStream& s) { TPointArrays v; LoadPointArrays(s, v); }},
-        {"LoadInt32Matrix negative row count", "ffffffff", [](TStream& s) { TIntMatrix v; LoadInt32Matrix(s, v); }},
         {"LoadInt32Matrix bad row", "01000000" "05000000" "01000000",
          [](TStream& s) { TIntMatrix v; LoadInt32Matrix(s, v); }},
         {"ReadDoubleMatrix no row count", "", [](TStream& s) { ReadDoubleMatrix(s); }},
+        {"LoadAnsiStringList line past the end", "02000000" "00000000",
+         [](TStream& s) { QStringList l; LoadAnsiStringList(s, l); }},
+        {"ReadStringListOrNil no presence byte", "", [](TStream& s) { ReadStringListOrNil(s); }},
+    });
+}
+
+// A count from the stream is never trusted: negative counts, and counts whose
+// items cannot fit in the bytes left (nested arrays, lists and the unchecked
+// double array included), are refused before storage is sized for them.
+TEST(Streamtools, UntrustedCountsAreRefusedRegression) {
+    ExpectReadErrors({
+        {"ReadAnsiString negative count", "ffffffff41", [](TStream& s) { ReadAnsiString(s); }},
+        {"ReadUnicodeString negative count", "feffffff4100", [](TStream& s) { ReadUnicodeString(s); }},
+        {"ReadDoubleArray negative count", "ffffffff", [](TStream& s) { ReadDoubleArray(s); }},
+        {"LoadSingleArray huge count", "ffffff7f", [](TStream& s) { TSingleVector v; LoadSingleArray(s, v); }},
+        {"ReadInt32Array negative count", "00000080", [](TStream& s) { ReadInt32Array(s); }},
+        {"LoadDoubleArrayUnchecked count too large", "ffffff7f" "0000",
+         [](TStream& s) { TDoubleVector v; LoadDoubleArrayUnchecked(s, v); }},
+        {"LoadPointArrays huge row count", "ffffff7f" "00000000",
+         [](TStream& s) { TPointArrays v; LoadPointArrays(s, v); }},
+        {"LoadInt32Matrix negative row count", "ffffffff", [](TStream& s) { TIntMatrix v; LoadInt32Matrix(s, v); }},
         {"ReadDoubleMatrix huge row count", "ffffff7f" "00",
          [](TStream& s) { ReadDoubleMatrix(s); }},
         {"LoadDoubleMatrix negative row count", "f0ffffff", [](TStream& s) { TDoubleMatrix v; LoadDoubleMatrix(s, v); }},
         {"LoadAnsiStringList huge count", "ffffff7f" "00000000",
          [](TStream& s) { QStringList l; LoadAnsiStringList(s, l); }},
         {"LoadAnsiStringList negative count", "ffffffff", [](TStream& s) { QStringList l; LoadAnsiStringList(s, l); }},
-        {"LoadAnsiStringList line past the end", "02000000" "00000000",
-         [](TStream& s) { QStringList l; LoadAnsiStringList(s, l); }},
-        {"ReadStringListOrNil no presence byte", "", [](TStream& s) { ReadStringListOrNil(s); }},
         {"ReadStringListOrNil huge count", "01" "ffffff7f", [](TStream& s) { ReadStringListOrNil(s); }},
         {"LoadIntList huge count", "ffffff7f" "01000000", [](TStream& s) { std::vector<intptr_t> l; LoadIntList(s, l); }},
         {"LoadIntList negative count", "ffffffff", [](TStream& s) { std::vector<intptr_t> l; LoadIntList(s, l); }},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadFailure(Hex(c.hex.c_str()), c.read), kError) << c.name;
+    });
 }
 
 TEST(Streamtools, FailedReadsLeaveTheDestinationEmpty) {

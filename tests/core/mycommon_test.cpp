@@ -160,6 +160,9 @@ TEST(mycommon, BufferAsGreyBitmap) {
     const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6};
     const QImage bmp = BufferAsGreyBitmap(bytes, 3, 2);
     EXPECT_EQ(BitmapToByteMatrix(bmp), (TByteMatrix{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_TRUE(BufferAsGreyBitmap(bytes, 0, 11).isNull());
+    // A buffer shorter than the image leaves the image blank.
+    EXPECT_EQ(BitmapToByteMatrix(BufferAsGreyBitmap(bytes, 4, 2)), TByteMatrix(2, TByteVector(4, 255)));
 }
 
 TEST(mycommon, IntAndDoubleMatrices) {

@@ -27,6 +27,19 @@ void CheckRectangular(const std::vector<Row>& M, const char* routine) {
     }
 }
 
+// The length of v1, which sets how many elements two vectors share; raises
+// Exception naming the routine when v2 is shorter.
+template <typename T>
+size_t CoveredLength(const std::vector<T>& v1, const std::vector<T>& v2, const char* routine) {
+    if (v2.size() < v1.size()) {
+        throw Exception(QStringLiteral("%1: the second vector has %2 elements, the first %3")
+                            .arg(QLatin1String(routine))
+                            .arg(v2.size())
+                            .arg(v1.size()));
+    }
+    return v1.size();
+}
+
 TDoubleVector IntVectorToDouble(const TIntVector& v);
 TSingleVector DoubleVectorToSingle(const TDoubleVector& v);
 TDoubleVector SingleVectorToDouble(const TSingleVector& v);
