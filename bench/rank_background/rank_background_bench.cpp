@@ -1,0 +1,116 @@
+// Times RankBackground on a 2048 x 2048 plate image (half width 25, rank at
+// 20 percent of the window) and, in the same run, scipy.ndimage.rank_filter
+// doing the row pass and then the column pass over the same image. Prints
+// both times and the ratio scipy / ours.
+
+#include "imaging/RankBackground.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+using namespace zentrel;
+
+constexpr int Side = 2048;
+constexpr int HalfWidth = 25;
+constexpr int RankPosition = (2 * HalfWidth) * 20 / 100;  // 20 percent of the window
+
+// A plate photograph: a lit disk with a slow vignetting, round colonies and
+// camera noise.
+const TDoubleMatrix& PlateImage() {
+    static const TDoubleMatrix image = [] {
+        std::mt19937 gen(2024);
+        std::normal_distribution<double> noise(0.0, 3.0);
+        std::uniform_real_distribution<double> pos(300, Side - 300), radius(4, 18);
+        TDoubleMatrix m(Side, TDoubleVector(Side));
+        const double c = (Side - 1) / 2.0;
+        for (int i = 0; i < Side; ++i)
+            for (int j = 0; j < Side; ++j) {
+                const double d = std::hypot(i - c, j - c) / c;
+                m[i][j] = 60.0 + 80.0 * (1.0 - d * d) + noise(gen);
+            }
+        for (int k = 0; k < 400; ++k) {
+            const double x = pos(gen), y = pos(gen), r = radius(gen);
+            for (int i = int(y - r); i <= int(y + r); ++i)
+                for (int j = int(x - r); j <= int(x + r); ++j)
+                    if (std::hypot(i - y, j - x) <= r) m[i][j] = std::min(255.0, m[i][j] + 70.0);
+        }
+        return m;
+    }();
+    return image;
+}
+
+void BM_RankBackground(benchmark::State& state) {
+    const TDoubleMatrix& image = PlateImage();
+    for (auto _ : state) {
+        TByteMatrix out = RankBackground(true, image, HalfWidth, RankPosition, false, false);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_RankBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Keeps the mean real time of the runs it reports.
+class TRecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                seconds = run.GetAdjustedRealTime() / 1000.0;  // reported in ms
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double seconds = 0.0;
+};
+
+// Mean seconds of scipy's row-then-column rank filter over the image, or a
+// negative value when Python with scipy is not available.
+double ScipySeconds() {
+    QTemporaryFile file;
+    if (!file.open()) return -1.0;
+    for (const TDoubleVector& row : PlateImage())
+        file.write(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(double));
+    file.flush();
+    const QString script = QStringLiteral(
+        "import sys, time, numpy as np\n"
+        "from scipy import ndimage\n"
+        "a = np.fromfile(sys.argv[1], dtype=np.float64).reshape(%1, %1)\n"
+        "best = []\n"
+        "for _ in range(2):\n"
+        "    t = time.perf_counter()\n"
+        "    b = ndimage.rank_filter(a, rank=%2, size=(1, %3))\n"
+        "    c = ndimage.rank_filter(b, rank=%2, size=(%3, 1))\n"
+        "    best.append(time.perf_counter() - t)\n"
+        "print(sum(best) / len(best))\n")
+                               .arg(Side)
+                               .arg(RankPosition)
+                               .arg(2 * HalfWidth + 1);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file.fileName()});
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) return -1.0;
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double scipy = ScipySeconds();
+    std::printf("RankBackground %dx%d, half width %d, rank %d: %.1f ms\n", Side, Side, HalfWidth,
+                RankPosition, reporter.seconds * 1000.0);
+    if (scipy < 0) {
+        std::printf("scipy.ndimage.rank_filter: not available (needs /usr/bin/python3 with scipy)\n");
+        return 0;
+    }
+    std::printf("scipy.ndimage.rank_filter rows then columns: %.1f ms\n", scipy * 1000.0);
+    std::printf("ratio scipy / RankBackground: %.1f\n", scipy / reporter.seconds);
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Image routines of the plate model's tools: the shrinking of byte images by
+// block means and the squaring of images to an 8-bit N x N bitmap.
+
+#include "core/MatrixTypes.h"
+
+#include <QImage>
+
+namespace zentrel {
+
+// A new matrix of (rows div factor) x (columns of row 0 div factor): each
+// element the integer mean of its factor x factor block of B. Rows and columns
+// beyond the last whole block are dropped; factor 1 (or less) gives a copy.
+TByteMatrix ShrinkByteMatrix(const TByteMatrix& B, int factor);
+
+// The image as an 8-bit grey-palette image: an 8-bit image keeps its indices
+// (its palette ignored), a colour image gives the rounded mean of its channels.
+QImage Grey8(const QImage& image);
+
+// An 8-bit grey size x size bitmap from bmp. When bmp is already size x size
+// it is switched to 8 bits in place (an 8-bit image keeps its indices as
+// greys, its palette ignored; colour pixels become the mean of their
+// channels) and returned, bmp keeping it. Otherwise bmp is stretched over the
+// whole of a new size x size bitmap (aspect ratio not kept), bmp becomes a
+// null image and the new bitmap is returned.
+QImage SquareBitmap8(QImage& bmp, int size);
+
+}  // namespace zentrel
