@@ -160,6 +160,20 @@ TEST(LibCBLASTest, MissingLibraryLeavesBothBindingsEmpty) {
     UnloadBLAS();
 }
 
+TEST(LibCBLASTest, LibraryWithoutTheNamesIsLoadedWithEmptyEntryPoints) {
+    // The C library is present but exports none of the OpenBLAS and CBLAS names.
+    LoadLibCBLAS("libc.so.6");
+    EXPECT_TRUE(LibCBLASLoaded());
+    const TCBLASEntryPoints& e = CBLAS();
+    EXPECT_EQ(e.openblas_get_num_procs, nullptr);
+    EXPECT_EQ(e.cblas_dgemm, nullptr);
+    EXPECT_EQ(e.cblas_ddot, nullptr);
+    EXPECT_EQ(GetCBLASProc("dgemm"), nullptr);
+    StopLibCBLAS();
+    EXPECT_FALSE(LibCBLASLoaded());
+    EXPECT_EQ(BoundCount(CBLAS()), 0);
+}
+
 TEST(BLASWrapperTest, BindsSixEntryPointsOnItsOwnHandle) {
     StartLibCBLAS();
     StartBLASWrapper();
