@@ -3,6 +3,7 @@
 #include "core/ErrorMessages.h"
 #include "core/mycommon.h"
 #include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
 #include "platform/Messages.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,22 @@ TDoubleMatrix Part(const TComplexMatrix& c, F part) {
     return result;
 }
 
+// Opens the viewers of one item. A matrix that cannot be pictured (rows of
+// different lengths) is reported and skipped: the error must not escape into
+// the event loop, and the items queued after it are still shown.
+void ShowItem(const TQueueItem& item) {
+    try {
+        if (!item.R.empty()) {
+            TImageViewer::Create(DoubleMatrixAsBitmap(item.R), item.Caption);
+        } else if (!item.C.empty()) {
+            TImageViewer::Create(DoubleMatrixAsBitmap(item.Re()), "Re: " + item.Caption);
+            TImageViewer::Create(DoubleMatrixAsBitmap(item.Im()), "Im: " + item.Caption);
+        }
+    } catch (const Exception& e) {
+        ShowError("Image viewer: cannot show " + item.Caption + ": " + e.Message());
+    }
+}
+
 // The hidden window's handler of WM_USER: empties the queue, opening the
 // viewers of each item in queue order. Queuing threads wait meanwhile.
 LRESULT ShowMessage(unsigned msg, WPARAM, LPARAM) {
@@ -48,12 +65,7 @@ LRESULT ShowMessage(unsigned msg, WPARAM, LPARAM) {
     while (!Module->Queue.empty()) {
         const TQueueItem item = std::move(Module->Queue.front());
         Module->Queue.pop_front();
-        if (!item.R.empty()) {
-            TImageViewer::Create(DoubleMatrixAsBitmap(item.R), item.Caption);
-        } else if (!item.C.empty()) {
-            TImageViewer::Create(DoubleMatrixAsBitmap(item.Re()), "Re: " + item.Caption);
-            TImageViewer::Create(DoubleMatrixAsBitmap(item.Im()), "Im: " + item.Caption);
-        }
+        ShowItem(item);
     }
     return 0;
 }

@@ -140,7 +140,10 @@ TEST(ColorScaleGamma, IniRoundTripAndKeysSharedWithTheChartBar) {
     EXPECT_FLOAT_EQ(chartBar.Gamma(), 0.25f);
 }
 
-TEST(ColorScaleGamma, DrawShowsTheTrueColours) {
+// The map holds colours with red in bits 16-23; handing them to the pen as
+// platform colours would show red and blue exchanged. The bar is drawn in its
+// true colours, as the chart's colour bar is.
+TEST(ColorScaleGamma, DrawShowsTheTrueColoursRegression) {
     QImage image(10, 4, QImage::Format_RGB32);
     QPainter painter(&image);
     TGammaScale scale;

@@ -68,6 +68,17 @@ TEST_F(ImageView, ItemsFromWorkerThreadsShowInQueueOrder) {
     for (int n = 0; n < threads * perThread; ++n) EXPECT_EQ(viewers[n]->PanelCaption(), QString::number(n));
 }
 
+// A matrix whose rows differ in length cannot be pictured: it is reported
+// and skipped instead of raising out of the event loop, and the items queued
+// after it still show.
+TEST_F(ImageView, RaggedMatrixIsSkippedRegression) {
+    AddToqueue(TQueueItem(TDoubleMatrix{{1, 2, 3}, {4}}, "Ragged"));
+    AddToqueue(TQueueItem(TComplexMatrix{{{1, 0}}, {{2, 0}, {3, 0}}}, "Ragged spectrum"));
+    AddToqueue(TQueueItem(TDoubleMatrix{{1, 2}}, "After"));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ViewersAre(1); }));
+    EXPECT_EQ(ImageViewers()[0]->PanelCaption(), "After");
+}
+
 TEST_F(ImageView, ClosingAViewerFreesIt) {
     QImage bitmap(5, 2, QImage::Format_RGB32);
     TImageViewer* viewer = TImageViewer::CreateAndFree(bitmap, "Temp");
