@@ -52,7 +52,7 @@ void TSyslog::Log(const QString& msg, bool Bizdaty) {
             LogList << line;
         }
         PostMessage(Handle(), WM_WRITELOG);
-    } catch (const std::exception&) {
+    } catch (...) {
         if (OnMainThread()) MessageDlg("Syslog Error!", TMsgDlgType::mtError, mbOK);
     }
 }
@@ -66,7 +66,7 @@ void TSyslog::Progress(int percent) {
     }
     try {
         FOnProgress(percent);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 
@@ -82,7 +82,7 @@ void TSyslog::Status(const QString& msg) {
     }
     try {
         FOnStatus(msg);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 
@@ -112,7 +112,7 @@ LRESULT TSyslog::HandleMessage(unsigned msg) {
             }
             FOnStatus(text);
         }
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     return 0;
 }
@@ -131,7 +131,7 @@ void TSyslog::FlushQueue() {
         FWriting.pop_front();
         try {
             WriteLine(line);
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
 }

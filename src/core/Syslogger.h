@@ -28,11 +28,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include "platform/TickCount.h"
 #include <vector>
 
 #include "platform/Messages.h"
+#include "platform/TickCount.h"
 
 namespace zentrel {
 
@@ -106,8 +105,7 @@ void StartSyslogger(const QString& logPath, TLogClock clock = {});
 void StartSyslogger();  // in the settings module's LogPath
 void StopSyslogger();
 
-// Millisecond tick counter, wrapping at 2^32 like the system's.
-
+// The tick source defaults to the wrapping millisecond counter GetTickCount.
 class TStopWatch {
 public:
     explicit TStopWatch(TTickSource ticks = {});

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/Dialogs.h"
+
 namespace zentrel {
 
 namespace {
@@ -47,6 +49,13 @@ TRegistry& Registry() {
     return registry;
 }
 
+// An error cannot travel through the event loop (it would end the process),
+// so a handler's error is shown to the operator as the desktop shows an
+// unhandled error of a window, and the message answers 0.
+void ReportHandlerError(const QString& text) {
+    MessageDlg(text, TMsgDlgType::mtError, mbOK);
+}
+
 }  // namespace
 
 TMessageWindow::TMessageWindow(TMessageHandler handler, QObject* parent)
@@ -75,9 +84,10 @@ bool TMessageWindow::event(QEvent* e) {
     LRESULT result = 0;
     try {
         result = Dispatch(m->msg, m->wParam, m->lParam);
+    } catch (const std::exception& error) {
+        ReportHandlerError(QString::fromUtf8(error.what()));
     } catch (...) {
-        if (m->reply) m->Answer(0);
-        throw;
+        ReportHandlerError(QStringLiteral("unknown error"));
     }
     m->Answer(result);
     return true;

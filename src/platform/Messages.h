@@ -6,6 +6,8 @@
 // thread: the message is queued and delivered, in posting order, on the thread
 // that owns the window (through its Qt event loop). A post to a handle that is
 // closed returns false and is dropped. SendMessage delivers synchronously.
+// An error raised by a handler of a posted or cross-thread message is shown
+// in an error message box and the message answers 0; the program goes on.
 // Message numbers are the program's WM_USER-based numbers.
 
 #include <QObject>

@@ -111,6 +111,19 @@ TEST_F(SysloggerTest, AQueuedLineGoesToTheFileOfTheDayItIsWritten) {
     EXPECT_FALSE(QFile::exists(logPath + "20241231.log"));
 }
 
+TEST_F(SysloggerTest, LinesStillQueuedWhenTheLoggerEndsAreNotWritten) {
+    std::thread([] {
+        Syslog().Log("queued", true);
+        Syslog().Log("queued too", true);
+    }).join();
+    StopSyslogger();
+    QCoreApplication::processEvents();  // the logger's pending messages are dropped
+    EXPECT_FALSE(QFile::exists(logPath + "20240305.log"));
+    StartSyslogger(logPath, clock.Function());
+    Syslog().Log("next run", true);
+    EXPECT_EQ(FileText("20240305.log"), "next run\r\n");
+}
+
 TEST_F(SysloggerTest, ReceiversGetLinesProgressAndStatusOnTheMainThread) {
     QStringList lines, statuses;
     std::vector<int> percents;

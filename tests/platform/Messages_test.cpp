@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 
 using namespace zentrel;
@@ -80,4 +81,30 @@ TEST(Messages, SynchronizeRunsOnTheMainThreadAndCarriesExceptions) {
     worker.join();
     EXPECT_TRUE(onMain);
     EXPECT_TRUE(caught);
+}
+
+TEST(Messages, RegressionAHandlerErrorIsShownAndTheLoopGoesOn) {
+    QStringList boxes;
+    TDialogHook hook;
+    hook.MessageBox = [&](const TMessageBoxRequest& r) {
+        boxes << r.Text;
+        return mrOk;
+    };
+    const TDialogHook previous = SetDialogHook(hook);
+    std::vector<WPARAM> handled;
+    TMessageWindow window([&](unsigned, WPARAM w, LPARAM) -> LRESULT {
+        if (w == 1) throw Exception("Stage X did not answer");
+        if (w == 2) throw 7;
+        handled.push_back(w);
+        return 5;
+    });
+    for (WPARAM w : {1, 2, 3}) PostMessage(window.Handle(), WM_USER, w);
+    std::atomic<LRESULT> sent{-1};
+    std::thread worker([&] { sent = SendMessage(window.Handle(), WM_USER, 1); });
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return sent != -1; }));
+    worker.join();
+    SetDialogHook(previous);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(handled, std::vector<WPARAM>{3});
+    EXPECT_EQ(boxes, QStringList({"Stage X did not answer", "unknown error", "Stage X did not answer"}));
 }
