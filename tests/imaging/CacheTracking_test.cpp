@@ -286,3 +286,58 @@ TEST_F(CacheTest, RoomsFollowThePlateIdentity) {
     EXPECT_TRUE(QFile::exists(QDir(Folder()).filePath("37")));
     EXPECT_EQ(cache.IndexOfRoom("12 p1"), -1);
 }
+
+TEST_F(CacheTest, ElectionOrderKeepsEveryStatedPreference) {
+    // Colonies of every kind in one room: elected before or not, young (2 h)
+    // or mature (8 h), growing at three rates, and one mature colony that
+    // stopped growing. Whatever their room order, the visits must never put
+    // a colony before one it should follow.
+    struct Kind {
+        bool elected;
+        double hours, growth;
+    };
+    std::vector<Kind> kinds;
+    for (bool elected : {false, true})
+        for (double hours : {2.0, 8.0})
+            for (double growth : {1.02, 1.10, 1.30}) kinds.push_back({elected, hours, growth});
+    kinds.push_back({true, 8.0, 1.0});  // stopped growing: banned
+    const int order[] = {4, 12, 0, 9, 2, 7, 11, 1, 5, 10, 3, 8, 6};
+
+    TMemoryStream whole;
+    WriteInt32(whole, 1);  // whole-cache version
+    WriteInt32(whole, 1);  // one room
+    WriteInt32(whole, 1);  // room version
+    WriteUnicodeString(whole, "Default");
+    WriteInt32(whole, static_cast<int32_t>(kinds.size()));
+    TTestPlate plate;
+    plate.NextScan(10.0);
+    plate.ColonyLimit = static_cast<int32_t>(kinds.size());
+    for (int i = 0; i < static_cast<int>(kinds.size()); ++i) {
+        const Kind& kind = kinds[order[i]];
+        const double x = 100.0 * (i + 1);
+        TSpotHistory colony;
+        colony.Add(plate.DateTime - kind.hours / 24.0, TSampleCoords{0, x, 0, 1.0, 0.9});
+        colony.Elected = kind.elected;
+        colony.ElectionCount = kind.elected ? 1 : 0;
+        colony.SaveToStream(whole);
+        plate.AddSpot(x, 0, kind.growth);
+    }
+    whole.SetPosition(0);
+    TCache cache(Folder());
+    cache.LoadFromStream(whole);
+
+    std::vector<Kind> visited;
+    for (double x : VisitX(cache.Track("", plate)))
+        visited.push_back(kinds[order[static_cast<int>(std::lround(x / 100.0)) - 1]]);
+    ASSERT_EQ(visited.size(), kinds.size() - 1);  // all but the banned colony
+    const auto rate = [](const Kind& k) { return (k.growth - 1.0) / k.hours; };
+    // b must come first: elected before when a was not; else both mature
+    // and b growing faster.
+    const auto mustPrecede = [&rate](const Kind& b, const Kind& a) {
+        if (a.elected != b.elected) return b.elected;
+        return a.hours > 6.0 && b.hours > 6.0 && rate(b) > rate(a);
+    };
+    for (size_t i = 0; i < visited.size(); ++i)
+        for (size_t j = i + 1; j < visited.size(); ++j)
+            EXPECT_FALSE(mustPrecede(visited[j], visited[i])) << "visits " << i << " and " << j;
+}
