@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <libalglib/optimization.h>
+
 #include "platform/Exceptions.h"
 
 namespace zentrel {
@@ -28,6 +30,57 @@ double Smallest(const TPointDoubleVector& points, Select select) {
 
 double XOf(const TPointDouble& p) { return p.X; }
 double YOf(const TPointDouble& p) { return p.Y; }
+
+constexpr int kRadiusIterations = 100;
+constexpr double kRadiusTolerance = 1e-6;
+
+// The squared radius of the circle through a, b and c; false when they lie on
+// one line.
+bool CircleThrough(const TPointDouble& a, const TPointDouble& b, const TPointDouble& c,
+                   double& squaredRadius) {
+    const TPointDouble ab = b - a;
+    const TPointDouble ac = c - a;
+    const double d = 2.0 * (ab.X * ac.Y - ab.Y * ac.X);
+    if (d == 0.0) return false;
+    const double ab2 = ab.X * ab.X + ab.Y * ab.Y;
+    const double ac2 = ac.X * ac.X + ac.Y * ac.Y;
+    const double ux = (ac.Y * ab2 - ab.Y * ac2) / d;
+    const double uy = (ab.X * ac2 - ac.X * ab2) / d;
+    squaredRadius = ux * ux + uy * uy;
+    return true;
+}
+
+// Sum of ((x - cx)^2 + (y - cy)^2 - s)^2 over the points with its gradient in
+// (cx, cy, s).
+void CircleMisfit(const alglib::real_1d_array& v, double& misfit, alglib::real_1d_array& gradient,
+                  void* points) {
+    misfit = 0.0;
+    gradient[0] = gradient[1] = gradient[2] = 0.0;
+    for (const TPointDouble& p : *static_cast<const TPointDoubleVector*>(points)) {
+        const double dx = p.X - v[0];
+        const double dy = p.Y - v[1];
+        const double residual = dx * dx + dy * dy - v[2];
+        misfit += residual * residual;
+        gradient[0] -= 4.0 * residual * dx;
+        gradient[1] -= 4.0 * residual * dy;
+        gradient[2] -= 2.0 * residual;
+    }
+}
+
+double FittedSquaredRadius(const TPointDoubleVector& points, const TPointDouble& p0,
+                           double squaredRadius) {
+    const double start[3] = {p0.X, p0.Y, squaredRadius};
+    alglib::real_1d_array v;
+    v.setcontent(3, start);
+    alglib::minlbfgsstate state;
+    alglib::minlbfgscreate(3, v, state);
+    alglib::minlbfgssetcond(state, 0.0, 0.0, kRadiusTolerance, kRadiusIterations);
+    alglib::minlbfgsoptimize(state, CircleMisfit, nullptr,
+                             const_cast<TPointDoubleVector*>(&points));
+    alglib::minlbfgsreport report;
+    alglib::minlbfgsresults(state, v, report);
+    return v[2];
+}
 
 }  // namespace
 
@@ -86,6 +139,18 @@ std::vector<TPointF> TPointDoubleList::AsPointFList() const {
         return TPointF{static_cast<float>(p.X), static_cast<float>(p.Y)};
     });
     return points;
+}
+
+double TPointDoubleList::Radius(const TPointDouble& p0) const {
+    if (Count() < 3) return 0.0;
+    double squaredRadius = 0.0;
+    const bool circle = CircleThrough(FItems[0], FItems[1], FItems[2], squaredRadius);
+    if (Count() == 3) return circle ? std::sqrt(squaredRadius) : 0.0;
+    if (!circle) {
+        for (const TPointDouble& p : FItems) squaredRadius += p.Dist(p0) * p.Dist(p0);
+        squaredRadius /= Count();
+    }
+    return std::sqrt(std::max(FittedSquaredRadius(FItems, p0, squaredRadius), 0.0));
 }
 
 TPointDoubleList& TPointDoubleListList::Add() {

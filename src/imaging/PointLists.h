@@ -37,6 +37,14 @@ public:
     // The first point with this Index, else a point whose Index is -1.
     TPointDouble FindByIndex(int32_t n) const;
     std::vector<TPointF> AsPointFList() const;
+    // The radius of the circle that fits the points. Three points give the
+    // circle through them; with more, the centre (cx, cy) and the size s that
+    // minimise the sum of ((x - cx)^2 + (y - cy)^2 - s)^2 are sought by a
+    // quasi-Newton minimiser starting at the centre p0 and the size of the
+    // circle through the first three points (the mean squared distance from
+    // p0 when those lie on one line), and the radius is sqrt(s). 0 for fewer
+    // than three points and for exactly three points on one line.
+    double Radius(const TPointDouble& p0) const;
 
 private:
     TPointDoubleVector FItems;

@@ -356,3 +356,81 @@ TEST(Streamtools, HexText) {
     EXPECT_EQ(HexToString("4100zz004200"), "A") << "the conversion stops at a non-digit";
     EXPECT_EQ(HexToString("+1003000"), "");
 }
+
+// Each reader on a small hand-written fixture; it must consume the whole of it.
+TEST(Streamtools, ReadersDecodeHandWrittenBytes) {
+    struct Case {
+        const char* name;
+        const char* hex;
+        std::function<bool(TStream&)> decodes;
+    };
+    const Case cases[] = {
+        {"LoadPointArray", "02000000" "01000000ffffffff" "0300000004000000", [](TStream& s) {
+             TPointArray v{{9, 9}};
+             LoadPointArray(s, v);
+             return v == TPointArray{{1, -1}, {3, 4}};
+         }},
+        {"LoadSingleArray", "02000000" "0000803f000000c0", [](TStream& s) {
+             TSingleVector v{9};
+             LoadSingleArray(s, v);
+             return v == TSingleVector{1.0f, -2.0f};
+         }},
+        {"ReadSingleArray empty", "00000000", [](TStream& s) { return ReadSingleArray(s).empty(); }},
+        {"LoadDoubleArray", "01000000" "0000000000000040", [](TStream& s) {
+             TDoubleVector v{9};
+             LoadDoubleArray(s, v);
+             return v == TDoubleVector{2.0};
+         }},
+        {"ReadInt32Array", "02000000" "07000000ffffffff",
+         [](TStream& s) { return ReadInt32Array(s) == TIntVector{7, -1}; }},
+        {"LoadPointArrays", "02000000" "00000000" "01000000" "0500000006000000", [](TStream& s) {
+             TPointArrays v;
+             LoadPointArrays(s, v);
+             return v == TPointArrays{{}, {{5, 6}}};
+         }},
+        {"LoadInt32Matrix no rows", "00000000", [](TStream& s) {
+             TIntMatrix v{{1}};
+             LoadInt32Matrix(s, v);
+             return v.empty();
+         }},
+        {"LoadDoubleMatrix", "01000000" "01000000" "000000000000f03f", [](TStream& s) {
+             TDoubleMatrix v;
+             LoadDoubleMatrix(s, v);
+             return v == TDoubleMatrix{{1.0}};
+         }},
+        {"LoadAnsiStringList", "02000000" "0100000061" "01000000fc", [](TStream& s) {
+             QStringList l;
+             LoadAnsiStringList(s, l);
+             return l == QStringList{"a", QString::fromUtf8("\u00fc")};
+         }},
+        {"LoadAnsiStringList at the end", "", [](TStream& s) {
+             QStringList l{"x"};
+             LoadAnsiStringList(s, l);
+             return l.isEmpty();
+         }},
+        {"ReadStringListOrNil", "01" "02000000" "0200000061006200" "00000000",
+         [](TStream& s) { return ReadStringListOrNil(s) == QStringList{"ab", ""}; }},
+        {"ReadStringListOrNil without count", "02",
+         [](TStream& s) { return ReadStringListOrNil(s) == QStringList{}; }},
+        {"LoadIntList", "02000000" "01000000" "feffffff", [](TStream& s) {
+             std::vector<intptr_t> l;
+             LoadIntList(s, l);
+             return l == std::vector<intptr_t>{1, -2};
+         }},
+        {"LoadIntList at the end", "", [](TStream& s) {
+             std::vector<intptr_t> l{5};
+             LoadIntList(s, l);
+             return l.empty();
+         }},
+        {"LoadUnicodeString", "02000000" "4100ac20", [](TStream& s) {
+             QString text = "old";
+             LoadUnicodeString(s, text);
+             return text == QString::fromUtf8("A\u20ac");
+         }},
+    };
+    for (const Case& c : cases) {
+        TMemoryStream stream(Hex(c.hex));
+        EXPECT_TRUE(c.decodes(stream)) << c.name;
+        EXPECT_EQ(stream.BytesLeft(), 0) << c.name;
+    }
+}

@@ -232,3 +232,38 @@ TEST(DotCircles, PointsOfTheRings) {
     ExpectNear(rings[0].GetXY(1, kPi / 2), -10, 0, "GetXY turned");
     ExpectNear(rings[1].GetXY(3, 0), 5, 0, "GetXY full turn");
 }
+
+TEST(PointDoubleList, Radius) {
+    const auto ring = [](double cx, double cy, std::initializer_list<double> radii) {
+        TPointDoubleList list;
+        const int n = static_cast<int>(radii.size());
+        int k = 0;
+        for (double r : radii) {
+            const double a = 2 * kPi * k++ / n + 0.3;
+            list.Add(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        return list;
+    };
+    TPointDoubleList collinear;
+    for (double x : {0.0, 1.0, 2.0}) collinear.Add(x, 2 * x);
+    TPointDoubleList two;
+    two.Add(0, 0);
+    two.Add(3, 4);
+    const struct {
+        const char* what;
+        TPointDoubleList points;
+        TPointDouble p0;
+        double radius;
+        double tolerance;
+    } cases[] = {
+        {"no points", TPointDoubleList(), PointDouble(0, 0), 0, 0},
+        {"two points", two, PointDouble(0, 0), 0, 0},
+        {"three points on a line", collinear, PointDouble(0, 0), 0, 0},
+        {"circle through three points", ring(4, -7, {10, 10, 10}), PointDouble(0, 0), 10, 1e-12},
+        {"eight points from a distant start", ring(3, -2, {5, 5, 5, 5, 5, 5, 5, 5}),
+         PointDouble(-20, 30), 5, 1e-4},
+        {"scattered radii", ring(0, 0, {9, 11, 9, 11, 9, 11, 9, 11}), PointDouble(1, 1),
+         std::sqrt(101.0), 1e-4},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(c.points.Radius(c.p0), c.radius, c.tolerance) << c.what;
+}
