@@ -81,6 +81,11 @@ void TExecutor::reject() {
 }
 
 void TExecutor::CancelBtnClick() {
+    if (!FRunning) {
+        // The task has ended with an error; the dialog was left open to show it.
+        QDialog::reject();
+        return;
+    }
     if (TMultiThread* pool = SharedPool()) pool->Aborted = true;
     Terminated = true;
     WasAborted = true;

@@ -12,7 +12,7 @@
 // it gets no further chunk; the dialog closes when MainProc returns. Closing
 // the dialog while the task runs counts as Abort. After an error the task
 // name is followed by "  ERROR!!!", the error is logged, and the dialog stays
-// open until the operator closes it.
+// open until the operator closes it (Abort or the window's close box).
 
 #include <QDialog>
 #include <QString>

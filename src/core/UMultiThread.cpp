@@ -146,6 +146,9 @@ void TMultiThread::Run(int Count, TOnTerminate OnTerminateProc, int ChunkSize) {
 }
 
 void TMultiThread::RunAndWait(int Count, TOnTerminate OnTerminateProc, int ChunkSize) {
+    // Without a callback there is no run, so nothing of an earlier run (its
+    // end callback, its error) may be reported again.
+    if (!ProcessItem) return;
     {
         std::lock_guard guard(Lock);
         RunAndWaitMode = true;

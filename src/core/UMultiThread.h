@@ -66,7 +66,8 @@ public:
     void Run(int Count, TOnTerminate OnTerminateProc = nullptr, int ChunkSize = 0);
     // Runs and waits until every worker is idle, then calls OnTerminate with
     // true (also after Stop). When a callback raised an error, OnTerminate
-    // gets false and the error is raised again here.
+    // gets false and the error is raised again here. Returns at once, calling
+    // nothing, while ProcessItem is unset.
     void RunAndWait(int Count, TOnTerminate OnTerminateProc = nullptr, int ChunkSize = 0);
     void Process(TOnProcessItem aProcessItem, TOnTerminate OnTerminateProc, int Count,
                  int ChunkSize = 0);

@@ -98,6 +98,27 @@ TEST(Executor, RegressionTaskErrorReturnsFalse) {
     StopErrorMessages();
 }
 
+// After a task error the dialog stays open to show it; its Abort button used
+// to do nothing then, leaving only the window's close box.
+TEST(Executor, RegressionAbortClosesTheDialogLeftOpenAfterAnError) {
+    StartErrorMessages();
+    TExecutor dlg;
+    bool shownError = false;
+    bool closedByAbort = false;
+    WhileShown([&] {
+        shownError = ProcessEventsUntil([&] { return dlg.TaskName->text().endsWith("ERROR!!!"); });
+        dlg.CancelBtn->click();
+        closedByAbort = !dlg.isVisible();
+        if (!closedByAbort) dlg.done(QDialog::Rejected);
+    });
+    EXPECT_FALSE(dlg.Execute("Feature Extraction", [](const TOnProgress&) {
+        throw std::runtime_error("no samples");
+    }));
+    EXPECT_TRUE(shownError);
+    EXPECT_TRUE(closedByAbort);
+    StopErrorMessages();
+}
+
 // Closing the dialog while its task runs used to return at once and leave
 // the task running with nobody waiting for it.
 TEST(Executor, RegressionClosingWhileRunningAbortsAndWaitsForTheTask) {

@@ -234,6 +234,25 @@ TEST(MultiThread, RegressionThrowingCallbackFailsTheWaitingRun) {
     EXPECT_FALSE(pool.Failure());
 }
 
+// A waiting run without a callback used to raise the error of the run before
+// it again and call that run's end callback.
+TEST(MultiThread, RegressionRunWithoutCallbackReportsNothingOfTheRunBefore) {
+    StartErrorMessages();
+    TMultiThread pool(2);
+    std::vector<bool> ends;
+    pool.ProcessItem = [](int, int, int, std::atomic<int>&, std::atomic<bool>&) {
+        throw std::runtime_error("earlier run failed");
+    };
+    EXPECT_THROW(pool.RunAndWait(10, [&](bool done) { ends.push_back(done); }),
+                 std::runtime_error);
+    StopErrorMessages();
+    ASSERT_EQ(ends, std::vector<bool>{false});
+
+    pool.ProcessItem = nullptr;
+    EXPECT_NO_THROW(pool.RunAndWait(10, [&](bool done) { ends.push_back(done); }));
+    EXPECT_EQ(ends, std::vector<bool>{false});
+}
+
 TEST(MultiThread, RegressionThrowingCallbackEndsANonWaitingRunAsAborted) {
     TMultiThread pool(2);
     pool.ProcessItem = [](int, int, int, std::atomic<int>&, std::atomic<bool>&) {
