@@ -12,6 +12,11 @@
 namespace zentrel::test {
 namespace {
 
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 class ModelFileTest : public testing::TestWithParam<std::string> {};
 
 // Each file's expected outputs were computed apart from the engine (torch
@@ -119,8 +124,7 @@ TEST(ModelFile, EpsilonBoundIsIncluded) {
 TEST(ModelFile, ShiftedWindowOffsetFlagIsRefused) {
     DravikLibrary dravik;
     dravik.CaptureLog();
-    std::ifstream file(ModelPath("micro/identity_open.json"));
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = ReadText(ModelPath("micro/identity_open.json"));
     const std::string shifted = "{\"max_pooling_2d_same_offset\": true, " + text.substr(text.find('{') + 1);
     EXPECT_EQ(dravik.LoadModelFromChar(shifted.c_str(), true, 0.001f), 0);
     ASSERT_FALSE(DravikLibrary::Lines().empty());
@@ -128,6 +132,18 @@ TEST(ModelFile, ShiftedWindowOffsetFlagIsRefused) {
               "model files with shifted window offsets are not supported: max_pooling_2d_same_offset");
     const std::string unshifted = "{\"max_pooling_2d_same_offset\": false, " + text.substr(text.find('{') + 1);
     EXPECT_EQ(dravik.LoadModelFromChar(unshifted.c_str(), true, 0.001f), 2);
+}
+
+// Older converters store the weights of a nested model's layers under their
+// own names, without the outer model's name in front.
+TEST(ModelFile, NestedWeightsAlsoFoundUnderTheirBareNames) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    std::string text = ReadText(ModelPath("generated/shared_and_nested.json"));
+    const std::size_t key = text.find("\"block_conv\"");
+    ASSERT_NE(key, std::string::npos);
+    text.replace(key, 12, "\"conv\"");
+    EXPECT_EQ(dravik.LoadModelFromChar(text.c_str(), true, 0.0001f), 1);
 }
 
 }  // namespace
