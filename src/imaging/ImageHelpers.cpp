@@ -3,7 +3,6 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace zentrel {
@@ -68,13 +67,17 @@ namespace {
 using Matrix6 = Eigen::Matrix<double, 6, 6>;
 using Vector6 = Eigen::Matrix<double, 6, 1>;
 
-// Solves A·x = b with full pivoting; false when a pivot falls below the
-// machine epsilon (a singular system).
+// Solves A·x = b with full pivoting; false when A is singular. The system is
+// first scaled to a unit diagonal, so that the singularity test does not
+// depend on the units of the points: a repeated point or points on one line
+// leave a scaled pivot at rounding-error size whatever their coordinates.
 bool SolveFullPivot(const Matrix6& A, const Vector6& b, Vector6& x) {
-    const Eigen::FullPivLU<Matrix6> lu(A);
-    const double smallestPivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
-    if (!(smallestPivot >= std::numeric_limits<double>::epsilon())) return false;
-    x = lu.solve(b);
+    const Vector6 diagonal = A.diagonal();
+    if (!(diagonal.minCoeff() > 0.0) || !diagonal.allFinite()) return false;
+    const Vector6 s = diagonal.cwiseSqrt().cwiseInverse();
+    const Eigen::FullPivLU<Matrix6> lu(s.asDiagonal() * A * s.asDiagonal());
+    if (!lu.isInvertible()) return false;
+    x = s.cwiseProduct(lu.solve(s.cwiseProduct(b)));
     return true;
 }
 

@@ -96,6 +96,54 @@ TEST(FitQuadraticMap, OnePointRepeatedIsSingular) {
     for (double value : c) EXPECT_EQ(value, 0.0);
 }
 
+// The singularity test used an absolute pivot bound, so a repeated point or
+// points on one line were reported as solved whenever rounding left a pivot
+// just above it, depending on the coordinates.
+TEST(FitQuadraticMap, DegeneratePointSetsAreSingularWhateverTheirCoordinates) {
+    struct Case {
+        const char* name;
+        TDoubleVector x, y;
+    };
+    const Case cases[] = {
+        {"repeated point", TDoubleVector(5, -37.3), TDoubleVector(5, 12.9)},
+        {"repeated point far out", TDoubleVector(8, 1234.5), TDoubleVector(8, 987.25)},
+        {"points on one line", {0, 1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11, 13}},
+    };
+    for (const Case& c : cases) {
+        TDoubleVector u(c.x.size()), v(c.x.size());
+        for (size_t k = 0; k < c.x.size(); ++k) {
+            u[k] = 0.5 * c.x[k] + 2;
+            v[k] = c.y[k] - 1;
+        }
+        TQuadraticMapCoeffs coeffs;
+        EXPECT_FALSE(FitQuadraticMap(c.x, c.y, u, v, coeffs)) << c.name;
+    }
+}
+
+TEST(FitQuadraticMap, SolvesAWellPosedFitFarFromTheOrigin) {
+    TDoubleVector x, y, u, v;
+    for (int i = -2; i <= 2; ++i) {
+        for (int j = -2; j <= 2; ++j) {
+            x.push_back(1000 + 10 * i);
+            y.push_back(800 + 10 * j);
+            u.push_back(0.05 * x.back() - 3);
+            v.push_back(-0.04 * y.back() + 7);
+        }
+    }
+    TQuadraticMapCoeffs c;
+    ASSERT_TRUE(FitQuadraticMap(x, y, u, v, c));
+    for (size_t k = 0; k < x.size(); ++k) {
+        const double t[6] = {x[k] * x[k], y[k] * y[k], x[k] * y[k], x[k], y[k], 1};
+        double fu = 0, fv = 0;
+        for (int m = 0; m < 6; ++m) {
+            fu += c[m] * t[m];
+            fv += c[6 + m] * t[m];
+        }
+        EXPECT_NEAR(fu, u[k], 1e-6) << k;
+        EXPECT_NEAR(fv, v[k], 1e-6) << k;
+    }
+}
+
 TEST(SlicBinding, MissingLibraryLeavesEntryPointsEmpty) {
     StartSlicBinding();
     EXPECT_EQ(Slic().NewSLIC, nullptr);
