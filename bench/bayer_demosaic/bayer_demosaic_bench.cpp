@@ -5,7 +5,7 @@
 // move, so it is the memory-bandwidth bound. Printed after the table: bytes
 // read and written per pixel and the demosaic's speed as a fraction of the bound.
 
-#include "imaging/Bayer.h"
+#include "imaging/images/Bayer.h"
 
 #include <benchmark/benchmark.h>
 

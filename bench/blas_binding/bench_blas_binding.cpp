@@ -3,7 +3,7 @@
 // data, each on one thread; the binding is also timed with four threads.
 // Prints the time ratio binding / Eigen for each operation.
 
-#include "core/LibCBLAS.h"
+#include "core/numerics/LibCBLAS.h"
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>

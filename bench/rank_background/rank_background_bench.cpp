@@ -3,7 +3,7 @@
 // doing the row pass and then the column pass over the same image. Prints
 // both times and the ratio scipy / ours.
 
-#include "imaging/RankBackground.h"
+#include "imaging/filters/RankBackground.h"
 
 #include <benchmark/benchmark.h>
 

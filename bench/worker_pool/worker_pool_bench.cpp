@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/UMultiThread.h"
+#include "core/threads/UMultiThread.h"
 
 namespace {
 

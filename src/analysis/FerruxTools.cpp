@@ -1,6 +1,6 @@
 #include "analysis/FerruxTools.h"
 
-#include "core/mycommon.h"
+#include "core/graphics/mycommon.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Image routines of the plate model's tools: the shrinking of byte images by
 // block means and the squaring of images to an 8-bit N x N bitmap.
 
-#include "core/MatrixTypes.h"
+#include "platform/numerics/MatrixTypes.h"
 
 #include <QImage>
 

@@ -4,7 +4,7 @@
 // value decomposition). The classification project reduces its features with
 // it; a spot finds the main direction of its pixel cloud with it.
 
-#include "core/MatrixTypes.h"
+#include "platform/numerics/MatrixTypes.h"
 
 namespace zentrel {
 

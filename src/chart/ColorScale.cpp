@@ -1,7 +1,7 @@
 #include "chart/ColorScale.h"
 
-#include "core/NumericTools.h"
-#include "core/RampColor.h"
+#include "core/numerics/NumericTools.h"
+#include "core/graphics/RampColor.h"
 #include "platform/Rounding.h"
 
 #include <QEvent>

@@ -4,8 +4,8 @@
 // histogram. The colour-scale edition of TGammaScale is in ColorScaleGamma.h.
 // Main thread only.
 
-#include "core/ColorTypes.h"
-#include "core/MatrixTypes.h"
+#include "core/graphics/ColorTypes.h"
+#include "platform/numerics/MatrixTypes.h"
 
 #include <QImage>
 #include <QObject>

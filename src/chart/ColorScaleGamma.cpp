@@ -1,6 +1,6 @@
 #include "chart/ColorScaleGamma.h"
 
-#include "core/NumericTools.h"
+#include "core/numerics/NumericTools.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
 

@@ -5,7 +5,7 @@
 // class of the same name (LumoChartTools::TGammaScale). Main thread only.
 
 #include "chart/GammaScaleBase.h"
-#include "core/MatrixTypes.h"
+#include "platform/numerics/MatrixTypes.h"
 
 namespace zentrel::ColorScale {
 

@@ -3,7 +3,7 @@
 // program-wide palette choice. Every function answers a platform colour
 // (TColor, top byte clear).
 
-#include "core/ColorTypes.h"
+#include "core/graphics/ColorTypes.h"
 
 namespace zentrel {
 

@@ -6,7 +6,7 @@
 // layout red * 65536 + green * 256 + blue (a TAlphaColor without its alpha).
 // Hue is in degrees, 0 <= H < 360, and -1 for grey and black; S and V in 0 .. 1.
 
-#include "core/ColorTypes.h"
+#include "core/graphics/ColorTypes.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // orientation, a value range and a 256-entry colour map interpolated in HSV
 // along a curve that each edition defines. Main thread only.
 
-#include "core/ColorTypes.h"
+#include "core/graphics/ColorTypes.h"
 
 #include <QPainter>
 #include <QRect>

@@ -8,7 +8,7 @@
 // edge they mean the exclusive one, left + width and top + height.
 
 #include "chart/ColorTools.h"
-#include "core/ColorTypes.h"
+#include "core/graphics/ColorTypes.h"
 
 #include <QPainter>
 #include <QRect>

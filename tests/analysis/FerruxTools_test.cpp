@@ -1,5 +1,5 @@
 #include "analysis/FerruxTools.h"
-#include "core/mycommon.h"
+#include "core/graphics/mycommon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "chart/ColorScale.h"
-#include "core/RampColor.h"
+#include "core/graphics/RampColor.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // first row. Routines that walk columns need rows of equal length and raise
 // Exception when a row differs, instead of reading past a shorter row.
 
-#include "core/MatrixTypes.h"
+#include "platform/numerics/MatrixTypes.h"
 #include "platform/Exceptions.h"
 
 #include <QString>

@@ -1,0 +1,99 @@
+#include "core/text/FileHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "core/streams/Streams.h"
+#include "core/text/TextHelpers.h"
+
+namespace zentrel {
+
+QString GetExeDir() { return NormalizeFolder(QCoreApplication::applicationDirPath()); }
+
+QString GetExeBaseName() { return GetBaseName(QCoreApplication::applicationFilePath()); }
+
+QString GetBaseName(const QString& fileName) { return QFileInfo(fileName).completeBaseName(); }
+
+QString AddFileNameSuffix(const QString& fileName, const QString& suffix) {
+    const QString extension = QFileInfo(fileName).suffix();
+    if (extension.isEmpty() && !fileName.endsWith(u'.')) return fileName + suffix;
+    const qsizetype dot = fileName.size() - extension.size() - 1;
+    return fileName.left(dot) + suffix + fileName.mid(dot);
+}
+
+QStringList SplitPath(const QString& path) {
+    QStringList parts;
+    QString part;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c == u'\\' || c == u'/') {
+            if (!part.isEmpty()) parts.append(part);
+            part.clear();
+        } else if (c == u':') {
+            parts = QStringList{path.left(i + 1)};
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.isEmpty() || parts.isEmpty()) parts.append(part);
+    return parts;
+}
+
+QString NormalizeFolder(const QString& folder) {
+    const QString trimmed = folder.trimmed();
+    if (trimmed.isEmpty() || trimmed.endsWith(u'/')) return trimmed;
+    return trimmed + u'/';
+}
+
+QString NextFreeName(const QString& folder, const QString& prefix, const QString& suffix,
+                     int digits) {
+    const QString base = NormalizeFolder(folder) + prefix;
+    for (int counter = 1;; ++counter) {
+        const QString name = base + PadZeros(QString::number(counter), digits) + suffix;
+        if (!QFileInfo::exists(name)) return name;
+    }
+}
+
+void ListFiles(const QString& folder, const QString& mask, QStringList& list) {
+    list.clear();
+    AddFileNames(folder, mask, list);
+}
+
+void AddFileNames(const QString& folder, const QString& mask, QStringList& list) {
+    QDir dir(folder);
+    list.append(dir.entryList(QStringList{mask}, QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName) {
+    QByteArray text;
+    for (const TDoubleVector& row : matrix) {
+        QByteArrayList values;
+        for (double value : row) values.append(FloatToAnsi(value));
+        text += values.join(',') + "\r\n";
+    }
+    TFileStream file(fileName, TFileMode::fmCreate);
+    file.WriteBuffer(text.constData(), text.size());
+}
+
+QStringList ListComPorts(const QString& deviceFolder) {
+    const QStringList kinds{"ttyS", "ttyUSB", "ttyACM"};
+    QStringList ports;
+    const QStringList names = QDir(deviceFolder).entryList(QDir::System | QDir::Files | QDir::Hidden);
+    for (const QString& kind : kinds) {
+        const QRegularExpression pattern(QStringLiteral("^%1(\\d+)$").arg(kind));
+        std::vector<std::pair<qulonglong, QString>> found;
+        for (const QString& name : names) {
+            const QRegularExpressionMatch match = pattern.match(name);
+            if (match.hasMatch()) found.emplace_back(match.captured(1).toULongLong(), name);
+        }
+        std::sort(found.begin(), found.end());
+        for (const auto& [number, name] : found) ports.append(NormalizeFolder(deviceFolder) + name);
+    }
+    return ports;
+}
+
+}  // namespace zentrel

@@ -1,0 +1,40 @@
+#pragma once
+// File names, folders and files. Folders are written with a trailing "/".
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/numerics/MatrixTypes.h"
+
+namespace zentrel {
+
+// The running program's folder with a trailing "/", and its file name
+// without folder and extension.
+QString GetExeDir();
+QString GetExeBaseName();
+// The file name without folder and extension.
+QString GetBaseName(const QString& fileName);
+// The suffix put between name and extension: a/b.png with "_HDR" gives a/b_HDR.png.
+QString AddFileNameSuffix(const QString& fileName, const QString& suffix);
+// The parts between "\" and "/", empty ones dropped; a ":" makes everything up
+// to and including it the only part so far ("C:"). Never empty: an empty path
+// gives one empty part.
+QStringList SplitPath(const QString& path);
+// Trimmed, with a "/" appended unless it is empty or already ends in one.
+QString NormalizeFolder(const QString& folder);
+// The folder + prefix + counter (at least digits digits) + suffix of the first
+// counter from 1 whose name is neither a file nor a folder.
+QString NextFreeName(const QString& folder, const QString& prefix, const QString& suffix,
+                     int digits);
+// The names (without folder) of the files in the folder that match the mask;
+// subfolders are not searched. ListFiles clears the list first.
+void ListFiles(const QString& folder, const QString& mask, QStringList& list);
+void AddFileNames(const QString& folder, const QString& mask, QStringList& list);
+// One line per row, values in the FloatToAnsi form joined by ",", lines ended
+// by CR LF; raises EFCreateError when the file cannot be created.
+void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName);
+// The serial devices of the device folder (/dev): ttyS, ttyUSB and ttyACM
+// followed only by digits, as full paths, each kind in ascending number.
+QStringList ListComPorts(const QString& deviceFolder = QStringLiteral("/dev"));
+
+}  // namespace zentrel

@@ -1,0 +1,189 @@
+#include "core/text/TextHelpers.h"
+
+#include <charconv>
+#include <limits>
+
+#include "platform/AnsiCodec.h"
+
+namespace zentrel {
+
+namespace {
+
+// "1.5e-05" -> "1.5E-5", "2.5e+20" -> "2.5E20", "inf" -> "INF".
+QByteArray TidyExponent(QByteArray text) {
+    text = text.toUpper();
+    const qsizetype e = text.indexOf('E');
+    if (e < 0) return text;
+    QByteArray mantissa = text.left(e);
+    QByteArray exponent = text.mid(e + 1);
+    const bool negative = exponent.startsWith('-');
+    if (negative || exponent.startsWith('+')) exponent.remove(0, 1);
+    while (exponent.size() > 1 && exponent.startsWith('0')) exponent.remove(0, 1);
+    return mantissa + 'E' + (negative ? "-" : "") + exponent;
+}
+
+bool InSet(const TCharSet& set, QChar c) {
+    return c.unicode() < 256 && set.test(c.unicode());
+}
+
+bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+
+template <typename Text>
+Text PadFront(const Text& text, int n, char fill) {
+    if (text.size() >= n) return text;
+    return Text(n - text.size(), fill) + text;
+}
+
+// Reads an optionally signed integer in base 10, or base 16 after "$" or "0x".
+bool ParseInteger(std::string_view digits, int32_t& value) {
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    int base = 10;
+    if (digits.starts_with('$')) {
+        base = 16;
+        digits.remove_prefix(1);
+    } else if (digits.starts_with("0x") || digits.starts_with("0X")) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return false;
+    int64_t magnitude = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    if (error != std::errc() || end != digits.data() + digits.size()) return false;
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < std::numeric_limits<int32_t>::min() ||
+        signedValue > std::numeric_limits<int32_t>::max())
+        return false;
+    value = static_cast<int32_t>(signedValue);
+    return true;
+}
+
+}  // namespace
+
+TCharSet CharSet(const QString& characters) {
+    TCharSet set;
+    for (QChar c : characters)
+        if (c.unicode() < 256) set.set(c.unicode());
+    return set;
+}
+
+QByteArray FloatToAnsi(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
+                                std::chars_format::general, 15);
+    return TidyExponent(QByteArray(buffer, result.ptr - buffer));
+}
+
+QString FloatToText(double value) { return FromAnsi(FloatToAnsi(value)); }
+
+QString PadZeros(const QString& text, int n) { return PadFront(text, n, '0'); }
+
+QByteArray PadZerosAnsi(const QByteArray& text, int n) { return PadFront(text, n, '0'); }
+
+QString PadSpaces(const QString& text, int n) { return PadFront(text, n, ' '); }
+
+QByteArray FitAnsiString(const QByteArray& text, char fill, int n, bool cut) {
+    if (n <= 0) return cut ? QByteArray() : text;
+    if (text.size() > n && !cut) return text;
+    QByteArray fitted = text.left(n);
+    return fitted + QByteArray(n - fitted.size(), fill);
+}
+
+std::vector<QByteArray> SplitAnsiString(const QByteArray& text, const TCharSet& separators) {
+    std::vector<QByteArray> parts;
+    QByteArray run;
+    for (char c : text) {
+        if (separators.test(static_cast<unsigned char>(c))) {
+            if (!run.isEmpty()) parts.push_back(run);
+            run.clear();
+        } else {
+            run.append(c);
+        }
+    }
+    if (!run.isEmpty()) parts.push_back(run);
+    return parts;
+}
+
+int32_t AnsiToInt(const QByteArray& text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
+        return 0;
+    std::string_view digits(text.constData(), static_cast<size_t>(text.size()));
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    int32_t value = 0;
+    if (!ParseInteger(digits, value))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FromAnsi(text)));
+    return value;
+}
+
+double ValFloat(const QString& text) {
+    if (text.isEmpty()) return 0.0;
+    QByteArray bytes = text.toLatin1();
+    qsizetype start = 0;
+    while (start < bytes.size() && bytes[start] == ' ') ++start;
+    if (start < bytes.size() && bytes[start] == '+') ++start;
+    const char* first = bytes.constData() + start;
+    const char* last = bytes.constData() + bytes.size();
+    const bool onlyNumberCharacters = std::all_of(first, last, [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    });
+    double value = 0.0;
+    auto [end, error] = std::from_chars(first, last, value);
+    if (!onlyNumberCharacters || first == last ||
+        error != std::errc() || end != last)
+        throw EConvertError(QStringLiteral("Error Converting Floting point string"));
+    return value;
+}
+
+bool IsDigits(const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return IsBlankOrControl(c.unicode()); }))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool IsDigitsAnsi(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ValidChars(const QString& text, const TCharSet& forbidden, const TCharSet& allowed) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text) {
+        if (forbidden.any() && InSet(forbidden, c)) return false;
+        if (allowed.any() && !InSet(allowed, c)) return false;
+    }
+    return true;
+}
+
+QString EncodeChars(const QString& text, const TCharSet& escape, const TCharSet& allowed) {
+    QString encoded;
+    for (QChar c : text) {
+        const bool replace = (escape.any() && InSet(escape, c)) || (allowed.any() && !InSet(allowed, c));
+        if (replace)
+            encoded += QString::number(c.unicode());
+        else
+            encoded += c;
+    }
+    return encoded;
+}
+
+QString HexCodes(const QString& text) {
+    QString hex;
+    for (QChar c : text)
+        hex += QStringLiteral("%1").arg(static_cast<uint>(c.unicode()), 2, 16, QLatin1Char('0'));
+    return hex.toUpper();
+}
+
+QString FormatMinutes(int minutes) {
+    if (minutes == 0) return QStringLiteral("0 m");
+    const int hours = minutes / 60;
+    const int rest = minutes % 60;
+    QString text;
+    if (hours >= 1) text += QString::number(hours) + QStringLiteral(" h ");
+    if (rest != 0) text += QString::number(rest) + QStringLiteral(" m");
+    return text.trimmed();
+}
+
+}  // namespace zentrel
