@@ -145,6 +145,14 @@ TDoubleMatrix ApplyFeatureMap(const TDoubleMatrix& M, const TFeatureMap& map) {
     return result;
 }
 
+namespace {
+
+// The product of two signs. Signs read from a stream may be any int32; their
+// product wraps around as 32-bit arithmetic does instead of overflowing.
+int32_t WrappedProduct(int32_t a, int32_t b) { return static_cast<int32_t>(int64_t(a) * b); }
+
+}  // namespace
+
 TFeatureMap ComposeFeatureMaps(const TFeatureMap& outer, const TFeatureMap& inner) {
     TFeatureMap result;
     result.reserve(inner.size());
@@ -155,7 +163,7 @@ TFeatureMap ComposeFeatureMaps(const TFeatureMap& outer, const TFeatureMap& inne
                 throw Exception(QStringLiteral("ComposeFeatureMaps: group %1 of the inner map is not in the outer map")
                                     .arg(g.ind));
             for (const TFeatureMapItem& item : outer[static_cast<size_t>(g.ind)])
-                composed.push_back({item.ind, item.sign * g.sign});
+                composed.push_back({item.ind, WrappedProduct(item.sign, g.sign)});
         }
         result.push_back(std::move(composed));
     }

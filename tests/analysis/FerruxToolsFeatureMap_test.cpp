@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace zentrel {
 namespace {
@@ -84,6 +85,11 @@ TEST(FeatureMaps, ApplyAndCompose) {
               (Map{{{1, -1}, {0, 1}, {2, -1}}}));
     EXPECT_THROW(MapFeatureVector({1, 2}, pairs), Exception) << "column 2 lies outside";
     EXPECT_THROW(ComposeFeatureMaps(pairs, {{{2, 1}}}), Exception);
+}
+
+TEST(FeatureMaps, SignsReadFromAStreamMultiplyWithoutOverflow) {
+    const int32_t lowest = std::numeric_limits<int32_t>::min();
+    EXPECT_EQ(ComposeFeatureMaps({{{0, lowest}}}, {{{0, -1}}}), (Map{{{0, lowest}}}));
 }
 
 TEST(FeatureMapStream, RoundTripAndCutStreams) {
