@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtCore/qnamespace.h>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ class TIniFile;
 enum class TParType { ptBoolean, ptInteger, ptSingle, ptString };
 
 // The item data role under which list widgets keep the member of an item.
-inline constexpr int ExtractorRole = 0x0100;  // Qt::UserRole
+inline constexpr int ExtractorRole = Qt::UserRole;
 
 class TFeatureExtractor {
 public:

@@ -62,6 +62,7 @@ TEST(CreateMap, UnlinkTakesAnElementOutOfTheChain) {
     EXPECT_EQ(list.cm[2][1].next, nullptr);
     EXPECT_EQ(list.cm[1][0].prev, nullptr) << "dropped neighbours are unlinked";
     EXPECT_THROW(list.Unlink(1, 1), std::out_of_range);
+    EXPECT_THROW(TMatrixElementList({{0, 1}, {1, 0}, {0, 0}}, 0), Exception) << "not square";
 }
 
 TEST(ReduceByCorrelation, ASecondPassComposesAFourColumnGroup) {
