@@ -1,9 +1,12 @@
 #include "analysis/FerruxTools.h"
 
 #include "core/graphics/mycommon.h"
+#include "platform/Exceptions.h"
 #include "platform/Rounding.h"
+#include "platform/numerics/Matrices.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zentrel {
 
@@ -50,6 +53,40 @@ QImage SquareBitmap8(QImage& bmp, int size) {
                                        : Grey8(stretched);
     bmp = QImage();
     return result;
+}
+
+TByteMatrix GradientMagnitude(const TByteMatrix& B) {
+    CheckRectangular(B, "GradientMagnitude");
+    TByteMatrix result(B.size(), TByteVector(B.empty() ? 0 : B[0].size(), 0));
+    const size_t rows = B.size(), cols = B.empty() ? 0 : B[0].size();
+    auto diff = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)); };
+    for (size_t k = 1; k + 1 < rows; ++k) {
+        for (size_t l = 1; l + 1 < cols; ++l) {
+            const int d1 = diff(B[k - 1][l - 1], B[k + 1][l + 1]);
+            const int d2 = diff(B[k + 1][l - 1], B[k - 1][l + 1]);
+            const int h = diff(B[k][l - 1], B[k][l + 1]);
+            const int v = diff(B[k - 1][l], B[k + 1][l]);
+            const int diag = static_cast<int>(Round(std::max(d1, d2) * 0.7071067811865476));
+            result[k][l] = static_cast<uint8_t>(std::max({diag, h, v}));
+        }
+    }
+    return result;
+}
+
+void SaveBitmapAsJpeg(const QImage& bitmap, const QString& fileName) {
+    if (bitmap.isNull()) return;
+    if (!bitmap.save(fileName, "JPG"))
+        throw Exception(QStringLiteral("Cannot save the JPEG file %1").arg(fileName));
+}
+
+void ZeroOutsideRange(QImage& bitmap, int low, int high) {
+    if (bitmap.isNull()) return;
+    if (bitmap.depth() != 8) throw Exception(QStringLiteral("ZeroOutsideRange: the bitmap is not 8-bit"));
+    for (int y = 0; y < bitmap.height(); ++y) {
+        uint8_t* line = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x)
+            if (line[x] < low || line[x] > high) line[x] = 0;
+    }
 }
 
 }  // namespace zentrel

@@ -1,10 +1,12 @@
 #pragma once
 // Image routines of the plate model's tools: the shrinking of byte images by
-// block means and the squaring of images to an 8-bit N x N bitmap.
+// block means, the squaring of images to an 8-bit N x N bitmap, an edge
+// strength filter, the JPEG save and the blanking of a grey-value window.
 
 #include "platform/numerics/MatrixTypes.h"
 
 #include <QImage>
+#include <QString>
 
 namespace zentrel {
 
@@ -24,5 +26,19 @@ QImage Grey8(const QImage& image);
 // whole of a new size x size bitmap (aspect ratio not kept), bmp becomes a
 // null image and the new bitmap is returned.
 QImage SquareBitmap8(QImage& bmp, int size);
+
+// The edge strength of B: the largest of the horizontal and vertical
+// differences across each interior element and of the larger diagonal
+// difference times 1/sqrt(2) (rounded, ties to even). The border rows and
+// columns are 0. Raises Exception when a row is not as long as row 0.
+TByteMatrix GradientMagnitude(const TByteMatrix& B);
+
+// Saves the bitmap as a JPEG file with the default settings; a null bitmap
+// does nothing. Raises Exception when the file cannot be written.
+void SaveBitmapAsJpeg(const QImage& bitmap, const QString& fileName);
+
+// In place on an 8-bit bitmap: every pixel below low or above high becomes 0.
+// Raises Exception for a bitmap of another depth.
+void ZeroOutsideRange(QImage& bitmap, int low, int high);
 
 }  // namespace zentrel

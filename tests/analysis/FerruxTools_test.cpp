@@ -1,6 +1,9 @@
 #include "analysis/FerruxTools.h"
 #include "core/graphics/mycommon.h"
 
+#include "platform/Exceptions.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace zentrel {
@@ -43,6 +46,38 @@ TEST(SquareBitmap8, ColourPixelsBecomeTheMeanOfTheirChannels) {
     bmp.fill(qRgb(10, 20, 31));
     const QImage result = SquareBitmap8(bmp, 4);
     EXPECT_EQ(BitmapToByteMatrix(result), TByteMatrix(4, TByteVector(4, 20)));
+}
+
+TEST(GradientMagnitude, BordersAreZeroAndStepsShowBesideThem) {
+    EXPECT_EQ(GradientMagnitude({{9, 200}, {0, 50}}), (TByteMatrix{{0, 0}, {0, 0}}));
+    TByteMatrix step(4, TByteVector{0, 0, 0, 200, 200, 200});
+    const TByteMatrix edges = GradientMagnitude(step);
+    EXPECT_EQ(edges[1], (TByteVector{0, 0, 200, 200, 0, 0}));
+    EXPECT_EQ(edges[0], TByteVector(6, 0));
+    // A diagonal difference of 255 alone weighs 180.31, rounded 180.
+    EXPECT_EQ(GradientMagnitude({{255, 0, 0}, {0, 0, 0}, {0, 0, 0}})[1][1], 180);
+    EXPECT_TRUE(GradientMagnitude({}).empty());
+    EXPECT_THROW(GradientMagnitude({{1, 2, 3}, {1, 2}, {1, 2, 3}}), Exception);
+}
+
+TEST(ZeroOutsideRange, BlanksPixelsOutsideTheWindowInPlace) {
+    QImage bmp = ByteMatrixAsBitmap({{10, 20, 30}, {40, 50, 60}});
+    ZeroOutsideRange(bmp, 20, 50);
+    EXPECT_EQ(BitmapToByteMatrix(bmp), (TByteMatrix{{0, 20, 30}, {40, 50, 0}}));
+    QImage colour(2, 2, QImage::Format_RGB32);
+    EXPECT_THROW(ZeroOutsideRange(colour, 0, 1), Exception);
+}
+
+TEST(SaveBitmapAsJpeg, WritesAJpegFileAndIgnoresNullBitmaps) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("plate.jpg");
+    SaveBitmapAsJpeg(QImage(), file);
+    EXPECT_FALSE(QFile::exists(file));
+    SaveBitmapAsJpeg(ByteMatrixAsBitmap(TByteMatrix(8, TByteVector(8, 128))), file);
+    QImage back(file, "JPG");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.size(), QSize(8, 8));
+    EXPECT_THROW(SaveBitmapAsJpeg(ByteMatrixAsBitmap({{1}}), dir.filePath("missing/plate.jpg")), Exception);
 }
 
 }  // namespace
