@@ -133,3 +133,15 @@ TEST_F(MysqlConnectTest, WithoutTheClientLibraryEveryCallRaisesAndStartUpGoesOn)
     EXPECT_TRUE(StartMysqlLibrary());
     Admin = NewConnection();
 }
+
+TEST_F(MysqlConnectTest, ClientOfVersion8OrNewerCountsAsMissing) {
+    Db.reset();
+    Admin.reset();
+    EXPECT_FALSE(StartMysqlLibrary(ZENTREL_MYSQL8_CLIENT_STUB));
+    EXPECT_FALSE(MysqlLibraryLoaded());
+    ASSERT_FALSE(Logged.isEmpty());
+    EXPECT_TRUE(Logged.back().contains("8.0.36")) << Logged.back().toStdString();
+    EXPECT_THROW(TMysqlCustom().ClientInfo(), Exception);
+    EXPECT_TRUE(StartMysqlLibrary());
+    Admin = NewConnection();
+}

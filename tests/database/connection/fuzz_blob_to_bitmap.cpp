@@ -1,7 +1,6 @@
 // BlobToBitmap over arbitrary stored bytes, for each format text: the first
 // byte chooses the format, the rest is the blob.
 
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 
