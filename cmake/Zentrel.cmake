@@ -27,12 +27,32 @@ function(zentrel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# zentrel_test_suite(name [NO_QT] [GLOBS pattern...] [DEPS target...] [LABELS label...])
+# The private MariaDB server of the tests: started by scripts/start-test-db
+# before the first test that needs it and stopped after the last. Tests find
+# it through ZENTREL_TEST_DB, the server's folder (files "port", "password",
+# "client.cnf").
+set(ZENTREL_TEST_DB_DIR ${CMAKE_BINARY_DIR}/test-db)
+function(zentrel_test_database_fixture)
+  get_property(defined GLOBAL PROPERTY ZENTREL_TEST_DATABASE_FIXTURE)
+  if(ZENTREL_FUZZ OR defined)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ZENTREL_TEST_DATABASE_FIXTURE ON)
+  add_test(NAME database_server_start
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/start-test-db ${ZENTREL_TEST_DB_DIR})
+  add_test(NAME database_server_stop
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stop-test-db ${ZENTREL_TEST_DB_DIR})
+  set_tests_properties(database_server_start PROPERTIES FIXTURES_SETUP database_server LABELS db)
+  set_tests_properties(database_server_stop PROPERTIES FIXTURES_CLEANUP database_server LABELS db)
+endfunction()
+
+# zentrel_test_suite(name [NO_QT] [DATABASE] [GLOBS pattern...] [DEPS target...] [LABELS label...])
 # One GoogleTest executable from the folder's *_test.cpp files, each test
 # registered with ctest. The shared main starts an offscreen QApplication
-# unless NO_QT is given.
+# unless NO_QT is given. DATABASE makes every test need the test database
+# server (fixture database_server) and gives it ZENTREL_TEST_DB.
 function(zentrel_test_suite name)
-  cmake_parse_arguments(ARG "NO_QT" "" "GLOBS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;DEPS;LABELS" ${ARGN})
   if(ZENTREL_FUZZ)
     return()
   endif()
@@ -55,9 +75,18 @@ function(zentrel_test_suite name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZENTREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # The discovered tests take one environment entry only (a list would be
+  # split); the test main makes Qt offscreen itself.
+  set(environment "QT_QPA_PLATFORM=offscreen")
+  set(fixtures)
+  if(ARG_DATABASE)
+    zentrel_test_database_fixture()
+    set(environment "ZENTREL_TEST_DB=${ZENTREL_TEST_DB_DIR}")
+    set(fixtures FIXTURES_REQUIRED database_server)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
+    PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" ${fixtures})
 endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])

@@ -1,0 +1,131 @@
+// Speed of TMysqlCustom::Select on a table of 10,000 rows, each with a 16 KB
+// blob, against the mariadb command-line client fetching the same rows into
+// a pipe. Both read the private test server: the one named by
+// ZENTREL_TEST_DB, or one the program starts with scripts/start-test-db and
+// stops at the end. Prints the time per row of both and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "database/connection/MysqlCustom.h"
+#include "database/connection/MysqlLibrary.h"
+#include "database/connection/SafeSql.h"
+
+namespace {
+
+constexpr int Rows = 10000;
+constexpr int BlobBytes = 16 * 1024;
+constexpr int RowsPerInsert = 100;
+const QByteArray Query = "SELECT id, data FROM zt_bench_select.blobs";
+
+QString ServerDir;
+zentrel::TMysqlCustom* Db = nullptr;
+
+QByteArray ServerFile(const QString& name) {
+    QFile file(ServerDir + "/" + name);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    return file.readAll().trimmed();
+}
+
+bool RunScript(const char* script, const QString& dir) {
+    return QProcess::execute("bash", {QStringLiteral(ZENTREL_SOURCE_DIR "/scripts/") + script, dir}) == 0;
+}
+
+// The table is made once per server and kept between runs.
+void FillTable(zentrel::TMysqlCustom& db) {
+    db.MysqlQuery("CREATE DATABASE IF NOT EXISTS zt_bench_select");
+    if (db.SelectCount("zt_bench_select.blobs", "") == Rows) return;
+    db.MysqlQuery("DROP TABLE IF EXISTS zt_bench_select.blobs");
+    db.MysqlQuery("CREATE TABLE zt_bench_select.blobs(id INT PRIMARY KEY, data LONGBLOB)");
+    std::mt19937 random(11);
+    QByteArray blob(BlobBytes, Qt::Uninitialized);
+    for (int first = 0; first < Rows; first += RowsPerInsert) {
+        QByteArray insert = "INSERT INTO zt_bench_select.blobs VALUES ";
+        for (int id = first; id < first + RowsPerInsert; ++id) {
+            for (char& b : blob) b = static_cast<char>(random());
+            if (id > first) insert += ',';
+            insert += "(" + zentrel::SqlInteger(id) + ",'" + db.MakeBlob(blob.constData(), BlobBytes) + "')";
+        }
+        if (!db.MysqlQuery(insert)) qFatal("filling the table failed: %s", qPrintable(db.LastErrorStr));
+    }
+}
+
+void BM_Select(benchmark::State& state) {
+    for (auto _ : state) {
+        const zentrel::TMysqlResult rows = Db->Select(Query);
+        if (rows.size() != Rows) state.SkipWithError("Select gave too few rows");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+void BM_MariadbClient(benchmark::State& state) {
+    const QStringList arguments{"--defaults-extra-file=" + ServerDir + "/client.cnf", "--batch", "--raw",
+                                "--skip-column-names", "-e", QString::fromLatin1(Query)};
+    for (auto _ : state) {
+        QProcess client;
+        client.start("mariadb", arguments);
+        qint64 bytes = 0;
+        while (client.waitForReadyRead(-1)) bytes += client.readAllStandardOutput().size();
+        client.waitForFinished(-1);
+        if (client.exitCode() != 0 || bytes < qint64(Rows) * BlobBytes) state.SkipWithError("mariadb failed");
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+
+class TRecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir ownServer;
+    ServerDir = qEnvironmentVariable("ZENTREL_TEST_DB");
+    const bool startedHere = ServerDir.isEmpty();
+    if (startedHere) {
+        ServerDir = ownServer.filePath("server");
+        if (!RunScript("start-test-db", ServerDir)) return 1;
+    }
+    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    zentrel::TMysqlCustom db;
+    if (!db.Connect("", "127.0.0.1", "root", QString::fromLatin1(ServerFile("password")),
+                    ServerFile("port").toInt())) {
+        qFatal("cannot connect: %s", qPrintable(db.LastErrorStr));
+    }
+    FillTable(db);
+    Db = &db;
+
+    benchmark::RegisterBenchmark("Select", BM_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("MariadbClient", BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto select = reporter.Times.find("Select/real_time");
+    const auto client = reporter.Times.find("MariadbClient/real_time");
+    if (select != reporter.Times.end() && client != reporter.Times.end()) {
+        std::printf("\n%d rows of %d bytes: Select %.2f us per row, mariadb client %.2f us per row; "
+                    "Select takes %.2f x the client's time\n",
+                    Rows, BlobBytes, select->second * 1000.0 / Rows, client->second * 1000.0 / Rows,
+                    select->second / client->second);
+    }
+    db.D_isconnect();
+    zentrel::StopMysqlLibrary();
+    if (startedHere) RunScript("stop-test-db", ServerDir);
+    return 0;
+}
