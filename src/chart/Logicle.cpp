@@ -1,6 +1,7 @@
 #include "chart/Logicle.h"
 
 #include "core/streams/Streamtools.h"
+#include "platform/numerics/ElementWise.h"
 #include "platform/numerics/Fmath.h"
 
 #include <algorithm>
@@ -30,13 +31,6 @@ double SolveShape(double w) {
         if (std::fabs(step) <= (std::fabs(alpha) + 1.0) * 1e-15) break;
     }
     return std::exp(alpha);
-}
-
-template <typename T, typename F>
-std::vector<T> EachOf(const std::vector<T>& values, F f) {
-    std::vector<T> result(values.size());
-    std::transform(values.begin(), values.end(), result.begin(), f);
-    return result;
 }
 
 // One of the two obsolete sections of the old blocks, read and dropped.

@@ -1,5 +1,6 @@
 #include "chart/Scales.h"
 
+#include "platform/numerics/ElementWise.h"
 #include "platform/numerics/Fmath.h"
 
 #include <algorithm>
@@ -119,21 +120,6 @@ double InverseOf(const TScale& s, double d) {
     }
 }
 
-template <typename T, typename F>
-std::vector<T> EachOf(const std::vector<T>& values, F f) {
-    std::vector<T> result(values.size());
-    std::transform(values.begin(), values.end(), result.begin(), f);
-    return result;
-}
-
-template <typename T, typename F>
-std::vector<std::vector<T>> EachOfMatrix(const std::vector<std::vector<T>>& rows, F f) {
-    std::vector<std::vector<T>> result;
-    result.reserve(rows.size());
-    for (const std::vector<T>& row : rows) result.push_back(EachOf(row, f));
-    return result;
-}
-
 }  // namespace
 
 QString ScaleTypeName(TScaleType t) {
@@ -236,11 +222,11 @@ TDoubleVector TScale::Transform(const TDoubleVector& v) const {
 }
 
 TSingleMatrix TScale::Transform(const TSingleMatrix& m) const {
-    return EachOfMatrix(m, [this](float x) { return Transform(x); });
+    return EachOf(m, [this](float x) { return Transform(x); });
 }
 
 TDoubleMatrix TScale::Transform(const TDoubleMatrix& m) const {
-    return EachOfMatrix(m, [this](double x) { return Transform(x); });
+    return EachOf(m, [this](double x) { return Transform(x); });
 }
 
 float TScale::InvTransform(float d) const { return InverseResult(InverseOf(*this, d), d); }
@@ -258,11 +244,11 @@ TDoubleVector TScale::InvTransform(const TDoubleVector& v) const {
 }
 
 TSingleMatrix TScale::InvTransform(const TSingleMatrix& m) const {
-    return EachOfMatrix(m, [this](float x) { return InvTransform(x); });
+    return EachOf(m, [this](float x) { return InvTransform(x); });
 }
 
 TDoubleMatrix TScale::InvTransform(const TDoubleMatrix& m) const {
-    return EachOfMatrix(m, [this](double x) { return InvTransform(x); });
+    return EachOf(m, [this](double x) { return InvTransform(x); });
 }
 
 TSingleVector TScale::ConvertTo(const TSingleVector& v, const TScale& Scale) const {
