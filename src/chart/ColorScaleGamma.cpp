@@ -3,6 +3,7 @@
 #include "core/numerics/NumericTools.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
+#include "platform/SameValue.h"
 
 #include <algorithm>
 #include <array>
@@ -14,12 +15,6 @@ namespace {
 
 constexpr TAlphaColor Blue = 0xFF0000FF;
 constexpr TAlphaColor Red = 0xFFFF0000;
-
-// Equal within the default tolerance of a Double comparison.
-bool SameValue(double a, double b) {
-    const double epsilon = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-    return std::fabs(a - b) <= epsilon;
-}
 
 double SinhOrZero(double x) {
     return std::fabs(x) <= 1e-12 ? 0.0 : std::sinh(x);

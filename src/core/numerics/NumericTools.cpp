@@ -46,9 +46,9 @@ bool FirstElement(const std::vector<std::vector<T>>& M, T& Value) {
 // Running minimum and maximum; with IgnoreZeros zeros are skipped, and when
 // every element is 0 the result stays at the first element, 0.
 template <typename T>
-class TMinMax {
+class TRunningMinMax {
 public:
-    explicit TMinMax(bool ignoreZeros) : FIgnoreZeros(ignoreZeros) {}
+    explicit TRunningMinMax(bool ignoreZeros) : FIgnoreZeros(ignoreZeros) {}
     void Add(T x) {
         if (FIgnoreZeros && x == T(0)) return;
         if (!FStarted) {
@@ -74,7 +74,7 @@ private:
 
 template <typename T>
 void MinMaxMatrix(const std::vector<std::vector<T>>& M, T& Min, T& Max, bool IgnoreZeros) {
-    TMinMax<T> range(IgnoreZeros);
+    TRunningMinMax<T> range(IgnoreZeros);
     for (const std::vector<T>& row : M)
         for (T x : row) range.Add(x);
     range.Result(Min, Max);
@@ -82,7 +82,7 @@ void MinMaxMatrix(const std::vector<std::vector<T>>& M, T& Min, T& Max, bool Ign
 
 template <typename T>
 void MinMaxRange(const T* first, const T* last, T& Min, T& Max, bool IgnoreZeros) {
-    TMinMax<T> range(IgnoreZeros);
+    TRunningMinMax<T> range(IgnoreZeros);
     for (const T* p = first; p != last; ++p) range.Add(*p);
     range.Result(Min, Max);
 }

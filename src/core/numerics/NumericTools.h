@@ -14,6 +14,18 @@
 
 namespace zentrel {
 
+// A value range of Singles with its negative part: the smallest and largest
+// value, a low negative value NP, a linear width and the numbers of decades
+// above (PosD) and below (NegD) 1. Scales are made from it.
+struct TMinMax {
+    float Minimum = 0.0f;
+    float Maximum = 0.0f;
+    float NP = 0.0f;
+    float Width = 0.0f;
+    float PosD = 0.0f;
+    float NegD = 0.0f;
+};
+
 // ---- vectors ----
 
 TDoubleVector AbsVector(const TDoubleVector& v);
