@@ -29,7 +29,8 @@ endfunction()
 
 # zentrel_test_suite(name [NO_QT] [GLOBS pattern...] [DEPS target...] [LABELS label...])
 # One GoogleTest executable from the folder's *_test.cpp files, each test
-# registered with ctest. The shared main starts an offscreen QApplication
+# registered with ctest. A suite labelled "tsan" joins the ThreadSanitizer
+# build's target zentrel_tsan_tests. The shared main starts an offscreen QApplication
 # unless NO_QT is given.
 function(zentrel_test_suite name)
   cmake_parse_arguments(ARG "NO_QT" "" "GLOBS;DEPS;LABELS" ${ARGN})
@@ -55,6 +56,9 @@ function(zentrel_test_suite name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZENTREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
+    add_dependencies(zentrel_tsan_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}")
@@ -87,4 +91,14 @@ function(zentrel_fuzzer name)
     COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# zentrel_finds_dravik(target)
+# The target opens libdravik.so by name: its run path looks beside the
+# program, then in the lib folder next to it (the build's layout), before
+# the normal library search; the library is built first.
+function(zentrel_finds_dravik target)
+  set_target_properties(${target} PROPERTIES
+    BUILD_RPATH "\$ORIGIN;\$ORIGIN/../lib" INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../lib")
+  add_dependencies(${target} dravik)
 endfunction()

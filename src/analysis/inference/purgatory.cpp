@@ -21,8 +21,11 @@ void LogJudgeError(const QString& text) {
 }  // namespace
 
 TCorvelData::TCorvelData(HWND Handle, int64_t ID, const uint8_t* data, int32_t size)
-    : Handle(Handle), ID(ID), data(new uint8_t[std::max<int32_t>(size, 0)]()), size(std::max<int32_t>(size, 0)) {
-    if (data && this->size > 0) std::memcpy(this->data.get(), data, static_cast<std::size_t>(this->size));
+    : Handle(Handle), ID(ID), data(new uint8_t[std::max<int32_t>(size, 0)]), size(std::max<int32_t>(size, 0)) {
+    if (data)
+        std::memcpy(this->data.get(), data, static_cast<std::size_t>(this->size));
+    else
+        std::memset(this->data.get(), 0, static_cast<std::size_t>(this->size));
 }
 
 TCorvel::TCorvel(const QString& ModelFile) : fModelFile(ModelFile) {

@@ -210,8 +210,8 @@ TEST_F(Judge, AShortRequestIsRefusedWithALogLine) {
     judge->Judge(std::make_unique<TWatchedRequest>(window.Handle(), 7, &freed, nullptr, 1000));
     judge->Judge(Request(8));
     ASSERT_TRUE(AnswersArrive(1));
+    freed.WaitFor(2);  // the refused request is freed as well
     EXPECT_EQ(AnsweredIds(), std::vector<WPARAM>{8});
-    EXPECT_EQ(freed.Count(), 2);
     EXPECT_TRUE(ProcessEventsUntil([&] {
         return !logLines.filter("Goodness of sample 7 not judged: the image has 1000 bytes, 262144 expected")
                     .isEmpty();
