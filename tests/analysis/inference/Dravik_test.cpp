@@ -134,6 +134,8 @@ TEST_F(DravikLoaded, DecoderScalesClampsAndRoundsTiesToEven) {
     EXPECT_EQ(bytes, (std::vector<uint8_t>{128, 0, 255}));  // 127.5 rounds to the even 128
 }
 
+// The vectors run on several threads; under ThreadSanitizer this also shows
+// that their library calls and shape updates never overlap.
 TEST_F(DravikLoaded, Embedding2GivesTheFirstTwoValuesOfEachVector) {
     TFdeep fdeep(Model("decoder_values"));
     const std::vector<std::vector<float>> data(50, std::vector<float>{1.0f, 2.0f});
