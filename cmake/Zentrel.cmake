@@ -50,7 +50,8 @@ endfunction()
 # One GoogleTest executable from the folder's *_test.cpp files, each test
 # registered with ctest. The shared main starts an offscreen QApplication
 # unless NO_QT is given. DATABASE makes every test need the test database
-# server (fixture database_server) and gives it ZENTREL_TEST_DB.
+# server (fixture database_server) and gives it ZENTREL_TEST_DB. A suite
+# labelled "tsan" joins the ThreadSanitizer build's target zentrel_tsan_tests.
 function(zentrel_test_suite name)
   cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;DEPS;LABELS" ${ARGN})
   if(ZENTREL_FUZZ)
@@ -84,6 +85,9 @@ function(zentrel_test_suite name)
     set(environment "ZENTREL_TEST_DB=${ZENTREL_TEST_DB_DIR}")
     set(fixtures FIXTURES_REQUIRED database_server)
   endif()
+  if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
+    add_dependencies(zentrel_tsan_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" ${fixtures})
@@ -116,4 +120,14 @@ function(zentrel_fuzzer name)
     COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# zentrel_finds_dravik(target)
+# The target opens libdravik.so by name: its run path looks beside the
+# program, then in the lib folder next to it (the build's layout), before
+# the normal library search; the library is built first.
+function(zentrel_finds_dravik target)
+  set_target_properties(${target} PROPERTIES
+    BUILD_RPATH "\$ORIGIN;\$ORIGIN/../lib" INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../lib")
+  add_dependencies(${target} dravik)
 endfunction()

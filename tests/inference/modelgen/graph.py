@@ -124,8 +124,9 @@ def test_shape(shape, legacy):
     return [1, *shape] if legacy else list(shape)
 
 
-def model_file(graph, dialect, seed, legacy=False, plain=False):
-    """The model file of a graph as a dict, with one stored test case."""
+def model_file(graph, dialect, seed, legacy=False, plain=False, tests=True):
+    """The model file of a graph as a dict, with one stored test case unless
+    `tests` is false."""
     rng = np.random.default_rng(seed)
     concrete = [tuple(32 if n is None else n for n in shape) for _, shape in graph.inputs]
     inputs32 = [rng.standard_normal(shape).astype(np.float32) for shape in concrete]
@@ -161,6 +162,8 @@ def model_file(graph, dialect, seed, legacy=False, plain=False):
                              for name, stored in graph.stored_weights().items()},
         "hash": "fixture",
     }
+    if not tests:
+        del file["tests"]
     if legacy:
         file.update({"conv2d_valid_offset_depth_1": False, "max_pooling_2d_same_offset": False})
     return file
