@@ -20,7 +20,8 @@ int SideOfLine(double A, double B, double C, const TPointDouble& P) {
     return -Sign(v + C) * Sign(C);
 }
 
-TPointDouble PerpendicularPoint(const TPointDouble& A, const TPointDouble& B, const TPointDouble& C) {
+TPointDouble PerpendicularPoint(const TPointDouble& A, const TPointDouble& B,
+                                const TPointDouble& C) {
     return C + TPointDouble(A.Y - B.Y, B.X - A.X);
 }
 

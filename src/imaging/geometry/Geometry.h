@@ -16,7 +16,8 @@ int SideOfLine(double A, double B, double C, const TPointDouble& P);
 
 // C + (A.Y - B.Y, B.X - A.X): a second point on the line through C at right
 // angles to A -> B.
-TPointDouble PerpendicularPoint(const TPointDouble& A, const TPointDouble& B, const TPointDouble& C);
+TPointDouble PerpendicularPoint(const TPointDouble& A, const TPointDouble& B,
+                                const TPointDouble& C);
 
 // C + (B - A): a second point on the line through C parallel to A -> B.
 TPointDouble ParallelPoint(const TPointDouble& A, const TPointDouble& B, const TPointDouble& C);

@@ -31,7 +31,8 @@ void SVDecompose(const TDoubleMatrix& A, TDoubleMatrix& U, TDoubleVector& S, TDo
     CheckRectangular(A, "SVDecompose");
     const size_t cols = A.empty() ? 0 : A[0].size();
     Assert(A.size() >= cols, QStringLiteral("SVDecompose: fewer rows than columns"));
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(ToEigen(A), Eigen::ComputeThinU | Eigen::ComputeThinV);
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(ToEigen(A),
+                                                Eigen::ComputeThinU | Eigen::ComputeThinV);
     U = FromEigen(svd.matrixU());
     V = FromEigen(svd.matrixV());
     const Eigen::VectorXd& s = svd.singularValues();

@@ -16,7 +16,8 @@ namespace {
 void ExpectNear(const TDoubleVector& actual, const TDoubleVector& expected, double tol,
                 const std::string& what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tol) << what << " [" << i << "]";
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tol) << what << " [" << i << "]";
 }
 
 }  // namespace
@@ -115,7 +116,8 @@ TEST(SignalHelpers, GaussianSmoothConstantAndCopies) {
                        "n " + std::to_string(n) + " sigma " + std::to_string(sigma));
         }
     const TDoubleVector y{1, 5, 2};
-    for (double sigma : {0.0, -1.0, std::nan(""), double(INFINITY)}) EXPECT_EQ(GaussianSmooth(y, sigma), y);
+    for (double sigma : {0.0, -1.0, std::nan(""), double(INFINITY)})
+        EXPECT_EQ(GaussianSmooth(y, sigma), y);
     EXPECT_TRUE(GaussianSmooth({}, 1.0).empty());
     // 0.05 rounds to a = 0: one weight.
     EXPECT_EQ(GaussianSmooth(y, 0.05), y);

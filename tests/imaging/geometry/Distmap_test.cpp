@@ -260,7 +260,8 @@ TEST(Distmap, ReverseMapIndependentOfTheNumberOfWorkers) {
     m.src = {PointDouble(-30, -20), PointDouble(25, -18), PointDouble(28, 21), PointDouble(-27, 19),
              PointDouble(1, 2), PointDouble(-12, 8), PointDouble(14, -9)};
     for (const TPointDouble& s : m.src)
-        m.dst.push_back(PointDouble(1.02 * s.X + 0.001 * s.Y * s.Y, 0.97 * s.Y - 0.002 * s.X * s.Y));
+        m.dst.push_back(
+            PointDouble(1.02 * s.X + 0.001 * s.Y * s.Y, 0.97 * s.Y - 0.002 * s.X * s.Y));
     TPointArrays first;
     for (int workers : {1, 2, 3, 8}) {
         TMultiThread pool(workers);

@@ -44,7 +44,8 @@ double Quadratic(double x, double y) { return 0.5 * x * x - 2 * x * y + 3 * y * 
 // Both fits give exactly the same values over a grid around the data.
 void ExpectSameCalc(const TSurfaceFit& a, const TSurfaceFit& b) {
     for (double x = -20; x <= 120; x += 17.5)
-        for (double y = -5; y <= 15; y += 2.5) EXPECT_EQ(a.Calc(x, y), b.Calc(x, y)) << x << ", " << y;
+        for (double y = -5; y <= 15; y += 2.5)
+            EXPECT_EQ(a.Calc(x, y), b.Calc(x, y)) << x << ", " << y;
 }
 
 TSurfaceFit FixtureFit() {
@@ -105,7 +106,8 @@ TEST(SurfaceFit, PlaneWithUnequalRanges) {
     const TPoints p = Sample(200, 0, 1000, 0, 10, plane);
     const TSurfaceFit f = Fitted(p, 1);
     for (double x : {0.0, 250.0, 999.0, 1500.0})
-        for (double y : {0.0, 3.3, 10.0, -4.0}) EXPECT_NEAR(f.Calc(x, y), plane(x, y), 1e-9) << x << ", " << y;
+        for (double y : {0.0, 3.3, 10.0, -4.0})
+            EXPECT_NEAR(f.Calc(x, y), plane(x, y), 1e-9) << x << ", " << y;
 }
 
 TEST(SurfaceFit, QuadraticReproducedAtOrderTwo) {
