@@ -174,7 +174,7 @@ double TSimplehistogram::IntervalCount(double x1, double x2) const {
     const double a = std::max(first, x1), b = std::min(last, x2);
     const double r1 = std::nearbyint((n - 1) * (a - first) / (last - first));
     const double r2 = std::nearbyint((n - 1) * (b - first) / (last - first));
-    if (!(r2 >= r1)) return 0;
+    if (!(r2 >= r1) || r1 > n - 1 || r2 < 0) return 0;
     const int32_t i2 = static_cast<int32_t>(std::min(r2, n - 1.0));
     double sum = 0.0;
     for (int32_t i = static_cast<int32_t>(std::max(r1, 0.0)); i <= i2; ++i) {
