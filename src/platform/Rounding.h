@@ -7,16 +7,21 @@
 
 namespace zentrel {
 
+// NaN counts as 0; values beyond the 64-bit range give its ends.
 inline int64_t Round(double value) {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (std::isnan(value)) return 0;
+    if (value >= limit) return INT64_MAX;
+    if (value < -limit) return INT64_MIN;
     return static_cast<int64_t>(std::nearbyint(value));
 }
 
-// Round and clamp to the 32-bit integer range; a value that is not a number gives 0.
+// Round, then clamped to the 32-bit range.
 inline int32_t RoundToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value <= -2147483648.0) return INT32_MIN;
-    if (value >= 2147483647.0) return INT32_MAX;
-    return static_cast<int32_t>(std::nearbyint(value));
+    const int64_t rounded = Round(value);
+    if (rounded > INT32_MAX) return INT32_MAX;
+    if (rounded < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(rounded);
 }
 
 // Round and clamp to the byte range 0..255.
