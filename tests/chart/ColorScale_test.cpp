@@ -105,6 +105,17 @@ TEST(ColorScale, HistoMapPolyline) {
     EXPECT_GT(redInColumn1, 0);
 }
 
+// A value that is no number reached Round (undefined behaviour; x86 put the
+// point at the top): it now counts as 0.
+TEST(ColorScale, RegressionHistoMapCountsNaNAsZero) {
+    TColorScale scale;
+    const QImage histo = scale.HistoMap(QRect(0, 0, 5, 11), {10, std::nan(""), 10}, 0xFFFFFF);
+    EXPECT_EQ(histo.pixel(2, 0) & 0xFFFFFF, 0xFFFFFFu);  // not at the top
+    EXPECT_NE(histo.pixel(2, 10) & 0xFFFFFF, 0xFFFFFFu);  // down to the bottom
+    EXPECT_EQ(RampColor(5, std::nan(""), 10, false), RampEntry(0));
+    EXPECT_EQ(RampColor(std::nan(""), 0, 10, false), RampEntry(0));
+}
+
 TEST(ColorScale, PaintsTheWidgetItIsGiven) {
     QWidget widget;
     widget.resize(30, 120);
