@@ -296,6 +296,36 @@ TEST(SampleBitmapPng, TextChunksFollowTheImageDataOnlyWithDecades) {
     EXPECT_EQ(Texts(image->AsPseudoColorPng()).after.size(), 2u);
 }
 
+// The text writer reported success while writing other text than given: an
+// 80-character keyword cut to 79, "Ke\0y" written "Ke", "ab\0cd" cut to "ab".
+TEST(SampleBitmapPng, RegressionTextThatCannotBeWrittenUnchangedIsRefused) {
+    TPngImage png = Sample(Pattern(2, 2))->AsPng();
+    const std::pair<QByteArray, QByteArray> refused[] = {
+        {QByteArray(80, 'K'), "v"},          {QByteArray("Ke\0y", 4), "v"},
+        {"Key", QByteArray("ab\0cd", 5)},    {"", "v"},
+        {" Key", "v"},                        {"Key ", "v"},
+        {"K  ey", "v"},                       {"Ke\ny", "v"},
+        {"Ke\x7Fy", "v"},                     {"Ke\xA0y", "v"},
+    };
+    for (const auto& [keyword, text] : refused) {
+        try {
+            png.AddText(keyword, text);
+            ADD_FAILURE() << keyword.toHex().toStdString() << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith("The PNG text")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("cannot be written: ")) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(png.Texts().empty());
+
+    // What can be written comes back byte for byte.
+    const QByteArray longest(79, 'K');
+    png.AddText(longest, "ab cd");
+    png.AddText("Gr\xF6\xDF" "e a", "\xB5m\r\n");
+    EXPECT_EQ(Texts(png).after, (TTextList{{longest.toStdString(), "ab cd"},
+                                           {"Gr\xF6\xDF" "e a", "\xB5m\r\n"}}));
+}
+
 TEST(SampleBitmapPng, SavedPngLoadsBackAsTheSameImage) {
     QTemporaryDir dir;
     auto image = Sample(Pattern(5, 9));
