@@ -105,7 +105,13 @@ TEST_F(CacheTest, RegressionOnlyRoomsOfTheirOwnNameLoadAtStart) {
     const QString copy = QDir(Folder()).filePath(TCache::RoomFileName("12 P1") + ".bak");
     const QString huge = QDir(Folder()).filePath(TCache::RoomFileName("Huge"));
     const QString future = RoomFile("12 P1").replace("3132205031", "3132205032");
+    const QString renamed = QDir(Folder()).filePath("renamed");
     QDir().mkpath(Folder());
+    {
+        TCache other(WorkFolder() + "/other");
+        other.Track("", PlateOfRoom("Solo"));
+        ASSERT_TRUE(QFile::copy(WorkFolder() + "/other/" + TCache::RoomFileName("Solo"), renamed));
+    }
     WriteFile(RoomFile("12 P1"), room);
     WriteFile(zeros, QByteArray(4096, '\0'));
     WriteFile(copy, room);
@@ -120,12 +126,13 @@ TEST_F(CacheTest, RegressionOnlyRoomsOfTheirOwnNameLoadAtStart) {
     ASSERT_EQ(cache.Count(), 1);
     EXPECT_EQ(cache[0].Room, "12 P1");
     const QString log = LogText();
-    for (const QString& stray : {zeros, copy, huge, future})
+    for (const QString& stray : {zeros, copy, huge, future, renamed})
         EXPECT_TRUE(log.contains("Cache Error " + stray + " skipped: ")) << stray.toStdString();
     EXPECT_TRUE(log.contains("room version 0 is unknown"));
     EXPECT_TRUE(log.contains("the room \"12 P1\" belongs in the file 3132205031"));
     EXPECT_TRUE(log.contains("room version 2 is unknown"));
     EXPECT_TRUE(log.contains("more than a room can hold"));
+    EXPECT_TRUE(log.contains("the room \"Solo\" belongs in the file 536F6C6F"));
 
     // Saving works, and the stray files are left as they were.
     EXPECT_TRUE(cache.Save());
@@ -133,7 +140,7 @@ TEST_F(CacheTest, RegressionOnlyRoomsOfTheirOwnNameLoadAtStart) {
     EXPECT_EQ(ReadFile(zeros), QByteArray(4096, '\0'));
     EXPECT_EQ(ReadFile(copy), room);
     EXPECT_EQ(QFileInfo(huge).size(), MaxRoomFileBytes + 1);
-    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 6);
 }
 
 TEST(RoomFiles, RecordIsARoomOnlyUnderItsOwnName) {
