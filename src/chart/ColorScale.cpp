@@ -122,8 +122,11 @@ QImage TColorScale::HistoMap(const QRect& r, const TDoubleVector& v, TColor Back
     const double mx = DoubleVectorMax(v);
     SetMinMax(0, mx);
     const int w = r.width(), h = r.height(), n = static_cast<int>(v.size());
-    // A histogram without a positive value is drawn flat along the bottom.
-    auto y = [&](int i) { return int(Round(h * (1 - (mx == 0 ? 0 : v[i] / mx)))); };
+    // A histogram without a positive value is drawn flat along the bottom;
+    // a value that is no number counts as 0.
+    auto y = [&](int i) {
+        return int(Round(h * (1 - (mx == 0 || std::isnan(v[i]) ? 0 : v[i] / mx))));
+    };
     QPainter canvas(&bitmap);
     QPoint from(0, n > 0 ? y(0) : h);
     for (int i = 0; i < n; ++i) {

@@ -37,6 +37,10 @@ public:
 
     // A w x h image of the bar, red at the top, with eleven labelled ticks.
     QImage AsBitmap(int w, int h) const;
+    // The bar's label of a value by ValueFunction, rounded to an integer and
+    // followed by Units; "Overflow" (without Units) where sinh or the power
+    // of ten is out of reach.
+    QString LabelText(double value) const;
     // A strip of r's size, one column per value (or values per column), in the
     // colour of each value over 0 .. the largest value; white for exactly 0.
     QImage DensityMap(const QRect& r, const TDoubleVector& v);
@@ -55,9 +59,6 @@ public:
 protected:
     // Paints the widget: white, then the bar at (0, 0).
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QString LabelText(double value) const;
 };
 
 }  // namespace zentrel

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QWidget>
 #include <cmath>
 
@@ -56,6 +57,64 @@ TEST(ColorScale, AsBitmapIsRedAtTheTopAndNavyAtTheBottom) {
     EXPECT_TRUE(scale.AsBitmap(0, 10).isNull());
 }
 
+TEST(ColorScale, LabelTextsByValueFunction) {
+    struct Case { TValueFunction function; double value; const char* text; };
+    const Case cases[] = {
+        {TValueFunction::vfLinear, 12.5, "12 mm"},         {TValueFunction::vfLinear, -0.6, "-1 mm"},
+        {TValueFunction::vfLinear, 1e300, "9223372036854775807 mm"},
+        {TValueFunction::vfSinH, 2, "4 mm"},               // sinh 2 = 3.63
+        {TValueFunction::vfSinH, 21.9, "1621881642 mm"},   {TValueFunction::vfSinH, 22, "Overflow"},
+        {TValueFunction::vfSinH, -22, "Overflow"},         {TValueFunction::vfExp10, 2, "100 mm"},
+        {TValueFunction::vfExp10, -1, "0 mm"},             {TValueFunction::vfExp10, 9.29, "1949844600 mm"},
+        {TValueFunction::vfExp10, 9.3, "Overflow"},        {TValueFunction::vfExp10, -9.3, "Overflow"},
+    };
+    TColorScale scale;
+    scale.Units = " mm";
+    for (const Case& c : cases) {
+        scale.ValueFunction = c.function;
+        EXPECT_EQ(scale.LabelText(c.value), c.text) << int(c.function) << " " << c.value;
+    }
+}
+
+// The pixels where two bars differ only in their labels' texts.
+QRect LabelDifference(const QImage& a, const QImage& b) {
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+TEST(ColorScale, AsBitmapLabelsEveryTickWithItsUnits) {
+    const int w = 120, h = 400;
+    TColorScale plain, units;
+    plain.SetMinMax(0, 100);
+    units.SetMinMax(0, 100);
+    units.Units = " mm";
+    const QImage without = plain.AsBitmap(w, h), with = units.AsBitmap(w, h);
+    const int th = QFontMetrics(QFont()).height();
+    const double e = (h - th) / 10.0;
+    for (int i = 0; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        const int top = int(std::nearbyint(i * e));
+        const QRect band(0, top, w, th);
+        const QRect changed = LabelDifference(without.copy(band), with.copy(band));
+        ASSERT_FALSE(changed.isEmpty());
+        // Centred text: the units widen it on both sides.
+        EXPECT_LE(std::abs(changed.left() + changed.right() - (w - 1)), 3);
+    }
+
+    // Labels that overflow carry no units.
+    TColorScale huge, hugeUnits;
+    for (TColorScale* s : {&huge, &hugeUnits}) {
+        s->SetMinMax(30, 40);
+        s->ValueFunction = TValueFunction::vfSinH;
+    }
+    hugeUnits.Units = " mm";
+    EXPECT_TRUE(LabelDifference(huge.AsBitmap(w, h), hugeUnits.AsBitmap(w, h)).isEmpty());
+    EXPECT_FALSE(LabelDifference(huge.AsBitmap(w, h), plain.AsBitmap(w, h)).isEmpty());
+}
+
 TEST(ColorScale, DensityMapColumns) {
     TColorScale scale;
     const QImage fewer = scale.DensityMap(QRect(0, 0, 5, 3), {0, 2, 4});
@@ -103,6 +162,17 @@ TEST(ColorScale, HistoMapPolyline) {
     int redInColumn1 = 0;
     for (int y = 0; y < 11; ++y) redInColumn1 += histo.pixel(1, y) == ToQColor(RampEntry(1147)).rgb();
     EXPECT_GT(redInColumn1, 0);
+}
+
+// A value that is no number reached Round (undefined behaviour; x86 put the
+// point at the top): it now counts as 0.
+TEST(ColorScale, RegressionHistoMapCountsNaNAsZero) {
+    TColorScale scale;
+    const QImage histo = scale.HistoMap(QRect(0, 0, 5, 11), {10, std::nan(""), 10}, 0xFFFFFF);
+    EXPECT_EQ(histo.pixel(2, 0) & 0xFFFFFF, 0xFFFFFFu);  // not at the top
+    EXPECT_NE(histo.pixel(2, 10) & 0xFFFFFF, 0xFFFFFFu);  // down to the bottom
+    EXPECT_EQ(RampColor(5, std::nan(""), 10, false), RampEntry(0));
+    EXPECT_EQ(RampColor(std::nan(""), 0, 10, false), RampEntry(0));
 }
 
 TEST(ColorScale, PaintsTheWidgetItIsGiven) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zentrel {
 namespace {
 
@@ -76,6 +78,42 @@ TEST(ColorSets, PaletteValues) {
         EXPECT_EQ(c.set(c.index), c.colour);
     }
     for (int i = 5; i <= 26; ++i) EXPECT_EQ(ColorSet28A(i), ColorSet28B(i)) << i;
+}
+
+// Every stored palette value, 101 in all, in index order.
+TEST(ColorSets, EveryPaletteValue) {
+    struct Palette { TColor (*set)(int); const char* name; std::vector<TColor> colours; };
+    const Palette palettes[] = {
+        {ColorSet12, "ColorSet12",
+         {0xA6CEE3, 0x1F78B4, 0xB2DF8A, 0x33A02C, 0xFB9A99, 0xE31A1C, 0xFDBF6F,
+          0xFF7F00, 0xCAB2D6, 0x6A3D9A, 0xFFFF99, 0xB15928}},
+        {ColorSet26, "ColorSet26",
+         {0xFFA3F0, 0xDC7500, 0x003F99, 0x5C004C, 0x191919, 0x315C00, 0x48CE2B,
+          0x99CCFF, 0x808080, 0xB5FF94, 0x007C8F, 0x00CC9D, 0x8800C2, 0x803300,
+          0x05A4FF, 0xBBA8FF, 0x006642, 0x1000FF, 0xF2F15E, 0x8F9900, 0x66FFE0,
+          0xFF0A74, 0x000099, 0x80FFFF, 0x00FFFF, 0x0550FF}},
+        {ColorSet7, "ColorSet7",
+         {0x2F47FF, 0xFF840B, 0x66D89D, 0x7C4E6F, 0x5FC8F6, 0x56A6FF, 0xD0DD8D}},
+        {ColorSet28A, "ColorSet28A",
+         {0xFFFFFF, 0xFFFF00, 0x0DBCFF, 0xFF88FF, 0xB0B0FF, 0xFF00FF, 0xE4E4E4,
+          0x0000B0, 0x00BABA, 0x00B000, 0xB0B000, 0xFF8484, 0xB000B0, 0xBABABA,
+          0x000087, 0x008787, 0x008700, 0x878700, 0xFF4949, 0x870087, 0x878787,
+          0x000055, 0x005454, 0x005500, 0x555500, 0xFF0000, 0x550055, 0xFF5454}},
+        {ColorSet28B, "ColorSet28B",
+         {0x0000FF, 0x00E4E4, 0x00FF00, 0xFFFF00, 0xFFB0B0, 0xFF00FF, 0xE4E4E4,
+          0x0000B0, 0x00BABA, 0x00B000, 0xB0B000, 0xFF8484, 0xB000B0, 0xBABABA,
+          0x000087, 0x008787, 0x008700, 0x878700, 0xFF4949, 0x870087, 0x878787,
+          0x000055, 0x005454, 0x005500, 0x555500, 0xFF0000, 0x550055, 0x085454}},
+    };
+    size_t count = 0;
+    for (const Palette& p : palettes) {
+        for (size_t i = 0; i < p.colours.size(); ++i)
+            EXPECT_EQ(p.set(int(i)), p.colours[i]) << p.name << " " << i;
+        EXPECT_EQ(p.set(int(p.colours.size())), p.colours[0]) << p.name;  // wraps round
+        count += p.colours.size();
+    }
+    EXPECT_EQ(count, 101u);
+    for (int i = 0; i < 28; ++i) EXPECT_EQ(ColorSetColor(i), ColorSet28B(i)) << i;
 }
 
 TEST(ColorSets, WrapIndex) {

@@ -112,6 +112,88 @@ TEST_F(Canvas, VerticalLabelsStackUpwards) {
     EXPECT_EQ(high.bottom() + 1, low.top() - 1);
 }
 
+// The placement rules at exact positions: the answered rectangle is the
+// aligned extent, and the ink lies inside it.
+TEST_F(Canvas, HorizontalLabelsAtTheirExactPositions) {
+    const QSize five = NumberExtent(painter, 5, 1);
+    const QRect bounds(0, 0, 300, 100);
+    const QRect none(-100, 0, 0, 0);
+    struct Case { int X, Y, halign, valign; QPoint topLeft; };
+    const Case cases[] = {
+        {100, 10, 0, 0, {100, 10}},
+        {100, 40, 1, 1, {100 - five.width() / 2, 40 - five.height() / 2}},
+        {100, 60, 2, 2, {100 - five.width(), 60 - five.height()}},
+        {1, 10, 1, 0, {0, 10}},                     // kept inside on the left
+        {299, 10, 0, 0, {300 - five.width(), 10}},  // and on the right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+        image.fill(Qt::white);
+        const QRect label = DrawHorLabel(painter, c.X, c.Y, c.halign, c.valign, 5, 1, bounds, none, QRect());
+        EXPECT_EQ(label, QRect(c.topLeft, five));
+        const QRect ink = Ink();
+        EXPECT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(label.contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    }
+    // Placed only right of the previous label's right edge plus 8.
+    const QRect prev(50, 10, 20, 10);
+    EXPECT_EQ(DrawHorLabel(painter, 78, 10, 0, 0, 5, 1, bounds, prev, QRect()), prev);
+    EXPECT_EQ(DrawHorLabel(painter, 79, 10, 0, 0, 5, 1, bounds, prev, QRect()), QRect(QPoint(79, 10), five));
+}
+
+TEST_F(Canvas, HorizontalLabelNearTheZeroLabelIsPlacedButNotPrinted) {
+    const QSize five = NumberExtent(painter, 5, 1);
+    const QRect none(-100, 0, 0, 0);
+    const QRect zero(150, 10, 10, five.height());
+    struct Case { int X; bool printed; };
+    const Case cases[] = {
+        {168, false},                      // 8 pixels right of the zero label
+        {169, true},                       // 9 pixels
+        {150 - 8 - five.width(), false},   // 8 pixels left of it
+        {150 - 9 - five.width(), true},    // 9 pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.X);
+        image.fill(Qt::white);
+        const QRect label = DrawHorLabel(painter, c.X, 10, 0, 0, 5, 1, QRect(), none, zero);
+        EXPECT_EQ(label, QRect(QPoint(c.X, 10), five));  // the answer either way
+        EXPECT_EQ(!Ink().isEmpty(), c.printed);
+    }
+    // A zero label of no width never hides a number.
+    image.fill(Qt::white);
+    DrawHorLabel(painter, 168, 10, 0, 0, 5, 1, QRect(), none, QRect(165, 10, 0, 10));
+    EXPECT_FALSE(Ink().isEmpty());
+}
+
+TEST_F(Canvas, VerticalLabelsAtTheirExactPositionsAndTheZeroLabel) {
+    const QSize five = NumberExtent(painter, 5, 1);
+    image.fill(Qt::white);
+    const QRect label = DrawVertLabel(painter, 40, 50, 2, 1, 5, 1, QRect(), QRect(), QRect());
+    EXPECT_EQ(label, QRect(QPoint(40 - five.width(), 50 - five.height() / 2), five));
+    EXPECT_TRUE(label.contains(Ink()));
+    // Placed only when its bottom is above the previous label's top.
+    const QRect prev(0, 60, 30, 10);
+    EXPECT_EQ(DrawVertLabel(painter, 10, 60 - five.height(), 0, 0, 5, 1, QRect(), prev, QRect()), prev);
+    EXPECT_EQ(DrawVertLabel(painter, 10, 59 - five.height(), 0, 0, 5, 1, QRect(), prev, QRect()),
+              QRect(QPoint(10, 59 - five.height()), five));
+
+    const QRect zero(100, 40, 20, 10);
+    struct Case { int Y; double x; bool printed; };
+    const Case cases[] = {
+        {45, 5, false},                    // overlaps the zero label
+        {40 - five.height(), 5, true},     // ends just above it
+        {45, 0, true},                     // the zero itself is always printed
+        {45, 1e-13, true},                 // zero within the default tolerance
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Y << " " << c.x);
+        image.fill(Qt::white);
+        const QRect answer = DrawVertLabel(painter, 100, c.Y, 0, 0, c.x, 1, QRect(), QRect(), zero);
+        EXPECT_EQ(answer.topLeft(), QPoint(100, c.Y));
+        EXPECT_EQ(!Ink().isEmpty(), c.printed);
+    }
+}
+
 TEST(LumoChartTools, AlignedOrigin) {
     const QSize size(10, 6);
     EXPECT_EQ(AlignedOrigin(50, 50, 0, 0, size), QPoint(50, 50));

@@ -64,8 +64,11 @@ void ListFiles(const QString& folder, const QString& mask, QStringList& list) {
 }
 
 void AddFileNames(const QString& folder, const QString& mask, QStringList& list) {
-    QDir dir(folder);
-    list.append(dir.entryList(QStringList{mask}, QDir::Files | QDir::Hidden, QDir::Name));
+    // As on the desktop, a mask ending in ".*" also matches the name without
+    // an extension, so "*.*" matches every file.
+    QStringList masks{mask};
+    if (mask.endsWith(QStringLiteral(".*"))) masks << mask.chopped(2);
+    list.append(QDir(folder).entryList(masks, QDir::Files | QDir::Hidden, QDir::Name));
 }
 
 void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName) {

@@ -27,7 +27,9 @@ QString NormalizeFolder(const QString& folder);
 QString NextFreeName(const QString& folder, const QString& prefix, const QString& suffix,
                      int digits);
 // The names (without folder) of the files in the folder that match the mask;
-// subfolders are not searched. ListFiles clears the list first.
+// subfolders are not searched. A mask ending in ".*" also matches names
+// without an extension ("*.*" matches every file). ListFiles clears the list
+// first.
 void ListFiles(const QString& folder, const QString& mask, QStringList& list);
 void AddFileNames(const QString& folder, const QString& mask, QStringList& list);
 // One line per row, values in the FloatToAnsi form joined by ",", lines ended

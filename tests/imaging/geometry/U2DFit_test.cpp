@@ -166,8 +166,14 @@ TEST_F(SurfaceFitSettings, RoundTripGivesTheSameCalc) {
     TSurfaceFit b;
     b.LoadFromIniFile(ini, "Coeff", "ImToPicX");
     EXPECT_EQ(b.fOrder, 2);
-    EXPECT_EQ(b.Cij, a.Cij);
-    ExpectSameCalc(a, b);
+    // The settings file keeps 15 significant digits, so values come back
+    // within a few units of the 15th digit.
+    ASSERT_EQ(b.Cij.size(), a.Cij.size());
+    for (size_t i = 0; i < a.Cij.size(); ++i)
+        EXPECT_NEAR(b.Cij[i], a.Cij[i], 1e-13 * std::abs(a.Cij[i])) << i;
+    for (double x = -20; x <= 120; x += 17.5)
+        for (double y = -5; y <= 15; y += 2.5)
+            EXPECT_NEAR(a.Calc(x, y), b.Calc(x, y), 1e-9) << x << ", " << y;
 }
 
 TEST_F(SurfaceFitSettings, ReadingDefaultsAndTheOrderZeroRule) {
