@@ -16,15 +16,21 @@ DenseLayer::DenseLayer(std::string name, std::vector<float> weights, std::vector
         throw std::runtime_error("invalid number of weights in layer " + Name());
 }
 
+Shape DenseLayer::OutputShape(const Shape& input) const {
+    const std::size_t units = FBias.size();
+    const std::size_t inputs = FWeights.size() / units;
+    if (input[Depth] != inputs)
+        throw std::runtime_error("layer " + Name() + " expects " + std::to_string(inputs) +
+                                 " inputs but got " + std::to_string(input[Depth]));
+    Shape shape = input;
+    shape[Depth] = units;
+    return shape;
+}
+
 Tensor DenseLayer::Transform(const Tensor& input) const {
     const std::size_t units = FBias.size();
     const std::size_t inputs = FWeights.size() / units;
-    if (input.shape[Depth] != inputs)
-        throw std::runtime_error("layer " + Name() + " expects " + std::to_string(inputs) +
-                                 " inputs but got " + std::to_string(input.shape[Depth]));
-    Shape shape = input.shape;
-    shape[Depth] = units;
-    Tensor output = Tensor::Uninitialized(shape);
+    Tensor output = Tensor::Uninitialized(OutputShape(input.shape));
     const auto rows = static_cast<Eigen::Index>(input.values.size() / inputs);
     const Eigen::Map<const RowMatrix> x(input.values.data(), rows, static_cast<Eigen::Index>(inputs));
     const Eigen::Map<const RowMatrix> w(FWeights.data(), static_cast<Eigen::Index>(inputs),
@@ -42,6 +48,16 @@ AffineLayer::AffineLayer(std::string name, int axis, std::vector<float> scale, s
         throw std::runtime_error("invalid number of weights in layer " + Name());
 }
 
+Shape AffineLayer::OutputShape(const Shape& input) const {
+    if (FScale.size() == 1)
+        return input;
+    const std::size_t count = input[AxisToSlot(FAxis, input.rank)];
+    if (count != FScale.size())
+        throw std::runtime_error("layer " + Name() + " has " + std::to_string(FScale.size()) +
+                                 " values for an axis of " + std::to_string(count));
+    return input;
+}
+
 Tensor AffineLayer::Transform(const Tensor& input) const {
     Tensor output = input;
     if (FScale.size() == 1) {
@@ -49,11 +65,9 @@ Tensor AffineLayer::Transform(const Tensor& input) const {
             v = v * FScale[0] + FShift[0];
         return output;
     }
+    OutputShape(input.shape);
     const int slot = AxisToSlot(FAxis, input.shape.rank);
     const std::size_t count = input.shape[slot];
-    if (count != FScale.size())
-        throw std::runtime_error("layer " + Name() + " has " + std::to_string(FScale.size()) +
-                                 " values for an axis of " + std::to_string(count));
     std::size_t inner = 1;
     for (int s = slot + 1; s < 5; ++s)
         inner *= input.shape[s];

@@ -16,6 +16,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     std::vector<float> FWeights;
@@ -30,6 +31,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     int FAxis;  // Keras axis, resolved against the input's rank
@@ -43,6 +45,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override { return input; }
+    Shape OutputShape(const Shape& input) const override { return input; }
 };
 
 }  // namespace zentrel::dravik

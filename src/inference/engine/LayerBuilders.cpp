@@ -156,11 +156,12 @@ LayerPtr BuildBatchNormalization(const std::string& name, const Json& config, co
         OptionalWeights(name, "gamma", BoolMember(config, "scale", true), context, mean.size(), 1);
     const std::vector<float> beta =
         OptionalWeights(name, "beta", BoolMember(config, "center", true), context, mean.size(), 0);
-    const float epsilon = static_cast<float>(NumberMember(config, "epsilon", 0.001));
+    const double epsilon = NumberMember(config, "epsilon", 0.001);
     std::vector<float> scale(mean.size()), shift(mean.size());
     for (std::size_t i = 0; i < mean.size(); ++i) {
-        scale[i] = gamma[i] / std::sqrt(variance[i] + epsilon);
-        shift[i] = beta[i] - mean[i] * scale[i];
+        const double factor = gamma[i] / std::sqrt(static_cast<double>(variance[i]) + epsilon);
+        scale[i] = static_cast<float>(factor);
+        shift[i] = static_cast<float>(beta[i] - mean[i] * factor);
     }
     return std::make_unique<AffineLayer>(name, SingleAxis(config, "axis", -1), scale, shift);
 }
@@ -171,9 +172,9 @@ LayerPtr BuildNormalization(const std::string& name, const Json& config, const B
     const bool invert = BoolMember(config, "invert", false);
     std::vector<float> scale(mean.size()), shift(mean.size());
     for (std::size_t i = 0; i < mean.size(); ++i) {
-        const float spread = std::max(std::sqrt(variance[i]), 1e-7f);
-        scale[i] = invert ? spread : 1.0f / spread;
-        shift[i] = invert ? mean[i] : -mean[i] / spread;
+        const double spread = std::max(std::sqrt(static_cast<double>(variance[i])), 1e-7);
+        scale[i] = static_cast<float>(invert ? spread : 1.0 / spread);
+        shift[i] = static_cast<float>(invert ? mean[i] : -mean[i] / spread);
     }
     const Json* axis = OptionalMember(config, "axis");
     const bool noAxis = axis && axis->is_array() && axis->empty();

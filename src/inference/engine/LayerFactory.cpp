@@ -135,7 +135,10 @@ LayerPtr BuildLayer(const Json& entry, const BuildContext& context) {
     const Json& config = Member(entry, "config");
     LayerPtr layer;
     if (IsNestedModel(className)) {
-        BuildContext inner{context.params, context.dialect, context.prefix + name + "_"};
+        if (context.depth >= MaxNesting)
+            throw std::runtime_error("models nested more than " + std::to_string(MaxNesting) +
+                                     " levels deep are not supported");
+        BuildContext inner{context.params, context.dialect, context.prefix + name + "_", context.depth + 1};
         layer = BuildGraph(name, config, inner);
     } else {
         const auto& builders = LayerBuilders();

@@ -16,11 +16,16 @@ struct BuildContext {
     const Json& params;  // trainable_params of the file
     Dialect dialect = Dialect::Keras2;
     std::string prefix;  // weight-name prefix of the enclosing nested models
+    std::size_t depth = 0;  // nested models and wrappers around the layer being built
 
     // Weights of a layer: under the prefixed name first, then the bare name.
     const Json& LayerParams(const std::string& layer) const;
     std::vector<float> Weights(const std::string& layer, const std::string& key) const;
 };
+
+// Models and layer wrappers nest at most this deep; a deeper file is
+// refused before its builder recursion could exhaust the stack.
+constexpr std::size_t MaxNesting = 64;
 
 // A graph from a `config` holding layers, input_layers and output_layers.
 std::unique_ptr<GraphModel> BuildGraph(const std::string& name, const Json& config,

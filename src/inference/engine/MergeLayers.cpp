@@ -7,16 +7,23 @@ namespace zentrel::dravik {
 
 namespace {
 
-void RequireInputs(const TensorRefs& inputs, const std::string& name) {
-    if (inputs.empty())
+void RequireInputs(std::size_t count, const std::string& name) {
+    if (count == 0)
         throw std::runtime_error("layer " + name + " needs at least one input");
 }
 
-int LargestRank(const TensorRefs& inputs) {
+int LargestRank(const std::vector<Shape>& inputs) {
     int rank = 1;
-    for (const Tensor* t : inputs)
-        rank = std::max(rank, t->shape.rank);
+    for (const Shape& s : inputs)
+        rank = std::max(rank, s.rank);
     return rank;
+}
+
+std::vector<Shape> ShapesOf(const TensorRefs& inputs) {
+    std::vector<Shape> shapes;
+    for (const Tensor* t : inputs)
+        shapes.push_back(t->shape);
+    return shapes;
 }
 
 Shape BroadcastShape(const Shape& a, const Shape& b, const std::string& name) {
@@ -68,8 +75,17 @@ Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::stri
 ElementwiseMergeLayer::ElementwiseMergeLayer(std::string name, MergeKind kind)
     : Layer(std::move(name)), FKind(kind) {}
 
+Footprint ElementwiseMergeLayer::Plan(const std::vector<Shape>& inputs) const {
+    RequireInputs(inputs.size(), Name());
+    Shape shape = inputs[0];
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+        shape = BroadcastShape(shape, inputs[i], Name());
+    // Each step of the fold makes a new tensor while holding the last.
+    return {{shape}, inputs.size() > 2 ? shape.Volume() : 0};
+}
+
 Tensors ElementwiseMergeLayer::Apply(const TensorRefs& inputs) const {
-    RequireInputs(inputs, Name());
+    RequireInputs(inputs.size(), Name());
     Tensor result = *inputs[0];
     for (std::size_t i = 1; i < inputs.size(); ++i)
         result = Combine(result, *inputs[i], FKind, Name());
@@ -78,20 +94,28 @@ Tensors ElementwiseMergeLayer::Apply(const TensorRefs& inputs) const {
 
 ConcatenateLayer::ConcatenateLayer(std::string name, int axis) : Layer(std::move(name)), FAxis(axis) {}
 
-Tensors ConcatenateLayer::Apply(const TensorRefs& inputs) const {
-    RequireInputs(inputs, Name());
+Shape ConcatenateLayer::OutputShape(const std::vector<Shape>& inputs) const {
+    RequireInputs(inputs.size(), Name());
     const int slot = AxisToSlot(FAxis, LargestRank(inputs));
-    Shape shape = inputs[0]->shape;
+    Shape shape = inputs[0];
     shape.rank = LargestRank(inputs);
     shape[slot] = 0;
-    for (const Tensor* input : inputs) {
-        const Tensor& t = *input;
+    for (const Shape& t : inputs) {
         for (int s = 0; s < 5; ++s)
-            if (s != slot && t.shape[s] != shape[s])
-                throw std::runtime_error("layer " + Name() + " cannot concatenate " +
-                                         ShapeText(inputs[0]->shape) + " and " + ShapeText(t.shape));
-        shape[slot] += t.shape[slot];
+            if (s != slot && t[s] != shape[s])
+                throw std::runtime_error("layer " + Name() + " cannot concatenate " + ShapeText(inputs[0]) +
+                                         " and " + ShapeText(t));
+        shape[slot] += t[slot];
     }
+    shape.Volume();
+    return shape;
+}
+
+Footprint ConcatenateLayer::Plan(const std::vector<Shape>& inputs) const { return {{OutputShape(inputs)}, 0}; }
+
+Tensors ConcatenateLayer::Apply(const TensorRefs& inputs) const {
+    const Shape shape = OutputShape(ShapesOf(inputs));
+    const int slot = AxisToSlot(FAxis, shape.rank);
     Tensor output = Tensor::Uninitialized(shape);
     // Each input contributes a block of slot-size x inner values per outer position.
     std::size_t outer = 1, inner = 1;

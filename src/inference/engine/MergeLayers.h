@@ -12,6 +12,8 @@ class ElementwiseMergeLayer : public Layer {
 public:
     ElementwiseMergeLayer(std::string name, MergeKind kind);
 
+    Footprint Plan(const std::vector<Shape>& inputs) const override;
+
 protected:
     Tensors Apply(const TensorRefs& inputs) const override;
 
@@ -23,10 +25,14 @@ class ConcatenateLayer : public Layer {
 public:
     ConcatenateLayer(std::string name, int axis);
 
+    Footprint Plan(const std::vector<Shape>& inputs) const override;
+
 protected:
     Tensors Apply(const TensorRefs& inputs) const override;
 
 private:
+    Shape OutputShape(const std::vector<Shape>& inputs) const;
+
     int FAxis;  // Keras axis, resolved against the largest input rank
 };
 

@@ -40,9 +40,13 @@ ReshapeLayer::ReshapeLayer(std::string name, std::vector<long long> target)
 }
 
 Tensor ReshapeLayer::Transform(const Tensor& input) const {
-    const std::size_t volume = input.values.size();
+    return Tensor(OutputShape(input.shape), input.values);
+}
+
+Shape ReshapeLayer::OutputShape(const Shape& input) const {
+    const std::size_t volume = input.Volume();
     if (FTarget.empty())
-        return Tensor(ShapeFromSizes({static_cast<long long>(volume)}), input.values);
+        return ShapeFromSizes({static_cast<long long>(volume)});
     std::vector<long long> sizes = FTarget;
     long long known = 1;
     auto open = sizes.end();
@@ -50,7 +54,7 @@ Tensor ReshapeLayer::Transform(const Tensor& input) const {
         if (*it < 0 && open == sizes.end())
             open = it;
         else if (*it <= 0 || *it > static_cast<long long>(volume))
-            throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input.shape));
+            throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input));
         else
             known *= *it;
     }
@@ -58,20 +62,26 @@ Tensor ReshapeLayer::Transform(const Tensor& input) const {
         *open = static_cast<long long>(volume) / known;
     Shape shape = ShapeFromSizes(sizes);
     if (shape.Volume() != volume)
-        throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input.shape) +
+        throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input) +
                                  " to " + ShapeText(shape));
-    return Tensor(shape, input.values);
+    return shape;
 }
 
 UpSampling2DLayer::UpSampling2DLayer(std::string name, std::size_t sy, std::size_t sx, bool bilinear)
     : UnaryLayer(std::move(name)), FSy(sy), FSx(sx), FBilinear(bilinear) {}
 
-Tensor UpSampling2DLayer::Transform(const Tensor& input) const {
-    const Shape& in = input.shape;
-    Shape shape = in;
+Shape UpSampling2DLayer::OutputShape(const Shape& input) const {
+    Shape shape = input;
     shape[Height] *= FSy;
     shape[Width] *= FSx;
     shape.rank = 3;
+    shape.Volume();
+    return shape;
+}
+
+Tensor UpSampling2DLayer::Transform(const Tensor& input) const {
+    const Shape& in = input.shape;
+    const Shape shape = OutputShape(in);
     Tensor output = Tensor::Uninitialized(shape);
     const std::size_t c = in[Depth];
     for (std::size_t image = 0; image < input.Images(); ++image)
@@ -100,12 +110,16 @@ Tensor UpSampling2DLayer::Transform(const Tensor& input) const {
 ZeroPadding2DLayer::ZeroPadding2DLayer(std::string name, Margins margins)
     : UnaryLayer(std::move(name)), FMargins(margins) {}
 
-Tensor ZeroPadding2DLayer::Transform(const Tensor& input) const {
-    const Shape& in = input.shape;
-    Shape shape = in;
+Shape ZeroPadding2DLayer::OutputShape(const Shape& input) const {
+    Shape shape = input;
     shape[Height] += FMargins.top + FMargins.bottom;
     shape[Width] += FMargins.left + FMargins.right;
-    Tensor output(shape);
+    return shape;
+}
+
+Tensor ZeroPadding2DLayer::Transform(const Tensor& input) const {
+    const Shape& in = input.shape;
+    Tensor output(OutputShape(in));
     CopyWindow(input, output, 0, 0, in[Height], in[Width], FMargins.top, FMargins.left);
     return output;
 }
@@ -113,13 +127,17 @@ Tensor ZeroPadding2DLayer::Transform(const Tensor& input) const {
 Cropping2DLayer::Cropping2DLayer(std::string name, Margins margins)
     : UnaryLayer(std::move(name)), FMargins(margins) {}
 
-Tensor Cropping2DLayer::Transform(const Tensor& input) const {
-    const Shape& in = input.shape;
+Shape Cropping2DLayer::OutputShape(const Shape& in) const {
     if (FMargins.top + FMargins.bottom >= in[Height] || FMargins.left + FMargins.right >= in[Width])
         throw std::runtime_error("layer " + Name() + " crops away all of " + ShapeText(in));
     Shape shape = in;
     shape[Height] -= FMargins.top + FMargins.bottom;
     shape[Width] -= FMargins.left + FMargins.right;
+    return shape;
+}
+
+Tensor Cropping2DLayer::Transform(const Tensor& input) const {
+    const Shape shape = OutputShape(input.shape);
     Tensor output = Tensor::Uninitialized(shape);
     CopyWindow(input, output, FMargins.top, FMargins.left, shape[Height], shape[Width], 0, 0);
     return output;

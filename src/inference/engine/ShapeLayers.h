@@ -15,6 +15,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     std::vector<long long> FTarget;
@@ -26,6 +27,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     std::size_t FSy, FSx;
@@ -43,6 +45,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     Margins FMargins;
@@ -54,6 +57,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     Margins FMargins;
