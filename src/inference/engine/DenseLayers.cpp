@@ -2,6 +2,7 @@
 
 #include <Eigen/Core>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zentrel::dravik {
@@ -39,6 +40,38 @@ Tensor DenseLayer::Transform(const Tensor& input) const {
     Eigen::Map<RowMatrix> y(output.values.data(), rows, static_cast<Eigen::Index>(units));
     y.noalias() = x * w;
     y.rowwise() += b;
+    return output;
+}
+
+EmbeddingLayer::EmbeddingLayer(std::string name, std::vector<float> table, std::size_t columns)
+    : UnaryLayer(std::move(name)), FTable(std::move(table)), FColumns(columns) {
+    if (FColumns == 0 || FTable.empty() || FTable.size() % FColumns != 0)
+        throw std::runtime_error("invalid number of weights in layer " + Name());
+}
+
+Shape EmbeddingLayer::OutputShape(const Shape& input) const {
+    if (input.rank >= 5 || input[Dim5] != 1)
+        throw std::runtime_error("layer " + Name() + " cannot add an axis to " + ShapeText(input));
+    Shape shape;
+    for (int s = 0; s < 4; ++s)
+        shape[s] = input[s + 1];
+    shape[Depth] = FColumns;
+    shape.rank = input.rank + 1;
+    shape.Volume();
+    return shape;
+}
+
+// Indices are truncated towards zero, as a cast to an integer does.
+Tensor EmbeddingLayer::Transform(const Tensor& input) const {
+    Tensor output = Tensor::Uninitialized(OutputShape(input.shape));
+    const std::size_t rows = FTable.size() / FColumns;
+    for (std::size_t i = 0; i < input.values.size(); ++i) {
+        const float index = input.values[i];
+        if (!(index > -1.0f && index < static_cast<float>(rows)))
+            throw std::runtime_error("layer " + Name() + " has no row " + std::to_string(index));
+        std::copy_n(FTable.data() + static_cast<std::size_t>(index) * FColumns, FColumns,
+                    output.values.data() + i * FColumns);
+    }
     return output;
 }
 

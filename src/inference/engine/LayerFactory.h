@@ -34,6 +34,10 @@ std::unique_ptr<GraphModel> BuildGraph(const std::string& name, const Json& conf
 // One entry of `layers`, with its nodes and fused activation.
 LayerPtr BuildLayer(const Json& entry, const BuildContext& context);
 
+// The layer that a wrapper holds (`class_name` and `config`, no nodes), one
+// nesting level below the wrapper; its weights are stored under `weightName`.
+LayerPtr BuildWrappedLayer(const Json& spec, const std::string& weightName, const BuildContext& context);
+
 // Keras 3 writes nodes as objects with "args"; Keras 2 as nested lists.
 Dialect DetectDialect(const Json& config);
 

@@ -1,12 +1,13 @@
 #pragma once
-// Layers that combine several inputs: Add and Multiply (element-wise, with
-// numpy broadcasting per slot where one side has size 1) and Concatenate.
+// Layers that combine several inputs: Add, Subtract (two inputs), Multiply,
+// Average, Maximum and Minimum (element-wise, with numpy broadcasting per
+// slot where one side has size 1) and Concatenate.
 
 #include "inference/engine/Layer.h"
 
 namespace zentrel::dravik {
 
-enum class MergeKind { Add, Multiply };
+enum class MergeKind { Add, Subtract, Multiply, Average, Maximum, Minimum };
 
 class ElementwiseMergeLayer : public Layer {
 public:
@@ -18,6 +19,8 @@ protected:
     Tensors Apply(const TensorRefs& inputs) const override;
 
 private:
+    void RequireCount(std::size_t count) const;
+
     MergeKind FKind;
 };
 
