@@ -49,6 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
+// One-dimensional, recurrent and wrapper layers, against torch's Conv1d,
+// pooling, LSTM, GRU and Embedding with the weights laid out as Keras has them.
+INSTANTIATE_TEST_SUITE_P(
+    Sequence, ModelFileTest,
+    testing::Values("generated/conv1d.json", "generated/conv1d_k3.json", "generated/conv1d_stack_legacy.json",
+                    "generated/merge_permute.json", "generated/lstm.json", "generated/lstm_legacy.json",
+                    "generated/gru.json", "generated/cudnn.json", "generated/bidirectional.json",
+                    "generated/time_distributed.json", "generated/embedding.json", "generated/sequence_1.json",
+                    "generated/sequence_1000.json"),
+    [](const auto& info) {
+        std::string name = info.param.substr(info.param.find('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
+
 INSTANTIATE_TEST_SUITE_P(
     HandComputed, ModelFileTest,
     testing::Values("micro/identity_open.json", "micro/two_outputs.json", "micro/dense_3_1.json",

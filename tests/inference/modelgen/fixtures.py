@@ -6,6 +6,7 @@ import numpy as np
 
 from . import simple as s
 from .graph import Graph
+from .sequence_fixtures import SEQUENCE_FIXTURES
 from .layers import (Activation, BatchNormalization, Conv2D, Conv2DTranspose, Dense, DepthwiseConv2D,
                      GlobalPooling2D, Normalization, Pooling2D, PReLU, SeparableConv2D)
 
@@ -181,7 +182,7 @@ FIXTURES = [
     ("open_scorer", open_scorer, "keras2", {}),
     ("open_scorer_legacy", open_scorer, "keras2", {"legacy": True}),
     ("decoder", decoder, "keras2", {"plain": True}),
-]
+] + SEQUENCE_FIXTURES
 
 
 def build(builder, dialect, seed):
