@@ -141,6 +141,8 @@ struct OffsetFlagCase {
     const char* refusedLayer;  // null: the flag applies to no layer and the file loads
 };
 
+void PrintTo(const OffsetFlagCase& c, std::ostream* os) { *os << c.file << " " << c.flag; }
+
 class OffsetFlagTest : public testing::TestWithParam<OffsetFlagCase> {};
 
 // A true flag refuses a file only when one of its layers has windows of the
@@ -174,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OffsetFlagCase{"generated/conv_padding.json", "conv2d_valid_offset_depth_2", "stride_valid"},
                     OffsetFlagCase{"generated/conv_padding.json", "conv2d_same_offset_depth_2", "even_same"},
                     OffsetFlagCase{"generated/depthwise_separable.json", "separable_conv2d_valid_offset_depth_2",
-                                   "separable_strided"}));
+                                   "separable_strided"}),
+    [](const auto& info) {
+        std::string file = std::string(info.param.file).substr(std::string(info.param.file).find('/') + 1);
+        return file.substr(0, file.find('.')) + "_" + info.param.flag;
+    });
 
 // Older converters store the weights of a nested model's layers under their
 // own names, without the outer model's name in front.
