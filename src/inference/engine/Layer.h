@@ -70,7 +70,7 @@ using LayerPtr = std::unique_ptr<Layer>;
 class UnaryLayer : public Layer {
 public:
     using Layer::Layer;
-    Footprint Plan(const std::vector<Shape>& inputs) const final;
+    Footprint Plan(const std::vector<Shape>& inputs) const override;
 
 protected:
     Tensors Apply(const TensorRefs& inputs) const final;

@@ -29,18 +29,18 @@ Shape TimeDistributedLayer::Stacked(const Shape& step, std::size_t steps) const 
     return shape;
 }
 
-Shape TimeDistributedLayer::OutputShape(const Shape& input) const {
-    const Footprint step = FInner->Plan({StepShape(input)});
-    if (step.outputs.size() != 1)
+Footprint TimeDistributedLayer::Plan(const std::vector<Shape>& inputs) const {
+    if (inputs.size() != 1)
+        throw std::runtime_error("layer " + Name() + " takes one input, given " + std::to_string(inputs.size()));
+    const Shape step = StepShape(inputs[0]);
+    const Footprint inner = FInner->Plan({step});
+    if (inner.outputs.size() != 1)
         throw std::runtime_error("layer " + Name() + " needs a layer with one output");
-    return Stacked(step.outputs[0], input[5 - input.rank]);
+    return {{Stacked(inner.outputs[0], inputs[0][5 - inputs[0].rank])},
+            step.Volume() + inner.outputs[0].Volume() + inner.working};
 }
 
-std::size_t TimeDistributedLayer::WorkingValues(const Shape& input) const {
-    const Shape step = StepShape(input);
-    const Footprint inner = FInner->Plan({step});
-    return step.Volume() + TotalVolume(inner.outputs) + inner.working;
-}
+Shape TimeDistributedLayer::OutputShape(const Shape& input) const { return Plan({input}).outputs[0]; }
 
 Tensor TimeDistributedLayer::Transform(const Tensor& input) const {
     const Shape shape = OutputShape(input.shape);

@@ -10,10 +10,13 @@ class TimeDistributedLayer : public UnaryLayer {
 public:
     TimeDistributedLayer(std::string name, LayerPtr inner);
 
+    // Plans the wrapped layer once: wrappers inside wrappers plan in linear
+    // time.
+    Footprint Plan(const std::vector<Shape>& inputs) const override;
+
 protected:
     Tensor Transform(const Tensor& input) const override;
     Shape OutputShape(const Shape& input) const override;
-    std::size_t WorkingValues(const Shape& input) const override;
 
 private:
     Shape StepShape(const Shape& input) const;

@@ -173,15 +173,16 @@ class Recurrent(Layer):
         x = inputs[0]
         if self.go_backwards:
             x = torch.flip(x, dims=[1])
+        initial = inputs[1:]
         standard = self.activation == "tanh" and self.recurrent_activation == "sigmoid"
         if standard and (self.lstm or self.reset_after):
-            seq, states = self.torch_module(x)
+            seq, states = self.torch_module(x, initial)
         else:
-            seq, states = self.by_steps(x, dialect)
+            seq, states = self.by_steps(x, dialect, initial)
         out = seq if self.return_sequences else seq[:, -1]
         return [out, *states] if self.return_state else [out]
 
-    def torch_module(self, x):
+    def torch_module(self, x, initial):
         """torch's LSTM (gates i, f, g, o as Keras) or GRU (gates r, z, n)."""
         features, u = self.weights["kernel"].shape[0], self.units
         order = [0, 1, 2, 3] if self.lstm else [1, 0, 2]
@@ -192,12 +193,16 @@ class Recurrent(Layer):
             module.weight_hh_l0.copy_(torch_gates(self.w("recurrent_kernel"), u, order).T)
             module.bias_ih_l0.copy_(torch_gates(b_in, u, order))
             module.bias_hh_l0.copy_(torch_gates(b_rec, u, order))
-            seq, state = module(x)
+            if initial:
+                start = tuple(s.unsqueeze(0) for s in initial)
+                seq, state = module(x, start if self.lstm else start[0])
+            else:
+                seq, state = module(x)
         if self.lstm:
             return seq, [state[0][0], state[1][0]]
         return seq, [state[0]]
 
-    def by_steps(self, x, dialect):
+    def by_steps(self, x, dialect, initial):
         """The Keras cell equations step by step, for any activations."""
         u = self.units
         act = lambda v: activate(self.activation, v, dialect)
@@ -206,6 +211,9 @@ class Recurrent(Layer):
         b_in, b_rec = self.bias_pair()
         h = torch.zeros(1, u, dtype=torch.float64)
         c = torch.zeros(1, u, dtype=torch.float64)
+        if initial:
+            h = initial[0]
+            c = initial[1] if self.lstm else c
         outputs = []
         for t in range(x.shape[1]):
             z = x[:, t] @ kernel + b_in

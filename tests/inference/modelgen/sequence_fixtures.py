@@ -66,7 +66,8 @@ def lstm(rng):
              g(Recurrent("other_activations", rng, "LSTM", 3, 4, activation="relu",
                          recurrent_activation="hard_sigmoid", use_bias=False), [x]),
              g(Recurrent("softsign", rng, "LSTM", 3, 2, return_sequences=True, activation="softsign",
-                         recurrent_activation="tanh"), [x]))
+                         recurrent_activation="tanh"), [x]),
+             g(Recurrent("started", rng, "LSTM", 3, 5, return_sequences=True), [x, outs[1], outs[2]]))
     return g
 
 
@@ -81,7 +82,9 @@ def gru(rng):
                          reset_after=False), [x]),
              g(Recurrent("other_activations", rng, "GRU", 3, 4, activation="elu",
                          recurrent_activation="hard_sigmoid"), [x]),
-             g(Recurrent("no_bias", rng, "GRU", 3, 2, use_bias=False, reset_after=False), [x]))
+             g(Recurrent("no_bias", rng, "GRU", 3, 2, use_bias=False, reset_after=False), [x]),
+             g(Recurrent("started", rng, "GRU", 3, 3, go_backwards=True, reset_after=False,
+                         activation="softsign"), [x, outs[1]]))
     return g
 
 
@@ -114,9 +117,12 @@ def time_distributed(rng):
     g = Graph("time_distributed")
     frames = g.input("frames", (3, 5, 4, 2))
     steps = g.input("steps", (4, 6))
+    volumes = g.input("volumes", (2, 3, 2, 4, 3))
     g.output(g(TimeDistributed("td_conv", Conv2D("conv", rng, 2, 3, 3, padding="same", activation="relu")),
                [frames]),
-             g(TimeDistributed("td_dense", Dense("dense", rng, 6, 3, activation="tanh")), [steps]))
+             g(TimeDistributed("td_dense", Dense("dense", rng, 6, 3, activation="tanh")), [steps]),
+             g(TimeDistributed("td_rank5", Dense("dense5", rng, 3, 2)), [volumes]),
+             g(s.permute("permute_4", (3, 1, 4, 2)), [frames]))
     return g
 
 
