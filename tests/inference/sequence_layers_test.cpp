@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -79,6 +80,68 @@ TEST(RecurrentLayers, SequenceOutputAboveTheBudgetIsRefused) {
     EXPECT_EQ(DravikLibrary::Lines()[0].rfind("prediction refused: the model would hold ", 0), 0u)
         << DravikLibrary::Lines()[0];
     EXPECT_EQ(p.values, nullptr);
+}
+
+struct RefusedEdit {
+    const char* file;
+    const char* from;  // first occurrence replaced
+    const char* to;
+    const char* message;
+};
+
+void PrintTo(const RefusedEdit& e, std::ostream* os) { *os << e.message; }
+
+class RefusedRecurrentTest : public testing::TestWithParam<RefusedEdit> {};
+
+// Recurrent configurations that would compute something else than the
+// stored model describes are refused with one clear line.
+TEST_P(RefusedRecurrentTest, GivesItsReason) {
+    const RefusedEdit& edit = GetParam();
+    std::string text = ReadText(ModelPath(edit.file));
+    const std::size_t at = text.find(edit.from);
+    ASSERT_NE(at, std::string::npos) << edit.from;
+    text.replace(at, std::string(edit.from).size(), edit.to);
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    EXPECT_EQ(dravik.LoadModelFromChar(text.c_str(), true, 0.001f), 0);
+    ASSERT_FALSE(DravikLibrary::Lines().empty());
+    EXPECT_EQ(DravikLibrary::Lines().back(), edit.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, RefusedRecurrentTest,
+    testing::Values(
+        RefusedEdit{"generated/lstm.json", R"("stateful":false)", R"("stateful":true)",
+                    "stateful recurrent layers are not supported"},
+        RefusedEdit{"generated/lstm.json", R"("stateful":false)", R"("stateful":false,"time_major":true)",
+                    "time-major recurrent layers are not supported"},
+        RefusedEdit{"generated/bidirectional.json", R"("merge_mode":"concat")", R"("merge_mode":"max")",
+                    "unsupported merge mode: max"},
+        RefusedEdit{"generated/bidirectional.json", R"("class_name":"LSTM")", R"("class_name":"Dense")",
+                    "layer bi_concat wraps Dense, not a recurrent layer"},
+        RefusedEdit{"generated/conv_padding.json", R"("padding":"same")", R"("padding":"causal")",
+                    "causal padding is only supported in Conv1D"}));
+
+// An index outside the table must not read outside it.
+TEST(EmbeddingLayer, IndexOutsideTheTableIsRefusedWithOneLine) {
+    DravikLibrary dravik;
+    const int id = dravik.LoadModel(ModelPath("generated/embedding.json").c_str(), true, 0.0001f);
+    ASSERT_EQ(id, 1);
+    dravik.CaptureLog();
+    for (const float wrong : {20.0f, -1.0f, std::nanf("")}) {
+        DravikLibrary::Lines().clear();
+        std::vector<float> words(9, 3.0f);
+        words[4] = wrong;
+        Prediction p(dravik);
+        dravik.Predict_float(id, words.data(), 9, &p.shapes, &p.count, &p.values, &p.total);
+        ASSERT_EQ(DravikLibrary::Lines().size(), 1u) << wrong;
+        EXPECT_EQ(DravikLibrary::Lines()[0].rfind("layer embedding has no row ", 0), 0u) << DravikLibrary::Lines()[0];
+        EXPECT_EQ(p.values, nullptr);
+    }
+    std::vector<float> words(9, 19.9f);
+    Prediction p(dravik);
+    dravik.Predict_float(id, words.data(), 9, &p.shapes, &p.count, &p.values, &p.total);
+    EXPECT_EQ(p.count, 2);
 }
 
 class LaterGenerationLayerTest : public testing::TestWithParam<const char*> {};

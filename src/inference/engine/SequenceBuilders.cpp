@@ -21,6 +21,8 @@ bool IsRecurrent(const std::string& className) {
 RecurrentConfig ReadRecurrentConfig(const std::string& className, const Json& config, Dialect dialect) {
     if (BoolMember(config, "stateful", false))
         throw std::runtime_error("stateful recurrent layers are not supported");
+    if (BoolMember(config, "time_major", false))
+        throw std::runtime_error("time-major recurrent layers are not supported");
     RecurrentConfig c;
     c.kind = className.find("LSTM") != std::string::npos ? CellKind::LSTM : CellKind::GRU;
     c.units = PositiveSize(Member(config, "units"), "units");
