@@ -113,6 +113,20 @@ TEST(GraphLimits, NestingUpToTheLimitLoadsAndRuns) {
         << DravikLibrary::Lines().back();
 }
 
+// Regression: the stored test cases were copied before they were run, a
+// copy that recursed once per nesting level of the JSON value.
+TEST(GraphLimits, DeeplyNestedTestCasesAreRefusedWithOneLine) {
+    const std::size_t depth = 200000;
+    const std::string tests = std::string(depth, '[') + std::string(depth, ']');
+    const std::string layers = InputEntry("x", "1");
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    const std::string model = ModelFile(GraphConfig("m", layers, "x", "x"), "1", tests);
+    EXPECT_EQ(dravik.LoadModelFromChar(model.c_str(), true, 0.001f), 0);
+    ASSERT_FALSE(DravikLibrary::Lines().empty());
+    EXPECT_EQ(DravikLibrary::Lines().back(), "expected an object holding 'inputs'");
+}
+
 // Regression: two 16000 x 16000 up-samplings of a 1 x 1 input and their sum
 // are each under the per-tensor cap, but together took 4 GB for one call.
 TEST(GraphLimits, PredictionAboveTheBudgetIsRefusedBeforeAllocating) {

@@ -145,8 +145,10 @@ std::unique_ptr<Model> LoadModelFromString(const std::string& json, bool verify,
         throw std::runtime_error("only channels_last data format supported");
     auto model = Timed("Building model", log, [&] { return BuildModel(file); });
     if (verify) {
+        // Chosen by reference: copying a deeply nested value would recurse.
+        static const Json none;
         const Json* tests = OptionalMember(file, "tests");
-        VerifyModel(*model, tests ? *tests : Json(), epsilon, log);
+        VerifyModel(*model, tests ? *tests : none, epsilon, log);
     }
     return model;
 }

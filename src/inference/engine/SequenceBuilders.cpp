@@ -18,7 +18,8 @@ bool IsRecurrent(const std::string& className) {
     return className == "LSTM" || className == "GRU" || className == "CuDNNLSTM" || className == "CuDNNGRU";
 }
 
-RecurrentConfig ReadRecurrentConfig(const std::string& className, const Json& config, Dialect dialect) {
+// `turned` runs the layer from the other end than its config says.
+RecurrentConfig ReadRecurrentConfig(const std::string& className, const Json& config, Dialect dialect, bool turned) {
     if (BoolMember(config, "stateful", false))
         throw std::runtime_error("stateful recurrent layers are not supported");
     if (BoolMember(config, "time_major", false))
@@ -32,7 +33,7 @@ RecurrentConfig ReadRecurrentConfig(const std::string& className, const Json& co
         IsCuDNN(className) ? "sigmoid" : StringMember(config, "recurrent_activation"), dialect);
     c.returnSequences = BoolMember(config, "return_sequences", false);
     c.returnState = BoolMember(config, "return_state", false);
-    c.goBackwards = BoolMember(config, "go_backwards", false);
+    c.goBackwards = BoolMember(config, "go_backwards", false) != turned;
     c.resetAfter = c.kind == CellKind::GRU && (IsCuDNN(className) || BoolMember(config, "reset_after", false));
     return c;
 }
@@ -64,10 +65,10 @@ void ReadBias(const std::string& name, const std::string& key, const Json& confi
 
 // A cell whose weights are stored under `name` with keys starting `prefix`.
 RecurrentCell MakeCell(const std::string& className, const Json& config, const std::string& name,
-                       const std::string& prefix, const BuildContext& context) {
+                       const std::string& prefix, const BuildContext& context, bool turned = false) {
     if (!IsRecurrent(className))
         throw std::runtime_error("layer " + name + " wraps " + className + ", not a recurrent layer");
-    const RecurrentConfig c = ReadRecurrentConfig(className, config, context.dialect);
+    const RecurrentConfig c = ReadRecurrentConfig(className, config, context.dialect, turned);
     RecurrentWeights weights;
     weights.kernel = context.Weights(name, prefix + "weights");
     weights.recurrent = context.Weights(name, prefix + "recurrent_weights");
@@ -104,11 +105,9 @@ LayerPtr BuildBidirectional(const std::string& name, const Json& config, const B
     const std::string forwardClass = StringMember(layer, "class_name");
     RecurrentCell forward = MakeCell(forwardClass, Member(layer, "config"), name, "forward_", context);
     const Json* stored = OptionalMember(config, "backward_layer");
-    Json backwardConfig = stored ? Member(*stored, "config") : Member(layer, "config");
-    if (!stored)
-        backwardConfig["go_backwards"] = !BoolMember(backwardConfig, "go_backwards", false);
-    const std::string backwardClass = stored ? StringMember(*stored, "class_name") : forwardClass;
-    RecurrentCell backward = MakeCell(backwardClass, backwardConfig, name, "backward_", context);
+    const Json& backwardLayer = stored ? *stored : layer;
+    RecurrentCell backward = MakeCell(StringMember(backwardLayer, "class_name"), Member(backwardLayer, "config"),
+                                      name, "backward_", context, !stored);
     return std::make_unique<BidirectionalLayer>(name, std::move(forward), std::move(backward), ReadMergeMode(config));
 }
 
