@@ -6,6 +6,7 @@ import numpy as np
 
 from . import simple as s
 from .graph import Graph
+from .sequence_fixtures import SEQUENCE_FIXTURES
 from .layers import (Activation, BatchNormalization, Conv2D, Conv2DTranspose, Dense, DepthwiseConv2D,
                      GlobalPooling2D, Normalization, Pooling2D, PReLU, SeparableConv2D)
 
@@ -234,7 +235,7 @@ FIXTURES = [
     ("outputs_4_1", outputs_of_depths(4, 1), "keras2", {}),
     ("outputs_4_1_1", outputs_of_depths(4, 1, 1), "keras2", {}),
     ("decoder_values", decoder_values, "keras2", {}),
-]
+] + SEQUENCE_FIXTURES
 
 # The judge model that the build installs; its stored test case would be a
 # megabyte of noise, so it has none.
