@@ -43,7 +43,7 @@ int FirstLineOf(const QStringList& lines, const QString& host) {
 }
 
 uint16_t Step(uint16_t key, uint8_t scrambled, const TScrambleKey& k) {
-    return static_cast<uint16_t>((scrambled + key) * k.Multiplier + k.Addend);
+    return static_cast<uint16_t>((uint32_t{scrambled} + key) * k.Multiplier + k.Addend);
 }
 
 int HexDigit(QChar c) {
