@@ -26,7 +26,8 @@ int32_t ReadCount(TStream& st) {
 }
 
 QString ReadByteString(TStream& st) {
-    const int64_t size = std::min<int64_t>(ReadCount(st), std::max<int64_t>(st.BytesLeft(), 0));
+    const int32_t count = ReadCount(st);
+    const int64_t size = std::min<int64_t>(count, std::max<int64_t>(st.BytesLeft(), 0));
     QByteArray bytes(size, Qt::Uninitialized);
     st.ReadBuffer(bytes.data(), size);
     return FromAnsi(bytes);
@@ -54,8 +55,6 @@ void TComboBoxList::CallOnChange(QComboBox* Box) const {
         }
     }
 }
-
-TConnectionList::~TConnectionList() { ComboBoxList.clear(); }
 
 void TConnectionList::LoadFromFile(const QString& FileName) {
     Clear();

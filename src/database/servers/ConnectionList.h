@@ -44,7 +44,6 @@ public:
 class TConnectionList {
 public:
     TConnectionList() = default;
-    ~TConnectionList();
     TConnectionList(const TConnectionList&) = delete;
     TConnectionList& operator=(const TConnectionList&) = delete;
 

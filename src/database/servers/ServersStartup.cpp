@@ -58,6 +58,7 @@ void StartServers() {
 void StopServers() {
     SetNickResolver(nullptr);
     servers.reset();
+    SetScrambleKey(TScrambleKey{});
     StopMysqlLibrary();
 }
 

@@ -57,10 +57,12 @@ TEST_F(ServersStartupTest, TheLegacyListIsMigratedOnce) {
         {"index -1 takes the setting", Legacy(-1, false), "Archive",
          {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
          "/archive.lab/arch/old"},
+        {"a last string past the end is cut", Legacy(1, false).chopped(1), "",
+         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
+         "/archive.lab/arch/ol"},
         {"index past the end, unknown setting", Legacy(7, false), "nothing",
          {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
          ""},
-        {"a file that ends early", Legacy(0, true).left(30), "", {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -79,6 +81,25 @@ TEST_F(ServersStartupTest, TheLegacyListIsMigratedOnce) {
         EXPECT_EQ(Logins(Servers()), c.Logins);
         StopServers();
     }
+}
+
+TEST_F(ServersStartupTest, ALegacyFileThatEndsEarlyIsLoggedAndNothingMigrated) {
+    StartSyslogger();
+    QStringList logged;
+    Syslog().SetOnLog([&](const QString& line) { logged << line; });
+    for (const int size : {2, 30, 86}) {
+        SCOPED_TRACE(size);
+        WriteBytes(LegacyFile(), Legacy(0, false).left(size));
+        logged.clear();
+        StartServers();
+        EXPECT_EQ(Servers().Count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(ServersFileName()));
+        StopServers();
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged[0].contains("was not taken over")) << qPrintable(logged[0]);
+        EXPECT_FALSE(logged[0].contains("secret"));
+    }
+    StopSyslogger();
 }
 
 TEST_F(ServersStartupTest, WithoutEitherFileTheListIsEmptyAndNoFileWritten) {

@@ -228,17 +228,26 @@ TEST_F(ServersTest, TwoInstancesTakeInEachOthersChangesButKeepTheirSelection) {
 TEST_F(ServersTest, LabelsShowTheSelectionAndAreRegisteredOnce) {
     TServers servers;
     auto label = std::make_unique<QLabel>();
-    auto gone = std::make_unique<QLabel>();
     servers.AddLabel(label.get());
     EXPECT_EQ(label->text(), "Click to select database");
     servers.AddLabel(label.get());
-    servers.AddLabel(gone.get());
-    gone.reset();  // destroyed without RemoveLabel: skipped
     servers.SetSelected("/lab/reader/labdb");
     EXPECT_EQ(label->text(), "/lab/reader/labdb");
     servers.RemoveLabel(label.get());
     servers.SetSelected("/other");
     EXPECT_EQ(label->text(), "/lab/reader/labdb");
+}
+
+TEST_F(ServersTest, ALabelDestroyedWithoutRemoveLabelIsSkipped) {
+    TServers servers;
+    auto gone = std::make_unique<QLabel>();
+    QLabel kept;
+    servers.AddLabel(gone.get());
+    servers.AddLabel(&kept);
+    gone.reset();
+    servers.SetSelected("/lab");
+    EXPECT_EQ(kept.text(), "/lab");
+    servers.RemoveLabel(&kept);
 }
 
 TEST_F(ServersTest, FillTreeShowsHostsLoginsAndDatabases) {
