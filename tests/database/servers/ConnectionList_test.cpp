@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include "ServersTestSupport.h"
+#include "database/connection/MysqlLibrary.h"
 #include "platform/Dialogs.h"
 
 using namespace zentrel;
@@ -103,4 +105,23 @@ TEST_F(ConnectionListTest, PasswordsAndUsersAreFoundByHost) {
     EXPECT_EQ(list.GetPassword(2), "9");
     list.DeleteHost("H");
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(ConnectionListTest, FillTreeShowsHostsAndUsersOfTheLoadedFile) {
+    const QByteArray file = Int32Bytes(0) + AnsiList({"A", "B", "C"}) + AnsiList({"127.0.0.2", "127.0.0.1", "127.0.0.2"}) +
+                            AnsiList({"nobody", "nobody", "amy"}) + AnsiList({"", "", ""}) + AnsiList({"d", "d", "e"});
+    WriteBytes(ProgramFolder() + "ServerCache.bin", file);
+    ASSERT_TRUE(StartMysqlLibrary());
+    TConnectionList list;
+    list.LoadFromFile(ProgramFolder() + "ServerCache.bin");
+    EXPECT_EQ(list.Hosts(), QStringList({"127.0.0.1", "127.0.0.2"}));
+    QTreeWidget tree;
+    list.FillTree(tree);
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "127.0.0.1");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "127.0.0.2");
+    ASSERT_EQ(tree.topLevelItem(1)->childCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(1)->child(0)->text(0), "amy");
+    EXPECT_EQ(tree.topLevelItem(1)->child(0)->childCount(), 0);  // the connect fails
+    StopMysqlLibrary();
 }
