@@ -35,6 +35,11 @@ void AddFileNames(const QString& folder, const QString& mask, QStringList& list)
 // One line per row, values in the FloatToAnsi form joined by ",", lines ended
 // by CR LF; raises EFCreateError when the file cannot be created.
 void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName);
+// Replaces the file's content as a whole: the bytes go to a temporary file
+// beside it, which then takes the file's name, so a failed write never
+// leaves a cut file. ownerOnly gives the file the mode 0600. Raises
+// EFCreateError with the cause when the file cannot be written.
+void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly);
 // The serial devices of the device folder (/dev): ttyS, ttyUSB and ttyACM
 // followed only by digits, as full paths, each kind in ascending number.
 QStringList ListComPorts(const QString& deviceFolder = QStringLiteral("/dev"));
