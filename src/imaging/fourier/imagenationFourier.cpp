@@ -208,18 +208,19 @@ TDoubleMatrix GaussianSmooth(const TDoubleMatrix& M, int32_t SigmaX, int32_t Sig
     if (M.empty() || M[0].empty()) return {};
     CheckRectangular(M, "GaussianSmooth");
     TDoubleMatrix result = M;
+    const int32_t rows = static_cast<int32_t>(result.size()), cols = ColumnCount(result);
     if (SigmaX >= 1) {
         const alglib::real_1d_array kernel = AlglibKernel(SigmaX);
-        for (TDoubleVector& row : result) ConvolveLine(row, kernel);
+        ParallelFor(rows, [&](int i) { ConvolveLine(result[i], kernel); });
     }
     if (SigmaY > 0) {
         const alglib::real_1d_array kernel = AlglibKernel(SigmaY);
-        TDoubleVector column(result.size());
-        for (size_t j = 0; j < result[0].size(); ++j) {
-            for (size_t i = 0; i < result.size(); ++i) column[i] = result[i][j];
+        ParallelFor(cols, [&](int j) {
+            TDoubleVector column(rows);
+            for (int32_t i = 0; i < rows; ++i) column[i] = result[i][j];
             ConvolveLine(column, kernel);
-            for (size_t i = 0; i < result.size(); ++i) result[i][j] = column[i];
-        }
+            for (int32_t i = 0; i < rows; ++i) result[i][j] = column[i];
+        });
     }
     return result;
 }

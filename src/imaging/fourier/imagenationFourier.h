@@ -55,7 +55,8 @@ TDoubleMatrix CropMatrix(const TDoubleMatrix& M, int32_t rows, int32_t cols);
 TDoubleVector GaussianKernel(int32_t Sigma);
 // Every row convolved with GaussianKernel(SigmaX) when SigmaX >= 1, then
 // every column with GaussianKernel(SigmaY) when SigmaY > 0; zeros outside
-// the matrix, so the edges darken. Empty for an empty M.
+// the matrix, so the edges darken. Each pass is a parallel loop over its
+// rows or columns. Empty for an empty M.
 TDoubleMatrix GaussianSmooth(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY);
 
 }  // namespace zentrel
