@@ -74,15 +74,16 @@ bool TSVMmodel::Train(TAllParams& param, const TDoubleVector& yy, const TDoubleM
         LogText(e.Message());
         return false;
     }
+    // A one-class model never keeps probability estimates. libsvm releases
+    // before 3.30 refuse to check one that asks for them, so the request is
+    // dropped before the check.
+    if (params.svm_pars.svm_type == ONE_CLASS) params.svm_pars.probability = 0;
     bool result = false;
     if (const char* err = libsvm::svm_check_parameter(problem.Get(), &params.svm_pars)) {
         MessageDlg(QStringLiteral("Invalid SVM Parameters: ") + QString::fromLocal8Bit(err),
                    TMsgDlgType::mtError, mbOK, QStringLiteral("Error"));
     } else {
-        if (params.svm_pars.svm_type == ONE_CLASS) {
-            params.svm_pars.nu = std::min(params.svm_pars.nu, 1.0);
-            params.svm_pars.probability = 0;
-        }
+        if (params.svm_pars.svm_type == ONE_CLASS) params.svm_pars.nu = std::min(params.svm_pars.nu, 1.0);
         gridMP(param.cg);
         if (OnProgress) OnProgress(0);
         model = libsvm::svm_train(problem.Get(), &params.svm_pars);
