@@ -19,7 +19,7 @@ svm_node ReadNode(TStream& st, bool wide) {
 }
 
 void CheckCount(const TStream& st, int64_t count, int64_t itemSize) {
-    if (count < 0 || count * itemSize > st.BytesLeft())
+    if (count < 0 || (itemSize > 0 && count > st.BytesLeft() / itemSize))
         throw EReadError(QStringLiteral("Stream Read Error"));
 }
 

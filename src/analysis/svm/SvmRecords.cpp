@@ -114,7 +114,8 @@ void WriteOptional(TStream& st, const T* values, int count) {
     }
 }
 
-// Returns the node count T.
+// Returns the nodes the support vectors use (nodes after the last
+// terminator are read and ignored).
 int32_t ReadSupportVectors(TStream& st, svm_model& m, bool wide) {
     const int32_t T = ReadCount(st, NodeSize(wide));
     if (T < m.l) throw EReadError(QStringLiteral("SVM: support vector nodes end early"));
@@ -123,17 +124,19 @@ int32_t ReadSupportVectors(TStream& st, svm_model& m, bool wide) {
     m.SV[0] = block;
     for (int32_t k = 0; k < T; ++k) block[k] = ReadNode(st, wide);
     int found = 0;
-    for (int32_t k = 0; k < T && found < m.l; ++k)
-        if (block[k].index == -1 && ++found < m.l) m.SV[found] = block + k + 1;
+    int32_t used = 0;
+    while (used < T && found < m.l)
+        if (block[used++].index == -1 && ++found < m.l) m.SV[found] = block + used;
     if (found < m.l) throw EReadError(QStringLiteral("SVM: support vector nodes end early"));
-    return T;
+    return used;
 }
 
-// What prediction reads of a model: rho always; label and nSV, adding up
+// What prediction reads of a model: a known type and kernel and rho always; label and nSV, adding up
 // to l, for classification; for a precomputed kernel the training serial in
 // node 0 of every support vector, which indexes the test row.
-void CheckUsable(const svm_model& m, int32_t T) {
-    bool usable = m.rho != nullptr;
+void CheckUsable(const svm_model& m, int32_t nodes) {
+    bool usable = m.rho != nullptr && m.param.svm_type >= C_SVC && m.param.svm_type <= NU_SVR &&
+                  m.param.kernel_type >= LINEAR && m.param.kernel_type <= PRECOMPUTED;
     if (m.param.svm_type == C_SVC || m.param.svm_type == NU_SVC) {
         usable = usable && m.label && m.nSV;
         int64_t total = 0;
@@ -144,7 +147,7 @@ void CheckUsable(const svm_model& m, int32_t T) {
         usable = usable && total == m.l;
     }
     for (int i = 0; usable && m.param.kernel_type == PRECOMPUTED && i < m.l; ++i)
-        usable = m.SV[i][0].index == 0 && m.SV[i][0].value >= 1 && m.SV[i][0].value <= T;
+        usable = m.SV[i][0].index == 0 && m.SV[i][0].value >= 1 && m.SV[i][0].value <= nodes;
     if (!usable) throw EReadError(QStringLiteral("SVM: model record cannot predict"));
 }
 
@@ -167,7 +170,7 @@ void ReadModelBody(TStream& st, int v, svm_model& m) {
         m.sv_coef[k] = new double[m.l];
         for (int i = 0; i < m.l; ++i) m.sv_coef[k][i] = ReadDouble(st);
     }
-    const int32_t T = ReadSupportVectors(st, m, r.wideNodes);
+    const int32_t nodes = ReadSupportVectors(st, m, r.wideNodes);
     const int64_t pairs = int64_t(m.nr_class) * (m.nr_class - 1) / 2;
     m.rho = ReadOptional<double>(st, pairs);
     m.probA = ReadOptional<double>(st, pairs);
@@ -175,7 +178,7 @@ void ReadModelBody(TStream& st, int v, svm_model& m) {
     if (v >= 5) m.sv_indices = ReadOptional<int>(st, m.l);
     m.label = ReadOptional<int>(st, m.nr_class);
     m.nSV = ReadOptional<int>(st, m.nr_class);
-    CheckUsable(m, T);
+    CheckUsable(m, nodes);
 }
 
 }  // namespace
