@@ -65,6 +65,29 @@ TEST_F(SvmTest, TrainWithoutLibraryReportsInvalidParameters) {
     EXPECT_EQ(param.svm_pars.C, 1);
 }
 
+TEST_F(SvmTest, TrainWithoutSamplesReturnsFalseAndLeavesParam) {
+    struct TCase {
+        const char* name;
+        TDoubleVector yy;
+        TDoubleMatrix Xx;
+    };
+    const TCase cases[] = {{"no rows", {1, 2}, {}}, {"no labels", {}, {{0.5}}}};
+    for (const TCase& c : cases) {
+        TAllParams param = RbfParams(2, -1);
+        TSVMmodel svm;
+        EXPECT_FALSE(svm.Train(param, c.yy, c.Xx)) << c.name;
+        EXPECT_EQ(param.svm_pars.gamma, -1) << c.name;
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SvmTest, TestWithoutModelPredictsNothing) {
+    TSVMmodel svm;
+    double probability = 0.5;
+    EXPECT_EQ(svm.Test({1.0, 2.0}, probability), 0.0);
+    EXPECT_EQ(probability, -1);
+}
+
 TEST_F(SvmTest, MissingLibraryLeavesTheBindingUnloaded) {
     EXPECT_FALSE(LoadSvmLibrary(dir.filePath("libsvm-missing.so")));
     EXPECT_FALSE(SvmLibraryLoaded());
