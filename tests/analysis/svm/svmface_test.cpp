@@ -225,6 +225,12 @@ TEST_F(SvmModelTest, PrecomputedKernelPredictsLikeRbf) {
     TSVMmodel plain;
     ASSERT_TRUE(plain.Train(rbf, Y, X));
     EXPECT_EQ(Predictions(precomputed), Predictions(plain));
+    TMemoryStream st;
+    precomputed.SaveToStream(st);
+    st.SetPosition(0);
+    TSVMmodel back;
+    ASSERT_TRUE(back.LoadFromStream(st));
+    EXPECT_EQ(Predictions(back), Predictions(plain));
     for (const TDoubleVector& x : {TDoubleVector{0.45, 0.45}, TDoubleVector{0.05, 0.9}}) {
         double p = 0;
         EXPECT_EQ(precomputed.Test(x, p), plain.Test(x, p));
