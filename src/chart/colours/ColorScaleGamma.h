@@ -4,7 +4,7 @@
 // to colours. Kept in its own namespace: the chart's colour bar is a different
 // class of the same name (LumoChartTools::TGammaScale). Main thread only.
 
-#include "chart/GammaScaleBase.h"
+#include "chart/colours/GammaScaleBase.h"
 #include "platform/numerics/MatrixTypes.h"
 
 namespace zentrel::ColorScale {

@@ -1,4 +1,4 @@
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 
 #include "platform/numerics/ElementWise.h"
 #include "platform/numerics/Fmath.h"

@@ -1,7 +1,7 @@
 // The binary form of a scale: version 7 written, every version from 3 read.
 // Versions 3, 5 and 6 number the types one higher, 0 standing for linear.
 
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 
 #include "core/streams/Streamtools.h"
 

@@ -1,4 +1,4 @@
-#include "chart/ColorTools.h"
+#include "chart/colours/ColorTools.h"
 
 #include "platform/Random.h"
 #include "platform/Rounding.h"

@@ -1,4 +1,4 @@
-#include "chart/Logicle.h"
+#include "chart/scales/Logicle.h"
 
 #include "core/streams/Streamtools.h"
 #include "platform/numerics/ElementWise.h"

@@ -1,4 +1,4 @@
-#include "chart/LumoChartTools.h"
+#include "chart/drawing/LumoChartTools.h"
 
 #include "platform/Exceptions.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 
 using namespace zentrel;
 

@@ -4,7 +4,7 @@
 // Kept in its own namespace: the colour-scale module has a different class of
 // the same name (ColorScale::TGammaScale). Main thread only.
 
-#include "chart/GammaScaleBase.h"
+#include "chart/colours/GammaScaleBase.h"
 
 namespace zentrel::LumoChartTools {
 

@@ -1,6 +1,6 @@
-#include "chart/GammaScaleBase.h"
+#include "chart/colours/GammaScaleBase.h"
 
-#include "chart/ColorTools.h"
+#include "chart/colours/ColorTools.h"
 #include "platform/IniFile.h"
 #include "platform/Rounding.h"
 

@@ -7,7 +7,7 @@
 // Rectangles are QRect; where the placement rules speak of a right or bottom
 // edge they mean the exclusive one, left + width and top + height.
 
-#include "chart/ColorTools.h"
+#include "chart/colours/ColorTools.h"
 #include "core/graphics/ColorTypes.h"
 
 #include <QPainter>

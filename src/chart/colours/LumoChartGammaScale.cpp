@@ -1,4 +1,4 @@
-#include "chart/LumoChartGammaScale.h"
+#include "chart/colours/LumoChartGammaScale.h"
 
 #include "platform/IniFile.h"
 

@@ -1,4 +1,4 @@
-#include "chart/ColorScale.h"
+#include "chart/colours/ColorScale.h"
 
 #include "core/numerics/NumericTools.h"
 #include "core/graphics/RampColor.h"

@@ -1,7 +1,7 @@
 // The scale stream, byte for byte: the version written, the older versions
 // read, the renumbering of the types and the refusal of damaged streams.
 
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 #include "core/streams/Streams.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "chart/ColorScaleGamma.h"
+#include "chart/colours/ColorScaleGamma.h"
 
 #include "core/numerics/NumericTools.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,4 @@
-#include "chart/ColorScale.h"
+#include "chart/colours/ColorScale.h"
 #include "core/graphics/RampColor.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "chart/ColorSets.h"
-#include "chart/ColorTools.h"
+#include "chart/colours/ColorSets.h"
+#include "chart/colours/ColorTools.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>

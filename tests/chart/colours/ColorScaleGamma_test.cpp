@@ -1,5 +1,5 @@
-#include "chart/ColorScaleGamma.h"
-#include "chart/LumoChartGammaScale.h"
+#include "chart/colours/ColorScaleGamma.h"
+#include "chart/colours/LumoChartGammaScale.h"
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Identity of a scale: the hash of its stored fields and the comparison within
 // the default tolerance.
 
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 
 #include "platform/SameValue.h"
 

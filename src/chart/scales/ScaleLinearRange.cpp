@@ -1,7 +1,7 @@
 // The linear-range parameter of a scale: the one tunable value of its part
 // near zero, with limits, names and the mapping onto a slider of 0 .. 1000.
 
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 
 #include "platform/Rounding.h"
 #include "platform/numerics/Fmath.h"

@@ -1,7 +1,7 @@
 // The eight scale types: their coefficients, forward and inverse transforms,
 // the linear-range parameter with its slider, and the scale's identity.
 
-#include "chart/Scales.h"
+#include "chart/scales/Scales.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chart/ColorSets.h"
+#include "chart/colours/ColorSets.h"
 
 #include <array>
 #include <cstddef>

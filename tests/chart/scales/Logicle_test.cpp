@@ -1,7 +1,7 @@
 // The Logicle transform: golden values of a typical cytometry axis, the
 // clamping of its parameters, and the pass-through of an unbuilt record.
 
-#include "chart/Logicle.h"
+#include "chart/scales/Logicle.h"
 
 #include <gtest/gtest.h>
 

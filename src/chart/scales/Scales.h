@@ -6,7 +6,7 @@
 // Computation is done in Doubles from the stored Singles; plain arithmetic on
 // the caller's thread.
 
-#include "chart/Logicle.h"
+#include "chart/scales/Logicle.h"
 #include "core/numerics/NumericTools.h"
 #include "core/streams/Streams.h"
 #include "platform/numerics/MatrixTypes.h"
