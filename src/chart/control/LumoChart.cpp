@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
 namespace zentrel {
@@ -85,7 +86,9 @@ void TLumoChart::SetDotSize(int v) {
 }
 
 void TLumoChart::SetPanelRect(const QRect& R) {
-    fPanelRect = R.normalized();
+    // As a pair of corners with the right and bottom ones exclusive.
+    const int l = R.left(), r = R.left() + R.width(), t = R.top(), b = R.top() + R.height();
+    fPanelRect = QRect(std::min(l, r), std::min(t, b), std::abs(r - l), std::abs(b - t));
     const QSize size(std::max(fPanelRect.width(), 1), std::max(fPanelRect.height(), 1));
     SerBitmap = QImage(size, QImage::Format_RGB32);
     ToolBitmap = QImage(size, QImage::Format_RGB32);
