@@ -1,26 +1,12 @@
-#include "chart/control/LumoChart.h"
+#include "../ChartTestSupport.h"
 #include "chart/series/LumoSeriesKinds.h"
-
-#include <gtest/gtest.h>
 
 namespace zentrel {
 namespace {
 
-constexpr TColor White = 0xFFFFFF;
-constexpr TColor Blue = 0xFF0000;
-constexpr TColor Green = 0x00FF00;
+using namespace test;
 
-QRgb Rgb(TColor c) { return ToQColor(c).rgb(); }
-
-// A chart with a white 101 x 51 panel at (40, 20) showing 0 .. 10 by 0 .. 10.
-struct SeriesLayer : ::testing::Test {
-    SeriesLayer() {
-        chart.resize(200, 100);
-        chart.SetBackColor(White);
-        chart.SetPanelRect(QRect(40, 20, 101, 51));
-        chart.MinX = chart.MinY = 0;
-        chart.MaxX = chart.MaxY = 10;
-    }
+struct SeriesLayer : PanelledChart {
     QRgb At(int x, int y) const { return chart.SerBitmap.pixel(x, y); }
     bool Blank() const {
         for (int y = 0; y < chart.SerBitmap.height(); ++y)
@@ -28,7 +14,6 @@ struct SeriesLayer : ::testing::Test {
                 if (At(x, y) != Rgb(White)) return false;
         return true;
     }
-    TLumoChart chart;
 };
 
 TEST_F(SeriesLayer, AreaIsFilledDownToZeroInEachPointsColour) {
