@@ -9,7 +9,7 @@ namespace zentrel {
 
 class TLumoAxes : public TLumoCommon {
 public:
-    explicit TLumoAxes(TLumoChart* aChart) : TLumoCommon(aChart) { fChart = aChart; }
+    explicit TLumoAxes(TLumoChart* aChart) { fChart = aChart; }
     // The axes draw into the chart's buffer while the chart lays itself out.
     void Paint() override {}
 

@@ -6,8 +6,6 @@
 
 namespace zentrel {
 
-TLumoCommon::TLumoCommon(TLumoChart* aChart) : fChart(nullptr) { (void)aChart; }
-
 void TLumoCommon::SetColor(TColor Value) { FColor = Value; }
 
 void TLumoCommon::SetActive(bool Value) { fActive = Value; }

@@ -30,7 +30,7 @@ constexpr TColor clSilver = 0xC0C0C0;
 
 class TLumoCommon {
 public:
-    explicit TLumoCommon(TLumoChart* aChart);
+    TLumoCommon() = default;
     virtual ~TLumoCommon() = default;
     TLumoCommon(const TLumoCommon&) = delete;
     TLumoCommon& operator=(const TLumoCommon&) = delete;

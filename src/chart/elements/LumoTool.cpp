@@ -7,7 +7,7 @@
 
 namespace zentrel {
 
-TLumoTool::TLumoTool(TLumoChart* aChart) : TLumoCommon(aChart) {
+TLumoTool::TLumoTool(TLumoChart* aChart) {
     SetChart(aChart);
     SetVertexSize(10);
 }

@@ -20,7 +20,7 @@ bool Within(int i, size_t length) { return i >= 0 && size_t(i) < length; }
 
 }  // namespace
 
-TLumoSeries::TLumoSeries(TLumoChart* aChart) : TLumoCommon(aChart) {
+TLumoSeries::TLumoSeries(TLumoChart* aChart) {
     FColor = clRed;
     if (aChart) PointSize = aChart->DotSize();
     SetChart(aChart);

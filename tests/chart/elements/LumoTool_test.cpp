@@ -21,14 +21,13 @@ public:
 // An element that records the offsets it is moved by.
 class RecordingElement : public TLumoCommon {
 public:
-    using TLumoCommon::TLumoCommon;
     void Paint() override {}
     void MoveBy(int dx, int dy) override { moves.push_back({dx, dy}); }
     std::vector<std::pair<int, int>> moves;
 };
 
 TEST(LumoCommon, PressMoveAndReleaseBecomeMoveByCalls) {
-    RecordingElement e(nullptr);
+    RecordingElement e;
     e.MouseMove({}, 5, 5);  // no press: no move
     e.MouseDown(Qt::LeftButton, {}, 10, 20);
     EXPECT_TRUE(e.MouseIsDown);
@@ -44,7 +43,7 @@ TEST(LumoCommon, PressMoveAndReleaseBecomeMoveByCalls) {
 }
 
 TEST(LumoCommon, MoveToRoundsTheOffsetFromThePickupHalvesToEven) {
-    RecordingElement e(nullptr);
+    RecordingElement e;
     e.MouseDown(Qt::LeftButton, {}, 10, 10);
     e.MoveTo(TPointF{12.5f, 8.5f});
     e.MoveTo(TPointF{13.5f, 10.4f});
