@@ -37,6 +37,13 @@ void TLumoBandTool::SetTopColor(TColor Value) {
 
 bool TLumoBandTool::MouseIn(int X, int Y) {
     if (!fChart) return false;
+    const bool hit = FindZone(X, Y);
+    fChart->Draw();
+    fChart->DoRepaint();
+    return hit;
+}
+
+bool TLumoBandTool::FindZone(int X, int Y) {
     const int top = fChart->PanelRect().top();
     if (Y < top || Y > top + fChart->ToolBitmap.height()) return false;
     const int l = fChart->XValueToScreen(XLeft);
@@ -54,8 +61,6 @@ bool TLumoBandTool::MouseIn(int X, int Y) {
         CursorInd = zRightEdge;
         hit = true;
     }
-    fChart->Draw();
-    fChart->DoRepaint();
     return hit;
 }
 

@@ -39,6 +39,9 @@ public:
     TOnBandMoveEx OnEndMoveEx;
 
 private:
+    // Sets CursorInd to the zone under (X, Y); false when none is.
+    bool FindZone(int X, int Y);
+
     TColor fTopColor = clRed;
     float fDownXLeft = 0, fDownXRight = 0;
     bool fLeftDown = false;
