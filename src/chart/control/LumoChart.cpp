@@ -116,13 +116,14 @@ void TLumoChart::SizeBuffer() {
 
 // The range, the layers, the series and the tools. Title, axes, grid and
 // legend are laid out and painted around the panel by the chart's layout;
-// until a panel is laid out, it covers the whole control.
+// until a panel is laid out, it covers the whole control and follows its size.
 void TLumoChart::Draw() {
     if (UpdateOn) return;
     SetYAutoScale(fYAutoScale);
     SetXAutoScale(fXAutoScale);
+    const QRect wholeBuffer = Buffer.rect();
     SizeBuffer();
-    if (fPanelRect.isEmpty()) SetPanelRect(rect());
+    if (fPanelRect.isEmpty() || fPanelRect == wholeBuffer) SetPanelRect(Buffer.rect());
     ClearLayers();
     for (TLumoSeries* s : Series)
         if (s->Visible) s->Paint();

@@ -197,11 +197,11 @@ private:
     void SizeBuffer();
     float DataExtreme(bool xAxis, bool maximum) const;
     bool AnySeries() const { return Series.Count() > 0; }
-    // The automatic range of one axis between lo and hi sources (steps of
-    // the X and Y range computations shared by both).
-    void AutoRange(float& lo, float& hi, bool minMan, float minMan_, bool maxMan, float maxMan_,
+    // The part of the automatic range that X and Y share: lo and hi from the
+    // manual limits or the data, widened by and kept in the super range.
+    void AutoRange(float& lo, float& hi, bool minMan, float minManValue, bool maxMan, float maxManValue,
                    float dataMin, float dataMax, bool superMax, bool& superValid, float& superMin,
-                   float& superMax_);
+                   float& superMaxValue);
 
     TColor fBackColor = 0;
     TColor fTitleColor = 0;

@@ -287,6 +287,20 @@ TEST(LumoChart, ToolDraggedOutAsksTheOwner) {
     EXPECT_TRUE(chart.ToolDraggedOut(&tool, 5, 5));
 }
 
+TEST(LumoChart, WithoutALaidOutPanelThePanelIsTheWholeControl) {
+    TLumoChart chart;
+    chart.resize(60, 40);
+    chart.Draw();
+    EXPECT_EQ(chart.PanelRect(), QRect(0, 0, 60, 40));
+    chart.resize(80, 30);
+    chart.Draw();
+    EXPECT_EQ(chart.PanelRect(), QRect(0, 0, 80, 30));
+    EXPECT_EQ(chart.SerBitmap.size(), QSize(80, 30));
+    chart.SetPanelRect(QRect(10, 5, 50, 20));
+    chart.Draw();
+    EXPECT_EQ(chart.PanelRect(), QRect(10, 5, 50, 20));
+}
+
 TEST(LumoChart, UpdatesSuspendedUntilEndUpdate) {
     TLumoChart chart;
     chart.resize(50, 40);
