@@ -24,9 +24,11 @@ enum class TModel {
     ZeroRow,    // a + b with the derivative by b left at 0
     Twins,      // a + b: both derivative rows equal
     Overstate,  // a, with its derivative given as 10: every step is too short
+    LateTwins,  // a + b x, but from the third evaluation on both rows are 1
 };
 
-void Evaluate(TModel model, const TDoubleVector& X, TDoubleVector& Yt, TDoubleMatrix& dY,
+// The model at its call-th evaluation (0 the first).
+void Evaluate(TModel model, size_t call, const TDoubleVector& X, TDoubleVector& Yt, TDoubleMatrix& dY,
               const TDoubleVector& Par) {
     for (size_t i = 0; i < Yt.size(); ++i) {
         switch (model) {
@@ -52,6 +54,11 @@ void Evaluate(TModel model, const TDoubleVector& X, TDoubleVector& Yt, TDoubleMa
         case TModel::Overstate:
             Yt[i] = Par[0];
             dY[0][i] = 10;
+            break;
+        case TModel::LateTwins:
+            Yt[i] = Par[0] + Par[1] * X[i];
+            dY[0][i] = 1;
+            dY[1][i] = call < 2 ? X[i] : 1;
             break;
         }
     }
@@ -116,6 +123,9 @@ TEST_F(HisqFitTest, SmallModels) {
          {1, 1}, {-Inf, -Inf}, {Inf, Inf}, {true, true}, {1, 1}, 0, -9, {1}, 1, false},
         {"identical derivative rows: singular, the best point back", TModel::Twins, {0, 0},
          {4, 4}, {1, 1}, {-Inf, -Inf}, {Inf, Inf}, {true, true}, {1, 1}, 0, -9, {1}, 1, true},
+        {"singular in the third iteration: the best of the first two back", TModel::LateTwins,
+         NoisyX, NoisyY, {0, 0}, {-Inf, -Inf}, {Inf, Inf}, {true, true}, line, 1e-9, -9,
+         {0, line[0], line[0]}, 3, true},
         {"a run still falling stops after iteration 101", TModel::Overstate, {0}, {0}, {1},
          {-Inf}, {Inf}, {true}, {0.9 * std::pow(29.0 / 30.0, 99)}, 1e-12, 101, {1, 0.9}, 101, false},
         {"an exact fit is kept and ends the run", TModel::Constant, {0, 0, 0, 0}, {3, 3, 3, 3},
@@ -130,8 +140,8 @@ TEST_F(HisqFitTest, SmallModels) {
         int progress = 0;
         const TFitEvalProc eval = [&](const TDoubleVector& X, TDoubleVector& Yt,
                                       TDoubleMatrix& dY, const TDoubleVector& Par) {
+            Evaluate(c.model, trace.size(), X, Yt, dY, Par);
             trace.push_back(Par[0]);
-            Evaluate(c.model, X, Yt, dY, Par);
         };
         int32_t iter = 12345;
         HisqFit(c.X, c.Y, par, c.Lower, c.Upper, free, eval,
@@ -162,7 +172,7 @@ TEST_F(HisqFitTest, ParametersWithLowerAboveUpperAreMadeNotFree) {
     int32_t iter = 0;
     HisqFit({0, 1, 2}, {1, 3, 5}, par, {-Inf, 1}, {Inf, 0}, free,
             [](const TDoubleVector& X, TDoubleVector& Yt, TDoubleMatrix& dY,
-               const TDoubleVector& Par) { Evaluate(TModel::Line, X, Yt, dY, Par); },
+               const TDoubleVector& Par) { Evaluate(TModel::Line, 0, X, Yt, dY, Par); },
             {}, iter);
     EXPECT_EQ(free, (TBoolVector{true, false}));
     EXPECT_EQ(par[1], 7.0) << "the fixed slope stays";
