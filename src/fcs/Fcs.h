@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -160,7 +159,12 @@ private:
     void ApplyDecimation();
     void WriteToken(TStream& f, const QString& text) const;
     void FillNameMap(QHash<QString, int>& map, int count, bool checkDuplicates) const;
-    int FirstParIndex(const std::function<bool(const QString&)>& matches) const;
+    // The non-empty short names with their 0-based parameter index, in
+    // index order, and the look-ups of ParIndByShortName and ParIndByName.
+    using TNames = std::vector<std::pair<int, QString>>;
+    TNames ShortNames() const;
+    static int IndexByShortName(const TNames& shortNames, const QString& pname);
+    static int IndexByName(const TNames& shortNames, const QString& pname);
 };
 
 }  // namespace zentrel

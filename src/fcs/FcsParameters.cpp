@@ -50,31 +50,45 @@ QString TText::ParOfParValue(int pnum, const QString& ppname) const {
     return value.isEmpty() ? GetValue(QStringLiteral("P%1").arg(pnum) + ppname) : value;
 }
 
-int TText::FirstParIndex(const std::function<bool(const QString&)>& matches) const {
+TText::TNames TText::ShortNames() const {
+    // From the name keys themselves: parameter numbers may be sparse and a
+    // damaged count large, and only non-empty names can match.
+    TNames names;
     const int count = ParCount();
-    for (int i = 0; i < count; ++i)
-        if (matches(ParShortName(i))) return i;
+    for (const TPair& pair : Pairs()) {
+        const int n = GetParNum(pair.first);
+        if (n < 1 || n > count || pair.first != ParKeyName(n - 1, QStringLiteral("N"))) continue;
+        QString name = TrimText(pair.second);
+        if (!name.isEmpty()) names.emplace_back(n - 1, name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return names;
+}
+
+int TText::IndexByShortName(const TNames& shortNames, const QString& pname) {
+    if (TrimText(pname).isEmpty()) return -1;
+    for (const auto& [index, name] : shortNames)
+        if (name.compare(pname, Qt::CaseInsensitive) == 0) return index;
+    return -1;
+}
+
+int TText::IndexByName(const TNames& shortNames, const QString& pname) {
+    int found = IndexByShortName(shortNames, pname);
+    if (found >= 0 || TrimText(pname).isEmpty()) return found;
+    for (const auto& [index, name] : shortNames)
+        if (pname.startsWith(name, Qt::CaseInsensitive)) return index;
     return -1;
 }
 
 int TText::ParIndByShortName(const QString& pname) const {
-    if (TrimText(pname).isEmpty()) return -1;
-    return FirstParIndex(
-        [&](const QString& name) { return name.compare(pname, Qt::CaseInsensitive) == 0; });
+    return IndexByShortName(ShortNames(), pname);
 }
 
-int TText::ParIndByName(const QString& pname) const {
-    int found = ParIndByShortName(pname);
-    if (found >= 0 || TrimText(pname).isEmpty()) return found;
-    return FirstParIndex([&](const QString& name) {
-        return !name.isEmpty() && pname.startsWith(name, Qt::CaseInsensitive);
-    });
-}
+int TText::ParIndByName(const QString& pname) const { return IndexByName(ShortNames(), pname); }
 
 int TText::TimeParNumber() const {
-    int i = FirstParIndex(
-        [](const QString& name) { return name.compare(u"Time", Qt::CaseInsensitive) == 0; });
-    return i + 1;
+    return IndexByShortName(ShortNames(), QStringLiteral("Time")) + 1;
 }
 
 void TText::FillNameMap(QHash<QString, int>& map, int count, bool checkDuplicates) const {

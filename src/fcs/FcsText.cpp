@@ -22,6 +22,7 @@ TText::TText(const QStringList& parList, TTextSource* src, int64_t len, int adec
 
 void TText::ReadKeywords(const QByteArray& segment) {
     QStringList tokens = DecodeTokens(SplitText(segment, Delim), Utf8Text);
+    Reserve(static_cast<int>(tokens.size() / 2));
     for (qsizetype k = 0; k + 1 < tokens.size(); k += 2) {
         QString key = TrimText(tokens[k]);
         if (!key.isEmpty()) Add(key, TrimText(tokens[k + 1]));

@@ -16,9 +16,9 @@ namespace zentrel {
 
 class TKeywordAccess : public TOrderedDictionary {
 public:
-    static QString ParKeyName(int n, const QString& suffix) {
-        return QStringLiteral("$P") + QString::number(n + 1) + suffix;
-    }
+    // "$P" + (n + 1) + suffix, built with one allocation: decoding asks
+    // for a dozen keys of every parameter.
+    static QString ParKeyName(int n, QStringView suffix);
 
     // Untrimmed: a value with blanks around the number reads as 0.
     int PAR() const {

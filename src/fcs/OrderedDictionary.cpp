@@ -5,13 +5,16 @@
 namespace zentrel {
 
 void TOrderedDictionary::Add(const QString& key, const QString& value) {
-    auto found = FIndex.constFind(key);
-    if (found != FIndex.constEnd()) {
-        FPairs[*found].second = value;
-        return;
-    }
-    FIndex.insert(key, count());
-    FPairs.emplace_back(key, value);
+    auto [slot, added] = FIndex.try_emplace(key, count());
+    if (added)
+        FPairs.emplace_back(key, value);
+    else
+        FPairs[slot->second].second = value;
+}
+
+void TOrderedDictionary::Reserve(int size) {
+    FPairs.reserve(size);
+    FIndex.reserve(size);
 }
 
 QString TOrderedDictionary::GetValue(const QString& key) const {
@@ -41,7 +44,7 @@ void TOrderedDictionary::Clear() {
 
 void TOrderedDictionary::Reindex() {
     FIndex.clear();
-    for (int i = 0; i < count(); ++i) FIndex.insert(FPairs[i].first, i);
+    for (int i = 0; i < count(); ++i) FIndex.emplace(FPairs[i].first, i);
 }
 
 }  // namespace zentrel

@@ -1,7 +1,8 @@
 #include "fcs/TextSegment.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <QStringList>
+#include <cstring>
 
 #include "platform/AnsiCodec.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-bool IsValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    return !decoder.hasError();
-}
 
 }  // namespace
 
@@ -26,15 +22,21 @@ std::vector<QByteArray> SplitText(const QByteArray& text, char delim) {
     while (first < last && text[first] == delim) ++first;
     std::vector<QByteArray> tokens;
     QByteArray token;
-    for (qsizetype i = first; i < last; ++i) {
-        if (text[i] != delim) {
-            token.append(text[i]);
-        } else if (i + 1 < last && text[i + 1] == delim) {
+    while (first < last) {
+        // Copy the run up to the next delimiter in one piece.
+        const char* begin = text.constData() + first;
+        const void* found = std::memchr(begin, delim, static_cast<size_t>(last - first));
+        const qsizetype run = found ? static_cast<const char*>(found) - begin : last - first;
+        token.append(begin, run);
+        first += run;
+        if (first >= last) break;
+        if (first + 1 < last && text[first + 1] == delim) {
             token.append(delim);
-            ++i;
+            first += 2;
         } else {
             tokens.push_back(token);
             token.clear();
+            ++first;
         }
     }
     if (!token.isEmpty()) tokens.push_back(token);
@@ -43,18 +45,11 @@ std::vector<QByteArray> SplitText(const QByteArray& text, char delim) {
 
 QStringList DecodeTokens(const std::vector<QByteArray>& tokens, bool& utf8) {
     utf8 = true;
-    for (const QByteArray& token : tokens) utf8 = utf8 && IsValidUtf8(token);
+    for (const QByteArray& token : tokens) utf8 = utf8 && QByteArrayView(token).isValidUtf8();
     QStringList result;
     result.reserve(static_cast<qsizetype>(tokens.size()));
-    for (const QByteArray& token : tokens) {
-        if (utf8) {
-            QStringDecoder decoder(QStringConverter::Utf8,
-                                   QStringConverter::Flag::ConvertInitialBom);
-            result.append(decoder(token));
-        } else {
-            result.append(FromAnsi(token));
-        }
-    }
+    for (const QByteArray& token : tokens)
+        result.append(utf8 ? QString::fromUtf8(token) : FromAnsi(token));
     return result;
 }
 

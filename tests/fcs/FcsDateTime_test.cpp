@@ -1,6 +1,9 @@
 // Date and time keywords under several time zones.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "FcsTestSupport.h"
 #include "core/text/TextHelpers.h"
 #include "fcs/FcsDateTime.h"
@@ -98,6 +101,8 @@ struct TZoneCase {
     const char* utc;             // form 1
 };
 
+void PrintTo(const TZoneCase& c, std::ostream* os) { *os << c.zone; }
+
 class FcsDateTimeZones : public testing::TestWithParam<TZoneCase> {};
 
 TEST_P(FcsDateTimeZones, IsoRoundTrips) {
@@ -118,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TZoneCase{"Europe/Berlin", EncodeDateTime(2021, 3, 5, 10, 0, 0), "+01:00",
                               "2021-03-05T09:00:00Z"},
                     TZoneCase{"America/New_York", EncodeDateTime(2021, 3, 5, 10, 0, 0), "-05:00",
-                              "2021-03-05T15:00:00Z"}));
+                              "2021-03-05T15:00:00Z"}),
+    [](const testing::TestParamInfo<TZoneCase>& info) {
+        std::string name = info.param.zone;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 TEST(FcsDateTime, IsoToDateTimeConvertsZones) {
     {

@@ -67,6 +67,14 @@ TEST(FcsParameterKeywords, Names) {
     EXPECT_EQ(keys[1], (std::pair<QString, QString>("$P2S", "S")));
 }
 
+TEST(FcsParameterKeywords, RegressionSparseHugeParameterNumberIsLookedUpByKey) {
+    TText text = Keywords({{"$P2000000000N", "Far"}, {"$P01N", "Padded"}, {"$P1N", " "}});
+    EXPECT_EQ(text.ParCount(), 2000000000);
+    EXPECT_EQ(text.ParIndByName("far"), 1999999999);
+    EXPECT_EQ(text.ParIndByShortName("Padded"), -1);  // "$P01N" is not the name key of 1
+    EXPECT_EQ(text.TimeParNumber(), 0);
+}
+
 TEST(FcsParameterKeywords, Searches) {
     TText text = Keywords({{"$P1N", "FS Lin"}, {"$P2N", "ss log"}, {"$CYT", "Sorter"}});
     EXPECT_EQ(text.KeyIndex("$cyt"), 2);
