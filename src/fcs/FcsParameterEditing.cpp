@@ -82,6 +82,7 @@ QStringList TText::ParOfParNames() const {
 
 QStringList TText::GetKeysWithIndexK(int K) const {
     QStringList keys;
+    if (K < 0) return keys;  // GetParNum's "no number"
     for (const TPair& pair : Pairs())
         if (GetParNum(pair.first) == K) keys.append(pair.first);
     return keys;

@@ -62,6 +62,7 @@ TEST(FcsParameterKeywords, Names) {
     EXPECT_EQ(text.ParOfParValue(3, "DISPLAY"), "LOG");
     EXPECT_EQ(text.ParOfParNames(), (QStringList{"N", "S", "DISPLAY"}));
     EXPECT_EQ(text.GetKeysWithIndexK(1), (QStringList{"$P1N", "$P1S"}));
+    EXPECT_EQ(text.GetKeysWithIndexK(-1), QStringList());
     auto keys = text.GetKeysAndTextByIndexK(2);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[1], (std::pair<QString, QString>("$P2S", "S")));
