@@ -72,17 +72,21 @@ int32_t AnsiToInt(const QByteArray& text) {
 
 double ValFloat(const QString& text) {
     if (text.isEmpty()) return 0.0;
-    QByteArray bytes = text.toLatin1();
-    qsizetype start = 0;
-    while (start < bytes.size() && bytes[start] == ' ') ++start;
+    const QByteArray bytes = text.toLatin1();
+    return ValFloat(QLatin1StringView(bytes));
+}
+
+double ValFloat(QLatin1StringView bytes) {
+    if (bytes.isEmpty()) return 0.0;
+    const char* first = bytes.data();
+    const char* last = first + bytes.size();
+    while (first < last && *first == ' ') ++first;
     // One sign at most: "+" is skipped here, "-" is read by from_chars.
-    if (start < bytes.size() && bytes[start] == '+') {
-        ++start;
-        if (start < bytes.size() && bytes[start] == '-')
+    if (first < last && *first == '+') {
+        ++first;
+        if (first < last && *first == '-')
             throw EConvertError(QStringLiteral("Error Converting Floting point string"));
     }
-    const char* first = bytes.constData() + start;
-    const char* last = bytes.constData() + bytes.size();
     const bool onlyNumberCharacters = std::all_of(first, last, [](char c) {
         return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
     });

@@ -4,6 +4,7 @@
 // Windows-1252 bytes.
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <bitset>
 #include <vector>
@@ -42,6 +43,9 @@ int32_t AnsiToInt(const QByteArray& text);
 // decimal separator (leading blanks allowed), else EConvertError with the
 // text "Error Converting Floting point string".
 double ValFloat(const QString& text);
+// The same for text that is already single bytes (Latin-1 or ASCII), without
+// a conversion: for long lists of numbers.
+double ValFloat(QLatin1StringView text);
 
 // The trimmed text is not empty and every character of the text is a digit.
 bool IsDigits(const QString& text);
