@@ -35,6 +35,17 @@ TEST_F(MysqlMoltraxTest, ServiceDatabaseRefusalStopsCreationWithTheMessage) {
     EXPECT_EQ(Rows("SELECT count(*) FROM mysql.db WHERE Db='mysql' AND User='root'"), QStringList{"0"});
 }
 
+// In mysql.db a name is a pattern: a row for "zt%" would give rights on
+// every database whose name starts so.
+TEST_F(MysqlMoltraxTest, NameHoldingAPercentSignIsRefused) {
+    TServiceDatabaseLock lock(*Admin);
+    const QByteArray name = ExtraDatabase("p%");
+    Moltrax->CreateDB(name);
+    EXPECT_EQ(Boxes, QStringList{"You can not create database " + QString::fromLatin1(name)});
+    EXPECT_FALSE(Admin->DBExists(QString::fromLatin1(name)));
+    EXPECT_EQ(Rows("SELECT count(*) FROM mysql.db WHERE Db LIKE '%\\%%'"), QStringList{"0"});
+}
+
 TEST_F(MysqlMoltraxTest, NameWithAQuoteReachesSetaccessAsOneLiteral) {
     const QByteArray name = ExtraDatabase("q'x");
     {
