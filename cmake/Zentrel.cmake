@@ -88,9 +88,13 @@ function(zentrel_test_suite name)
   if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
     add_dependencies(zentrel_tsan_tests ${name})
   endif()
+  # The discovered tests take one label only (a list would be split), so
+  # several are joined into one, "db-tsan": ctest -L matches labels as
+  # regular expressions, so -L db and -L tsan both select it.
+  string(JOIN "-" labels ${ARG_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" ${fixtures})
+    PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}" ${fixtures})
 endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])
