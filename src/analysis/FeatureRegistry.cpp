@@ -1,6 +1,7 @@
 #include "analysis/FeatureRegistry.h"
 
 #include "analysis/HistoEqualization.h"
+#include "analysis/models/Neurotic.h"
 #include "analysis/svmtest.h"
 
 namespace zentrel {
@@ -23,6 +24,7 @@ void RegisterFeatureExtractors() {
     Filters->Add(std::make_unique<THistogramEqualization>());
     // Extractors in their table order: Haralick, Zernike, PZernike, TestTest,
     // MaxFrequ, GLCMCorr, Radialds, KerasMDL, TESTSVM.
+    Extractors->Add(std::make_unique<TKeras>());
     Extractors->Add(std::make_unique<TSvmTest>());
 }
 

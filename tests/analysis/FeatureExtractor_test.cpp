@@ -132,9 +132,10 @@ TEST_F(Registries, HoldTheMembersInTableOrder) {
     ASSERT_EQ(RegisteredFilters()->Count(), 1);
     EXPECT_TRUE(RegisteredFilters()->Items(0).IsFilter);
     EXPECT_EQ(RegisteredFilters()->ExtractorName(FeatureIdFromText("HISTOEQU")), "Histogram Equalization");
-    ASSERT_EQ(RegisteredExtractors()->Count(), 1);
+    ASSERT_EQ(RegisteredExtractors()->Count(), 2);
     EXPECT_FALSE(RegisteredExtractors()->Items(0).IsFilter);
-    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("TESTSVM")), 0);
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("KerasMDL")), 0);
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("TESTSVM")), 1);
     EXPECT_EQ(RegisteredExtractors()->Extractor("nothing"), nullptr);
     EXPECT_EQ(RegisteredExtractors()->ExtractorName(FeatureIdFromText("nothing")), "");
     EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("nothing")), -1);

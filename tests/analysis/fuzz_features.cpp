@@ -9,20 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzCheck.h"
 #include "analysis/FeatureData.h"
 #include "analysis/FeatureRegistry.h"
 #include "analysis/FerruxToolsFeatureMap.h"
 #include "platform/Exceptions.h"
 
 using namespace zentrel;
+using zentrel::test::Check;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 template <typename Reader>
 void Survive(const QByteArray& bytes, Reader read) {

@@ -8,18 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzCheck.h"
 #include "platform/DelimitedText.h"
 #include "platform/IniDocument.h"
 
 using namespace zentrel;
+using zentrel::test::Check;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 // A name that the file format can hold as a key.
 bool UsableKey(const QString& key) {

@@ -81,6 +81,8 @@ std::vector<float> LibPredict(int id, const uint8_t* data, int width, int height
 // One model loaded in the library, with its input and output shapes.
 class TFdeep {
 public:
+    // Holds no model until a load; calls nothing and logs nothing.
+    TFdeep() = default;
     explicit TFdeep(const QString& ModelName);
     // A model held in memory as JSON text.
     explicit TFdeep(const QByteArray& StrModel);

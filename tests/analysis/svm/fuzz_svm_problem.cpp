@@ -8,18 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzCheck.h"
 #include "analysis/svm/svmface.h"
 #include "core/streams/Streams.h"
 
 using namespace zentrel;
+using zentrel::test::Check;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 }  // namespace
 

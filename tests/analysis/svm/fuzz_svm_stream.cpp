@@ -14,18 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzCheck.h"
 #include "analysis/svm/svmface.h"
 #include "platform/Exceptions.h"
 
 using namespace zentrel;
+using zentrel::test::Check;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 QByteArray Saved(const TSVMmodel& svm) {
     TMemoryStream st;

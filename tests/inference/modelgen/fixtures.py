@@ -199,6 +199,19 @@ def decoder_values(rng):
     return g
 
 
+def keras_features(height, width, *depths):
+    """A Keras feature model of one height x width grey image: the means of a
+    4 x 4 grid of blocks, mapped linearly to one output of each given depth."""
+    def builder(rng):
+        g = Graph("keras_features")
+        image = g.input("image", (height, width, 1))
+        blocks = g(Pooling2D("blocks", "avg", (height // 4, width // 4)), [image])
+        flat = g(s.flatten("flat"), [blocks])
+        g.output(*[g(Dense("features%d" % i, rng, 16, d), [flat]) for i, d in enumerate(depths)])
+        return g
+    return builder
+
+
 def judge(rng):
     """The judge model of the installation: a small convolutional scorer of
     512 x 512 grey images whose first (only) output is the score."""
@@ -235,7 +248,12 @@ FIXTURES = [
     ("outputs_4_1", outputs_of_depths(4, 1), "keras2", {}),
     ("outputs_4_1_1", outputs_of_depths(4, 1, 1), "keras2", {}),
     ("decoder_values", decoder_values, "keras2", {}),
-] + SEQUENCE_FIXTURES
+] + SEQUENCE_FIXTURES + [
+    # Models of the learned extractors; a stored test case of a 512 x 512
+    # input would be a megabyte of noise, so they have none.
+    ("keras_side_%d" % side, keras_features(side, side, *depths), "keras2", {"tests": False})
+    for side, depths in [(64, (3,)), (100, (3,)), (128, (5, 2)), (256, (3,)), (512, (4,))]
+] + [("keras_128x256", keras_features(128, 256, 3), "keras2", {"tests": False})]
 
 # The judge model that the build installs; its stored test case would be a
 # megabyte of noise, so it has none.
