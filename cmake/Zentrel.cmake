@@ -51,9 +51,12 @@ endfunction()
 # registered with ctest. The shared main starts an offscreen QApplication
 # unless NO_QT is given. DATABASE makes every test need the test database
 # server (fixture database_server) and gives it ZENTREL_TEST_DB.
+# Tests whose name holds "Slow" (they wait out a real time-out) get the label
+# "slow" as well. A suite labelled "tsan" also joins the ThreadSanitizer tree,
+# which builds only such suites (target zentrel_tsan_tests).
 function(zentrel_test_suite name)
   cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;DEPS;LABELS" ${ARGN})
-  if(ZENTREL_FUZZ)
+  if(ZENTREL_FUZZ OR (ZENTREL_TSAN AND NOT "tsan" IN_LIST ARG_LABELS))
     return()
   endif()
   if(NOT ARG_GLOBS)
@@ -85,8 +88,14 @@ function(zentrel_test_suite name)
     set(fixtures FIXTURES_REQUIRED database_server)
   endif()
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*"
     PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" ${fixtures})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*"
+    PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS};slow" ${fixtures})
+  if(ZENTREL_TSAN)
+    add_dependencies(zentrel_tsan_tests ${name})
+  endif()
 endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])

@@ -34,7 +34,9 @@ void AddFileNames(const QString& folder, const QString& mask, QStringList& list)
 // by CR LF; raises EFCreateError when the file cannot be created.
 void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName);
 // The serial devices of the device folder (/dev): ttyS, ttyUSB and ttyACM
-// followed only by digits, as full paths, each kind in ascending number.
+// followed only by digits, as full paths, each kind in ascending number; then
+// the links in the folder named by ZENTREL_SIM_PORTS (the simulated
+// instrument's lines) by name, those whose device still exists.
 QStringList ListComPorts(const QString& deviceFolder = QStringLiteral("/dev"));
 
 }  // namespace zentrel
