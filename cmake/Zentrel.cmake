@@ -88,11 +88,22 @@ function(zentrel_test_suite name)
     set(fixtures FIXTURES_REQUIRED database_server)
   endif()
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*"
-    PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}" ${fixtures})
+    DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*" TEST_LIST ${name}_TESTS
+    PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*"
-    PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS};slow" ${fixtures})
+    DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*" TEST_LIST ${name}_SLOW_TESTS
+    PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
+  # Labels are set by a script of our own that ctest reads after discovery:
+  # a list given through PROPERTIES would be split into separate arguments.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_script}
+    "if(${name}_TESTS AND NOT \"${ARG_LABELS}\" STREQUAL \"\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+    "endif()\n"
+    "if(${name}_SLOW_TESTS)\n"
+    "  set_tests_properties(\${${name}_SLOW_TESTS} PROPERTIES LABELS \"${ARG_LABELS};slow\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
   if(ZENTREL_TSAN)
     add_dependencies(zentrel_tsan_tests ${name})
   endif()
