@@ -110,8 +110,9 @@ void TSimLine::Vanish() {
 }
 
 QByteArray TSimLine::Received() const {
+    // A deep copy: the log is shared with the line's thread.
     std::lock_guard guard(FLock);
-    return FReceived;
+    return QByteArray(FReceived.constData(), FReceived.size());
 }
 
 bool TSimLine::WaitForReceived(const std::function<bool(const QByteArray&)>& done,
@@ -121,7 +122,7 @@ bool TSimLine::WaitForReceived(const std::function<bool(const QByteArray&)>& don
 }
 
 void TSimLine::Reply(const QByteArray& bytes) {
-    QByteArray sent = bytes;
+    QByteArray sent(bytes.constData(), bytes.size());  // may go to the line's thread
     {
         std::lock_guard guard(FLock);
         if (FSilent) return;

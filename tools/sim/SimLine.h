@@ -49,8 +49,10 @@ public:
     // The speed the driver set on the line, in baud.
     int LineSpeed() const;
 
-    // Starts the line's thread; called by the world when it takes the line.
+    // Start and stop the line's thread; called by the world, which stops a
+    // line before freeing it (a derived line's members outlive its thread).
     void Start();
+    void Stop();
 
     // Fault knobs.
     void DropNextReply();
@@ -82,7 +84,6 @@ private:
     void SendDue();
     void WriteToDriver(const QByteArray& bytes);
     QByteArray Garbled(QByteArray bytes);
-    void Stop();
     void Unpublish();
 
     struct TPending {

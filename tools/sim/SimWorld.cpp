@@ -9,6 +9,7 @@ TSimWorld::TSimWorld(TSimOptions options)
 
 TSimWorld::~TSimWorld() {
     // Lines first: their threads use the clock and the generator.
+    for (const auto& line : FLines) line->Stop();
     FLines.clear();
 }
 

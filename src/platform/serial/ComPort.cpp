@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/ThreadHandoff.h"
+
 namespace zentrel {
 
 namespace {
@@ -22,6 +25,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcSerial, "zentrel.serial", QtInfoMsg)
 
 const QEvent::Type kPortEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Bytes handed to another thread are deep copies: the implicit sharing of
+// QByteArray counts references inside Qt, where ThreadSanitizer cannot see it.
+QByteArray Copy(const QByteArray& bytes, qsizetype count) {
+    return QByteArray(bytes.constData(), std::min(count, bytes.size()));
+}
 
 QString Cause(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -41,6 +50,7 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        TakeOver(e);
         if (e->type() != kPortEvent) return QObject::event(e);
         auto gate = FGate;
         std::lock_guard guard(gate->Lock);
@@ -200,7 +210,7 @@ int TComPort::InputCount() const {
 
 QByteArray TComPort::PeekInput() const {
     std::lock_guard guard(FLock);
-    return FInput;
+    return Copy(FInput, FInput.size());
 }
 
 QByteArray TComPort::Read(int count) {
@@ -208,7 +218,7 @@ QByteArray TComPort::Read(int count) {
     std::unique_lock lock(FLock);
     FArrived.wait_for(lock, std::chrono::milliseconds(FReadTimeoutMs),
                       [&] { return FInput.size() >= count || !FConnected; });
-    const QByteArray taken = FInput.left(count);
+    const QByteArray taken = Copy(FInput, count);
     FInput.remove(0, taken.size());
     return taken;
 }
@@ -320,7 +330,9 @@ void TComPort::Announce() {
     std::lock_guard guard(FLock);
     if (FPosted) return;
     FPosted = true;
-    QCoreApplication::postEvent(FNotifier, new QEvent(kPortEvent));
+    auto* event = new QEvent(kPortEvent);
+    HandOver(event);
+    QCoreApplication::postEvent(FNotifier, event);
 }
 
 void TComPort::DeliverPending() {

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,11 +25,9 @@ private:
 
 TEST(SimProgram, PublishesLinksThatThePortListShowsAndRemovesThemOnSigterm) {
     QTemporaryDir links;
-    QProcess sim;
-    sim.start(ZENTREL_SIM_PROGRAM, {"--links", links.path(), "--seed", "7", "robot=text", "hotel=text"});
-    ASSERT_TRUE(sim.waitForStarted());
-    QByteArray out;
-    while (!out.contains("ready\n") && sim.waitForReadyRead(10000)) out += sim.readAllStandardOutput();
+    test::TSimProcess sim;
+    const QByteArray out =
+        sim.Start(ZENTREL_SIM_PROGRAM, {"--links", links.path(), "--seed", "7", "robot=text", "hotel=text"});
     ASSERT_TRUE(out.endsWith("ready\n")) << out.toStdString();
     const QString robot = QDir(links.path()).filePath("robot");
     const QString hotel = QDir(links.path()).filePath("hotel");
@@ -47,10 +44,7 @@ TEST(SimProgram, PublishesLinksThatThePortListShowsAndRemovesThemOnSigterm) {
     EXPECT_TRUE(port.WriteStr("HELLO\r\n"));
     port.Close();
 
-    sim.terminate();  // SIGTERM
-    ASSERT_TRUE(sim.waitForFinished(10000));
-    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_EQ(sim.Terminate(), 0);  // SIGTERM
     EXPECT_FALSE(QFileInfo(robot).isSymLink());
     EXPECT_FALSE(QFileInfo(hotel).isSymLink());
     EXPECT_FALSE(ListComPorts().contains(robot));
@@ -58,11 +52,10 @@ TEST(SimProgram, PublishesLinksThatThePortListShowsAndRemovesThemOnSigterm) {
 
 TEST(SimProgram, RefusesAnUnknownLineKind) {
     QTemporaryDir links;
-    QProcess sim;
-    sim.start(ZENTREL_SIM_PROGRAM, {"--links", links.path(), "robot=teleporter"});
-    ASSERT_TRUE(sim.waitForFinished(10000));
-    EXPECT_EQ(sim.exitCode(), 2);
-    EXPECT_TRUE(sim.readAllStandardError().contains("teleporter"));
+    test::TSimProcess sim;
+    sim.Start(ZENTREL_SIM_PROGRAM, {"--links", links.path(), "robot=teleporter"});
+    EXPECT_EQ(sim.Wait(), 2);
+    EXPECT_TRUE(sim.Output().contains("teleporter")) << sim.Output().toStdString();
     EXPECT_TRUE(QDir(links.path()).isEmpty());
 }
 

@@ -18,9 +18,11 @@ using test::ProcessEventsUntil;
 // What a port's handlers delivered, for both delivery modes: on the reader
 // thread it is waited for with a condition variable, on the main thread by
 // pumping events.
+// Made before the port, so it outlives the port's reader.
 class TDelivered {
 public:
-    explicit TDelivered(TComPort& port, TSyncMethod method) : FMethod(method) {
+    void Attach(TComPort& port, TSyncMethod method) {
+        FMethod = method;
         port.SetSyncMethod(method);
         port.SetOnRxChar([this, &port](int count) {
             const QByteArray bytes = port.Read(count);
@@ -60,7 +62,7 @@ public:
     }
 
 private:
-    TSyncMethod FMethod;
+    TSyncMethod FMethod = TSyncMethod::smThreadSync;
     std::mutex FLock;
     std::condition_variable FChanged;
     QByteArray FBytes;
@@ -173,10 +175,10 @@ TEST_F(ComPortTest, SlowSynchronousReadReturnsWhatArrivedWithinItsTimeOut) {
 }
 
 TEST_F(ComPortTest, PurgeDropsWaitingInput) {
-    TComPort port;
-    port.SetSyncMethod(TSyncMethod::smNone);
     std::mutex m;
     std::condition_variable arrived;
+    TComPort port;
+    port.SetSyncMethod(TSyncMethod::smNone);
     port.SetOnRxChar([&](int) {  // only looks: the bytes stay waiting
         std::lock_guard guard(m);
         arrived.notify_all();
@@ -197,8 +199,9 @@ TEST_F(ComPortTest, PurgeDropsWaitingInput) {
 class ComPortDeliveryTest : public ComPortTest, public ::testing::WithParamInterface<TSyncMethod> {};
 
 TEST_P(ComPortDeliveryTest, BytesArriveInOrder) {
+    TDelivered seen;
     TComPort port;
-    TDelivered seen(port, GetParam());
+    seen.Attach(port, GetParam());
     OpenOnLine(port);
     QByteArray expected;
     for (int i = 0; i < 300; ++i) {
@@ -214,8 +217,9 @@ TEST_P(ComPortDeliveryTest, BytesArriveInOrder) {
 }
 
 TEST_P(ComPortDeliveryTest, VanishingPeerIsReportedOnceAndClosesThePort) {
+    TDelivered seen;
     TComPort port;
-    TDelivered seen(port, GetParam());
+    seen.Attach(port, GetParam());
     OpenOnLine(port);
     line.Vanish();
     ASSERT_TRUE(seen.WaitForError());
@@ -230,7 +234,10 @@ TEST_P(ComPortDeliveryTest, VanishingPeerIsReportedOnceAndClosesThePort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ComPortDeliveryTest,
-                         ::testing::Values(TSyncMethod::smNone, TSyncMethod::smThreadSync));
+                         ::testing::Values(TSyncMethod::smNone, TSyncMethod::smThreadSync),
+                         [](const auto& info) {
+                             return info.param == TSyncMethod::smNone ? "ReaderThread" : "MainThread";
+                         });
 
 TEST_F(ComPortTest, ClosingFromTheMainThreadHandlerIsSafe) {
     auto port = std::make_unique<TComPort>();
