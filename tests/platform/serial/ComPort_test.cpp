@@ -1,6 +1,7 @@
 #include "platform/serial/ComPort.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 #include <QThread>
 #include <condition_variable>
@@ -252,6 +253,33 @@ TEST_F(ComPortTest, ClosingFromTheMainThreadHandlerIsSafe) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return called; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(port, nullptr);
+}
+
+// Log lines come from the reader thread too.
+std::mutex TrafficLock;
+QStringList TrafficLog;
+
+void RecordTraffic(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    std::lock_guard guard(TrafficLock);
+    if (QByteArray(context.category) == "zentrel.serial") TrafficLog.append(text);
+}
+
+TEST_F(ComPortTest, TrafficIsLoggedAtDebugLevel) {
+    QLoggingCategory::setFilterRules("zentrel.serial.debug=true");
+    const QtMessageHandler previous = qInstallMessageHandler(RecordTraffic);
+    {
+        TComPort port;
+        port.SetSyncMethod(TSyncMethod::smNone);
+        OpenOnLine(port);
+        port.WriteStr("AB");
+        line.Reply("\r\n");
+        EXPECT_EQ(port.Read(2), "\r\n");
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules("zentrel.serial.debug=false");
+    const QString path = line.Path();
+    EXPECT_TRUE(TrafficLog.contains(path + " > 41 42")) << TrafficLog.join("|").toStdString();
+    EXPECT_TRUE(TrafficLog.contains(path + " < 0d 0a")) << TrafficLog.join("|").toStdString();
 }
 
 }  // namespace
