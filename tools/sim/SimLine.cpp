@@ -100,6 +100,19 @@ void TSimLine::SetRequiredSpeed(int baud) {
     FRequiredSpeed = baud;
 }
 
+void TSimLine::SetDeaf(bool deaf) {
+    {
+        std::lock_guard guard(FLock);
+        FDeaf = deaf;
+    }
+    Wake();
+}
+
+bool TSimLine::Deaf() const {
+    std::lock_guard guard(FLock);
+    return FDeaf;
+}
+
 void TSimLine::Vanish() {
     Stop();
     FVanished = true;
@@ -179,21 +192,23 @@ void TSimLine::WriteToDriver(const QByteArray& bytes) {
 void TSimLine::Run() {
     while (!FStopping) {
         int timeout = -1;
+        short events = POLLIN;
         {
             std::lock_guard guard(FLock);
+            if (FDeaf) events = 0;
             if (!FPending.empty()) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     FPending.front().Due - FWorld.Clock().Now());
                 timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count() + 1));
             }
         }
-        pollfd fds[2] = {{FMaster, POLLIN, 0}, {FWake, POLLIN, 0}};
+        pollfd fds[2] = {{FMaster, events, 0}, {FWake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return;
         if (fds[1].revents & POLLIN) {
             uint64_t count = 0;
             [[maybe_unused]] auto got = ::read(FWake, &count, sizeof count);
         }
-        if (fds[0].revents & POLLIN) TakeInput();
+        if ((fds[0].revents & POLLIN) && !Deaf()) TakeInput();
         SendDue();
     }
 }

@@ -11,7 +11,7 @@
 // Every line has the same fault knobs, switched by tests: drop or garble the
 // next reply, answer late (a nominal delay scaled by the world's clock), fall
 // silent, understand only one speed (the speed the driver set on the line),
-// and vanish (the pseudo-terminal closes, the driver sees a hang-up).
+// stop reading (deaf), and vanish (the pseudo-terminal closes, the driver sees a hang-up).
 //
 // A protocol simulator derives from TSimLine, implements Receive and answers
 // through Reply. Threads: Receive runs on the line's own thread; Reply, the
@@ -60,6 +60,8 @@ public:
     void SetReplyDelay(std::chrono::milliseconds nominal);
     void SetSilent(bool silent);
     void SetRequiredSpeed(int baud);  // 0: any speed
+    // Stops reading the line: the driver's writes back up until they block.
+    void SetDeaf(bool deaf);
     void Vanish();
     bool Vanished() const { return FVanished; }
 
@@ -81,6 +83,7 @@ private:
     void Run();
     void Wake();
     void TakeInput();
+    bool Deaf() const;
     void SendDue();
     void WriteToDriver(const QByteArray& bytes);
     QByteArray Garbled(QByteArray bytes);
@@ -111,6 +114,7 @@ private:
     bool FGarbleNext = false;
     bool FSilent = false;
     int FRequiredSpeed = 0;
+    bool FDeaf = false;
     std::chrono::milliseconds FDelay{0};
 };
 

@@ -130,6 +130,19 @@ TEST_F(SimplePortTest, VanishedLineIsReportedOnceAndDisconnects) {
     EXPECT_TRUE(Reported()[0].contains(line.SlavePath())) << Reported()[0].toStdString();
 }
 
+TEST_F(SimplePortTest, SlowWriteThatCannotFinishIsReportedOnceAndDisconnects) {
+    TSimplePort port(line.Path());
+    line.SetDeaf(true);  // the line backs up until a write blocks past its time-out
+    const QString block(16384, QChar('X'));
+    for (int i = 0; i < 64 && port.Connected(); ++i) port.Send(block);
+    EXPECT_FALSE(port.Connected());
+    port.Send("AFTER");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Reported().size(), 1) << Reported().join("|").toStdString();
+    EXPECT_TRUE(Reported()[0].endsWith("Cannot write to serial port " + line.Path()))
+        << Reported()[0].toStdString();
+}
+
 TEST(LineSplitter, SplitsWhateverTheDeliveries) {
     const QString input = "AB\r\nC\r\r\nD";
     for (int cut = 0; cut <= input.size(); ++cut) {

@@ -86,6 +86,7 @@ TEST(SimLine, SlowFaultKnobsOfTheTextLinePeer) {
          [](const QByteArray& r) { return r.isEmpty(); }, ""},
         {"its speed", [](auto& l) { l.SetRequiredSpeed(19200); }, 9,
          [&](const QByteArray& r) { return r == pong; }, pong},
+        {"deaf", [](auto& l) { l.SetDeaf(true); }, 7, [](const QByteArray& r) { return r.isEmpty(); }, ""},
         {"vanish", [](auto& l) { l.Vanish(); }, 7, [](const QByteArray& r) { return r.isEmpty(); }, ""},
     };
     for (const auto& row : rows) {
