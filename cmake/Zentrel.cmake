@@ -50,13 +50,13 @@ endfunction()
 # One GoogleTest executable from the folder's *_test.cpp files, each test
 # registered with ctest. The shared main starts an offscreen QApplication
 # unless NO_QT is given. DATABASE makes every test need the test database
-# server (fixture database_server) and gives it ZENTREL_TEST_DB.
+# server (fixture database_server) and gives it ZENTREL_TEST_DB. A suite
+# labelled "tsan" joins the ThreadSanitizer build's target zentrel_tsan_tests.
 # Tests whose name holds "Slow" (they wait out a real time-out) get the label
-# "slow" as well. A suite labelled "tsan" also joins the ThreadSanitizer tree,
-# which builds only such suites (target zentrel_tsan_tests).
+# "slow" as well.
 function(zentrel_test_suite name)
   cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;DEPS;LABELS" ${ARGN})
-  if(ZENTREL_FUZZ OR (ZENTREL_TSAN AND NOT "tsan" IN_LIST ARG_LABELS))
+  if(ZENTREL_FUZZ)
     return()
   endif()
   if(NOT ARG_GLOBS)
@@ -87,6 +87,9 @@ function(zentrel_test_suite name)
     set(environment "ZENTREL_TEST_DB=${ZENTREL_TEST_DB_DIR}")
     set(fixtures FIXTURES_REQUIRED database_server)
   endif()
+  if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
+    add_dependencies(zentrel_tsan_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*" TEST_LIST ${name}_TESTS
     PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
@@ -104,9 +107,6 @@ function(zentrel_test_suite name)
     "  set_tests_properties(\${${name}_SLOW_TESTS} PROPERTIES LABELS \"${ARG_LABELS};slow\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
-  if(ZENTREL_TSAN)
-    add_dependencies(zentrel_tsan_tests ${name})
-  endif()
 endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])
@@ -136,4 +136,14 @@ function(zentrel_fuzzer name)
     COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# zentrel_finds_dravik(target)
+# The target opens libdravik.so by name: its run path looks beside the
+# program, then in the lib folder next to it (the build's layout), before
+# the normal library search; the library is built first.
+function(zentrel_finds_dravik target)
+  set_target_properties(${target} PROPERTIES
+    BUILD_RPATH "\$ORIGIN;\$ORIGIN/../lib" INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../lib")
+  add_dependencies(${target} dravik)
 endfunction()

@@ -60,6 +60,19 @@ def torch_net(convs, dense):
     return run
 
 
+def median_ms(net, x):
+    """Median milliseconds of net(x) over at least 3 s, after 3 warm-up calls."""
+    for _ in range(3):
+        net(x)
+    times, start = [], time.perf_counter()
+    while len(times) < 5 or time.perf_counter() - start < 3.0:
+        began = time.perf_counter()
+        net(x)
+        times.append(time.perf_counter() - began)
+    times.sort()
+    return times[len(times) // 2] * 1000
+
+
 def main():
     path, threads, sizes = sys.argv[1], int(sys.argv[2]), [int(s) for s in sys.argv[3:]]
     graph, convs, dense = scorer()
@@ -70,16 +83,7 @@ def main():
     net = torch_net(convs, dense)
     with torch.no_grad():
         for size in sizes:
-            x = torch.rand(1, 1, size, size)
-            for _ in range(3):
-                net(x)
-            times, start = [], time.perf_counter()
-            while len(times) < 5 or time.perf_counter() - start < 3.0:
-                began = time.perf_counter()
-                net(x)
-                times.append(time.perf_counter() - began)
-            times.sort()
-            print("torch %d %.4f" % (size, times[len(times) // 2] * 1000), flush=True)
+            print("torch %d %.4f" % (size, median_ms(net, torch.rand(1, 1, size, size))), flush=True)
 
 
 if __name__ == "__main__":

@@ -4,16 +4,14 @@
 // both times and the ratio scipy / ours.
 
 #include "imaging/filters/RankBackground.h"
+#include "common/PlateImage.h"
+#include "common/PythonPeer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
-#include <QProcess>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 namespace {
 
@@ -23,28 +21,8 @@ constexpr int Side = 2048;
 constexpr int HalfWidth = 25;
 constexpr int RankPosition = (2 * HalfWidth) * 20 / 100;  // 20 percent of the window
 
-// A plate photograph: a lit disk with a slow vignetting, round colonies and
-// camera noise.
 const TDoubleMatrix& PlateImage() {
-    static const TDoubleMatrix image = [] {
-        std::mt19937 gen(2024);
-        std::normal_distribution<double> noise(0.0, 3.0);
-        std::uniform_real_distribution<double> pos(300, Side - 300), radius(4, 18);
-        TDoubleMatrix m(Side, TDoubleVector(Side));
-        const double c = (Side - 1) / 2.0;
-        for (int i = 0; i < Side; ++i)
-            for (int j = 0; j < Side; ++j) {
-                const double d = std::hypot(i - c, j - c) / c;
-                m[i][j] = 60.0 + 80.0 * (1.0 - d * d) + noise(gen);
-            }
-        for (int k = 0; k < 400; ++k) {
-            const double x = pos(gen), y = pos(gen), r = radius(gen);
-            for (int i = int(y - r); i <= int(y + r); ++i)
-                for (int j = int(x - r); j <= int(x + r); ++j)
-                    if (std::hypot(i - y, j - x) <= r) m[i][j] = std::min(255.0, m[i][j] + 70.0);
-        }
-        return m;
-    }();
+    static const TDoubleMatrix image = bench::MakePlateImage(Side);
     return image;
 }
 
@@ -72,11 +50,6 @@ public:
 // Mean seconds of scipy's row-then-column rank filter over the image, or a
 // negative value when Python with scipy is not available.
 double ScipySeconds() {
-    QTemporaryFile file;
-    if (!file.open()) return -1.0;
-    for (const TDoubleVector& row : PlateImage())
-        file.write(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(double));
-    file.flush();
     const QString script = QStringLiteral(
         "import sys, time, numpy as np\n"
         "from scipy import ndimage\n"
@@ -91,10 +64,8 @@ double ScipySeconds() {
                                .arg(Side)
                                .arg(RankPosition)
                                .arg(2 * HalfWidth + 1);
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file.fileName()});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) return -1.0;
-    return python.readAllStandardOutput().trimmed().toDouble();
+    const std::optional<QByteArray> output = bench::RunPythonPeer(script, PlateImage());
+    return output ? output->trimmed().toDouble() : -1.0;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TByteMatrix ShrinkByteMatrix(const TByteMatrix& B, int factor) {
         for (size_t k = 0; k < cols; ++k) {
             uint64_t sum = 0;
             for (size_t y = i * f; y < (i + 1) * f; ++y)
-                for (size_t x = k * f; x < (k + 1) * f; ++x) sum += B[y][x];
+                for (size_t x = k * f; x < (k + 1) * f; ++x)
+                    if (x < B[y].size()) sum += B[y][x];
             result[i][k] = static_cast<uint8_t>(sum / (f * f));
         }
     }

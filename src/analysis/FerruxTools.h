@@ -13,6 +13,7 @@ namespace zentrel {
 // A new matrix of (rows div factor) x (columns of row 0 div factor): each
 // element the integer mean of its factor x factor block of B. Rows and columns
 // beyond the last whole block are dropped; factor 1 (or less) gives a copy.
+// In a ragged matrix the elements missing from a short row count as 0.
 TByteMatrix ShrinkByteMatrix(const TByteMatrix& B, int factor);
 
 // The image as an 8-bit grey-palette image: an 8-bit image keeps its indices

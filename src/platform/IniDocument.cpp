@@ -1,6 +1,7 @@
 #include "platform/IniDocument.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 
 #include "platform/AnsiCodec.h"
@@ -13,26 +14,6 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString DecodeBytes(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-        bytes.startsWith("\xEF\xBB\xBF")) {
-        auto encoding = QStringConverter::encodingForData(bytes);
-        QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-        return decoder(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? FromAnsi(bytes) : text;
-}
-
-// Byte-order marks left after decoding are not part of the first line.
-QString DecodeText(const QByteArray& bytes) {
-    QString text = DecodeBytes(bytes);
-    qsizetype marks = 0;
-    while (marks < text.size() && text[marks] == QChar(0xFEFF)) ++marks;
-    return text.mid(marks);
-}
-
 QString SingleLine(QString text) {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
@@ -42,32 +23,105 @@ QString SingleLine(QString text) {
 // Names are looked up as they are written.
 QString NameOf(const QString& name) { return SingleLine(name).trimmed(); }
 
+// The code unit of the given width at byte i, in the byte order of the file.
+char16_t UnitAt(const QByteArray& bytes, qsizetype i, int width, bool bigEndian) {
+    const auto byte = [&](qsizetype k) { return static_cast<char16_t>(uchar(bytes[k])); };
+    if (width == 1) return byte(i);
+    return bigEndian ? char16_t(byte(i) << 8 | byte(i + 1)) : char16_t(byte(i + 1) << 8 | byte(i));
+}
+
+// A line ends at CR LF, LF or a lone CR.
+struct TRawLine {
+    QByteArray Bytes;
+    QByteArray End;
+};
+
+std::vector<TRawLine> SplitLines(const QByteArray& bytes, int width, bool bigEndian) {
+    std::vector<TRawLine> lines;
+    qsizetype start = 0, i = 0;
+    const qsizetype last = bytes.size() - width;  // the last whole code unit starts here
+    while (i <= last) {
+        const char16_t unit = UnitAt(bytes, i, width, bigEndian);
+        if (unit != u'\r' && unit != u'\n') {
+            i += width;
+            continue;
+        }
+        qsizetype next = i + width;
+        if (unit == u'\r' && next <= last && UnitAt(bytes, next, width, bigEndian) == u'\n')
+            next += width;
+        lines.push_back({bytes.mid(start, i - start), bytes.mid(i, next - i)});
+        start = i = next;
+    }
+    if (start < bytes.size()) lines.push_back({bytes.mid(start), QByteArray()});
+    return lines;
+}
+
+// Each line is decoded on its own: a byte-order mark inside the file is text
+// (those before the first line are kept apart).
+constexpr auto LineFlags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+QString DecodeUtf8OrAnsi(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, LineFlags);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? FromAnsi(bytes) : text;
+}
+
 }  // namespace
+
+TIniDocument::TLine TIniDocument::NewLine(const QString& text) const {
+    TLine line;
+    line.Text = text;
+    line.Bytes = text.toUtf8();
+    line.End = "\r\n";
+    if (FEncoding != TEncoding::Utf8) {
+        QStringEncoder encoder(FEncoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                               : QStringConverter::Utf16BE);
+        line.Bytes = encoder(text);
+        line.End = encoder(QStringLiteral("\r\n"));
+    }
+    return line;
+}
 
 TIniDocument TIniDocument::Parse(const QByteArray& bytes) {
     TIniDocument doc;
-    const QStringList lines = DecodeText(bytes).split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString text = lines[i];
-        if (text.endsWith(u'\r')) text.chop(1);
-        if (i == lines.size() - 1 && text.isEmpty()) break;  // after the last line end
-        const QString trimmed = text.trimmed();
+    QByteArray mark;
+    if (bytes.startsWith("\xFF\xFE")) {
+        doc.FEncoding = TEncoding::Utf16LE;
+        mark = "\xFF\xFE";
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        doc.FEncoding = TEncoding::Utf16BE;
+        mark = "\xFE\xFF";
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        mark = "\xEF\xBB\xBF";
+    }
+    qsizetype body = 0;
+    while (!mark.isEmpty() && bytes.mid(body).startsWith(mark)) body += mark.size();
+    doc.FMarks = bytes.left(body);
+    const bool utf16 = doc.FEncoding != TEncoding::Utf8;
+    QStringDecoder utf16Decoder(doc.FEncoding == TEncoding::Utf16BE ? QStringConverter::Utf16BE
+                                                                    : QStringConverter::Utf16LE,
+                                LineFlags);
+    for (const TRawLine& raw : SplitLines(bytes.mid(body), utf16 ? 2 : 1,
+                                    doc.FEncoding == TEncoding::Utf16BE)) {
+        TLine line;
+        line.Bytes = raw.Bytes;
+        line.End = raw.End;
+        line.Text = utf16 ? utf16Decoder(raw.Bytes) : DecodeUtf8OrAnsi(raw.Bytes);
+        const QString trimmed = line.Text.trimmed();
         if (trimmed.startsWith(u'[')) {
             const qsizetype close = trimmed.indexOf(u']');
             const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            doc.FSections.push_back({name, text, {}});
+            doc.FSections.push_back({name, line, {}});
             continue;
         }
-        TLine line;
-        line.Text = text;
-        const qsizetype eq = text.indexOf(u'=');
+        const qsizetype eq = line.Text.indexOf(u'=');
         if (eq >= 0 && !trimmed.startsWith(u';')) {
             line.IsEntry = true;
-            line.Key = text.left(eq).trimmed();
-            line.Value = text.mid(eq + 1).trimmed();
+            line.Key = line.Text.left(eq).trimmed();
+            line.Value = line.Text.mid(eq + 1).trimmed();
         }
         if (doc.FSections.empty())
-            doc.FPreamble.push_back(text);
+            doc.FPreamble.push_back(line);
         else
             doc.FSections.back().Lines.push_back(line);
     }
@@ -75,13 +129,25 @@ TIniDocument TIniDocument::Parse(const QByteArray& bytes) {
 }
 
 QByteArray TIniDocument::Serialize() const {
-    QString text;
-    for (const QString& line : FPreamble) text += line + "\r\n";
+    std::vector<const TLine*> lines;
+    for (const TLine& line : FPreamble) lines.push_back(&line);
     for (const TSection& s : FSections) {
-        text += s.Header + "\r\n";
-        for (const TLine& line : s.Lines) text += line.Text + "\r\n";
+        lines.push_back(&s.Header);
+        for (const TLine& line : s.Lines) lines.push_back(&line);
     }
-    return text.toUtf8();
+    const qsizetype unit = FEncoding == TEncoding::Utf8 ? 1 : 2;
+    QByteArray bytes = FMarks;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // The file's last line may have had no line end; one follows it now,
+        // after the line's whole code units (half a UTF-16 unit is no text).
+        if (lines[i]->End.isEmpty() && i + 1 < lines.size()) {
+            const QByteArray& line = lines[i]->Bytes;
+            bytes += line.left(line.size() - line.size() % unit) + NewLine(QString()).End;
+        } else {
+            bytes += lines[i]->Bytes + lines[i]->End;
+        }
+    }
+    return bytes;
 }
 
 const TIniDocument::TSection* TIniDocument::FindSection(const QString& section) const {
@@ -132,11 +198,11 @@ TIniDocument::TSection& TIniDocument::AddSection(const QString& section) {
     // A blank line sets a new section apart from the text before it.
     if (!FSections.empty()) {
         auto& lines = FSections.back().Lines;
-        if (lines.empty() || !lines.back().Text.trimmed().isEmpty()) lines.push_back(TLine());
-    } else if (!FPreamble.empty() && !FPreamble.back().trimmed().isEmpty()) {
-        FPreamble.push_back(QString());
+        if (lines.empty() || !lines.back().Text.trimmed().isEmpty()) lines.push_back(NewLine({}));
+    } else if (!FPreamble.empty() && !FPreamble.back().Text.trimmed().isEmpty()) {
+        FPreamble.push_back(NewLine({}));
     }
-    FSections.push_back({section, "[" + section + "]", {}});
+    FSections.push_back({section, NewLine("[" + section + "]"), {}});
     return FSections.back();
 }
 
@@ -146,14 +212,21 @@ void TIniDocument::SetValue(const QString& section, const QString& key, const QS
     const QString text = SingleLine(value);
     TSection* s = FindSection(sectionName);
     if (!s) s = &AddSection(sectionName);
-    TLine line{keyName + "=" + text, true, keyName, text.trimmed()};
     if (const TLine* old = FindEntry(*s, keyName)) {
         auto& target = s->Lines[old - s->Lines.data()];
-        line.Key = target.Key;  // keeps the case it was first written with
-        line.Text = target.Key + "=" + text;
+        // The key keeps the case it was first written with, the line its end.
+        TLine line = NewLine(target.Key + "=" + text);
+        line.End = target.End;
+        line.IsEntry = true;
+        line.Key = target.Key;
+        line.Value = text.trimmed();
         target = line;
         return;
     }
+    TLine line = NewLine(keyName + "=" + text);
+    line.IsEntry = true;
+    line.Key = keyName;
+    line.Value = text.trimmed();
     auto lastEntry = std::find_if(s->Lines.rbegin(), s->Lines.rend(),
                                   [](const TLine& l) { return l.IsEntry; });
     s->Lines.insert(lastEntry.base(), line);

@@ -3,8 +3,11 @@
 // "[name]" line, each holding "key=value" lines. Sections and keys match
 // case-insensitively and keep the case they were written with; the first
 // matching section and key count. Lines that are neither (comments, blank
-// lines, text without "=") are kept as they are, and an unchanged line is
-// written back byte for byte.
+// lines, text without "=") are kept as they are.
+//
+// Every line keeps the bytes it was read from, its line end included (CR LF,
+// LF or a lone CR), so a change rewrites the lines it changes and no others:
+// a file that mixes encodings keeps every untouched byte.
 
 #include <QByteArray>
 #include <QString>
@@ -16,10 +19,12 @@ namespace zentrel {
 
 class TIniDocument {
 public:
-    // Reads UTF-8 (with or without byte-order mark), UTF-16 with a byte-order
-    // mark, and otherwise Windows-1252, the encoding older files were written in.
+    // A file with a UTF-16 byte-order mark is UTF-16; otherwise each line is
+    // read as UTF-8 when it is valid UTF-8, else as Windows-1252, the encoding
+    // older files were written in.
     static TIniDocument Parse(const QByteArray& bytes);
-    // UTF-8 without byte-order mark, lines ended by CR LF.
+    // The stored bytes of untouched lines; lines written through this object
+    // in UTF-16 for a UTF-16 file, else in UTF-8, ended by CR LF.
     QByteArray Serialize() const;
 
     std::optional<QString> Value(const QString& section, const QString& key) const;
@@ -35,6 +40,8 @@ public:
 
 private:
     struct TLine {
+        QByteArray Bytes;  // as stored, without the line end
+        QByteArray End;    // the stored line end; empty after the file's last line
         QString Text;
         bool IsEntry = false;
         QString Key;
@@ -42,16 +49,21 @@ private:
     };
     struct TSection {
         QString Name;
-        QString Header;
+        TLine Header;
         std::vector<TLine> Lines;
     };
+    enum class TEncoding { Utf8, Utf16LE, Utf16BE };
 
     TSection* FindSection(const QString& section);
     const TSection* FindSection(const QString& section) const;
     static const TLine* FindEntry(const TSection& s, const QString& key);
     TSection& AddSection(const QString& section);
+    // A line written through this object.
+    TLine NewLine(const QString& text) const;
 
-    std::vector<QString> FPreamble;
+    TEncoding FEncoding = TEncoding::Utf8;
+    QByteArray FMarks;  // byte-order marks before the first line
+    std::vector<TLine> FPreamble;
     std::vector<TSection> FSections;
 };
 

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSaveFile>
 
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 
 namespace zentrel {
 
@@ -92,16 +92,9 @@ QString TIniFile::ReadString(const QString& Section, const QString& Ident,
 }
 
 int TIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const {
-    const QString text = ReadString(Section, Ident, QString());
-    bool ok = false;
-    int value = 0;
-    if (text.startsWith(u'$'))
-        value = text.mid(1).toInt(&ok, 16);
-    else if (text.startsWith("0x", Qt::CaseInsensitive))
-        value = text.mid(2).toInt(&ok, 16);
-    else
-        value = text.toInt(&ok, 10);
-    return ok ? value : Default;
+    const QByteArray text = ReadString(Section, Ident, QString()).toLatin1();
+    return TextToInt32(std::string_view(text.constData(), static_cast<size_t>(text.size())))
+        .value_or(Default);
 }
 
 bool TIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const {
@@ -127,7 +120,7 @@ void TIniFile::WriteBool(const QString& Section, const QString& Ident, bool Valu
 }
 
 void TIniFile::WriteFloat(const QString& Section, const QString& Ident, double Value) {
-    WriteString(Section, Ident, QString::number(Value, 'g', QLocale::FloatingPointShortest));
+    WriteString(Section, Ident, FloatToText(Value));
 }
 
 bool TIniFile::SectionExists(const QString& Section) const {

@@ -3,10 +3,12 @@
 // as it is now, so a value written through one object is seen by the next
 // read of any other object on the same file; a missing file, section or key
 // gives the default, and reading never creates the file. Every write rewrites
-// the whole file atomically (a temporary file renamed over it); a write that
-// the file system refuses raises Exception. Values are text: Booleans are
-// written "1" and "0" and read true for any non-zero integer, numbers use "."
-// whatever the locale. An object made with InMemory keeps its settings in
+// the whole file atomically (a temporary file renamed over it), changing the
+// bytes of the lines it writes and no others; a write that the file system
+// refuses raises Exception. Values are text: Booleans are written "1" and "0"
+// and read true for any non-zero integer; integers are read as TextToInt32
+// reads them ("$FFFFFFFF" is -1); floats are written by FloatToText ("1E-5",
+// "0.3") and read with "." whatever the locale. An object made with InMemory keeps its settings in
 // memory only, for a run whose settings file cannot be used.
 // Every operation is safe to call from any thread.
 

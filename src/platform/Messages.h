@@ -8,11 +8,13 @@
 // closed returns false and is dropped. SendMessage delivers synchronously.
 // An error raised by a handler of a posted or cross-thread message is shown
 // in an error message box and the message answers 0; the program goes on.
-// Message numbers are the program's WM_USER-based numbers.
+// The numbers of messages between modules are in MessageNumbers.h.
 
 #include <QObject>
 #include <cstdint>
 #include <functional>
+
+#include "platform/MessageNumbers.h"
 
 namespace zentrel {
 
@@ -20,8 +22,6 @@ using HWND = int;  // 0 is no window
 using WPARAM = intptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
-
-constexpr unsigned WM_USER = 1024;
 
 using TMessageHandler = std::function<LRESULT(unsigned msg, WPARAM wParam, LPARAM lParam)>;
 

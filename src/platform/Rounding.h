@@ -7,8 +7,21 @@
 
 namespace zentrel {
 
+// NaN counts as 0; values beyond the 64-bit range give its ends.
 inline int64_t Round(double value) {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (std::isnan(value)) return 0;
+    if (value >= limit) return INT64_MAX;
+    if (value < -limit) return INT64_MIN;
     return static_cast<int64_t>(std::nearbyint(value));
+}
+
+// Round, then clamped to the 32-bit range.
+inline int32_t RoundToInt32(double value) {
+    const int64_t rounded = Round(value);
+    if (rounded > INT32_MAX) return INT32_MAX;
+    if (rounded < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(rounded);
 }
 
 // Round and clamp to the byte range 0..255.

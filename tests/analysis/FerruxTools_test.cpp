@@ -20,6 +20,13 @@ TEST(ShrinkByteMatrix, DropsPartialBlocksAndAveragesWholeOnes) {
     EXPECT_EQ(ShrinkByteMatrix({{1, 2}, {3, 5}}, 2), (TByteMatrix{{2}}));  // 11 div 4
 }
 
+// A short row of a ragged matrix used to be read past its end.
+TEST(ShrinkByteMatrix, RegressionMissingElementsOfARaggedMatrixCountAsZero) {
+    const TByteMatrix ragged = {{1, 2, 3, 4}, {5, 6}, {8, 8, 8, 8, 9}, {}};
+    // (1 + 2 + 5 + 6) / 4, (3 + 4) / 4; (8 + 8) / 4, (8 + 8) / 4.
+    EXPECT_EQ(ShrinkByteMatrix(ragged, 2), (TByteMatrix{{3, 1}, {4, 4}}));
+}
+
 TEST(SquareBitmap8, SquareInputIsKeptWithItsGreys) {
     TByteMatrix m(512, TByteVector(512));
     for (int i = 0; i < 512; ++i)

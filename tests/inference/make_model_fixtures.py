@@ -3,8 +3,9 @@
 
 Run from anywhere with Debian's python3-torch and python3-numpy installed:
     /usr/bin/python3 tests/inference/make_model_fixtures.py
-The files go to tests/fixtures/models/generated/ and are committed, so the
-test suite itself needs neither torch nor this script.
+The files go to tests/fixtures/models/generated/, the installed judge model
+to src/analysis/inference/models/; all are committed, so neither the build
+nor the test suite needs torch or this script.
 """
 
 import base64
@@ -16,15 +17,17 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-from modelgen.fixtures import FIXTURES, build, decoder  # noqa: E402
+from modelgen.fixtures import FIXTURES, INSTALLED, build, decoder  # noqa: E402
 from modelgen.graph import model_file  # noqa: E402
 
-OUT = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "models" / "generated"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+OUT = ROOT / "tests" / "fixtures" / "models" / "generated"
+INSTALLED_OUT = ROOT / "src" / "analysis" / "inference" / "models"
 
 
-def write(name, content):
+def write(name, content, folder=OUT):
     text = content if isinstance(content, str) else json.dumps(content, sort_keys=True, separators=(",", ":"))
-    (OUT / (name + ".json")).write_text(text)
+    (folder / (name + ".json")).write_text(text)
 
 
 def negatives(base):
@@ -61,6 +64,9 @@ def main():
     for seed, (stem, builder, dialect, options) in enumerate(FIXTURES, start=1):
         write(stem, model_file(build(builder, dialect, seed), dialect, seed, **options))
     negatives(model_file(build(decoder, "keras2", 99), "keras2", 99, plain=True))
+    INSTALLED_OUT.mkdir(parents=True, exist_ok=True)
+    for seed, (stem, builder, dialect, options) in enumerate(INSTALLED, start=1000):
+        write(stem, model_file(build(builder, dialect, seed), dialect, seed, **options), INSTALLED_OUT)
 
 
 if __name__ == "__main__":

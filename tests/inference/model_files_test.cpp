@@ -49,6 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
+// One-dimensional, recurrent and wrapper layers, against torch's Conv1d,
+// pooling, LSTM, GRU and Embedding with the weights laid out as Keras has them.
+INSTANTIATE_TEST_SUITE_P(
+    Sequence, ModelFileTest,
+    testing::Values("generated/conv1d.json", "generated/conv1d_k3.json", "generated/conv1d_stack_legacy.json",
+                    "generated/merge_permute.json", "generated/lstm.json", "generated/lstm_legacy.json",
+                    "generated/gru.json", "generated/cudnn.json", "generated/bidirectional.json",
+                    "generated/time_distributed.json", "generated/embedding.json", "generated/sequence_1.json",
+                    "generated/sequence_1000.json"),
+    [](const auto& info) {
+        std::string name = info.param.substr(info.param.find('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
+
 INSTANTIATE_TEST_SUITE_P(
     HandComputed, ModelFileTest,
     testing::Values("micro/identity_open.json", "micro/two_outputs.json", "micro/dense_3_1.json",
@@ -121,18 +135,52 @@ TEST(ModelFile, EpsilonBoundIsIncluded) {
     EXPECT_EQ(dravik.LoadModelFromChar(model.c_str(), true, 0.25f), 0);
 }
 
-TEST(ModelFile, ShiftedWindowOffsetFlagIsRefused) {
+struct OffsetFlagCase {
+    const char* file;
+    const char* flag;
+    const char* refusedLayer;  // null: the flag applies to no layer and the file loads
+};
+
+void PrintTo(const OffsetFlagCase& c, std::ostream* os) { *os << c.file << " " << c.flag; }
+
+class OffsetFlagTest : public testing::TestWithParam<OffsetFlagCase> {};
+
+// A true flag refuses a file only when one of its layers has windows of the
+// flagged kind, padding and input depth that the flag shifts (strided, or
+// `same` with an even size).
+TEST_P(OffsetFlagTest, RefusesOnlyLayersTheFlagAppliesTo) {
+    const OffsetFlagCase& c = GetParam();
     DravikLibrary dravik;
     dravik.CaptureLog();
-    const std::string text = ReadText(ModelPath("micro/identity_open.json"));
-    const std::string shifted = "{\"max_pooling_2d_same_offset\": true, " + text.substr(text.find('{') + 1);
-    EXPECT_EQ(dravik.LoadModelFromChar(shifted.c_str(), true, 0.001f), 0);
+    const std::string text = ReadText(ModelPath(c.file));
+    const std::string flagged = "{\"" + std::string(c.flag) + "\": true, " + text.substr(text.find('{') + 1);
+    const int id = dravik.LoadModelFromChar(flagged.c_str(), true, 0.001f);
+    if (!c.refusedLayer) {
+        EXPECT_EQ(id, 1) << DravikLibrary::Lines().back();
+        return;
+    }
+    EXPECT_EQ(id, 0);
     ASSERT_FALSE(DravikLibrary::Lines().empty());
-    EXPECT_EQ(DravikLibrary::Lines().back(),
-              "model files with shifted window offsets are not supported: max_pooling_2d_same_offset");
-    const std::string unshifted = "{\"max_pooling_2d_same_offset\": false, " + text.substr(text.find('{') + 1);
-    EXPECT_EQ(dravik.LoadModelFromChar(unshifted.c_str(), true, 0.001f), 2);
+    EXPECT_EQ(DravikLibrary::Lines().back(), "model files with shifted window offsets are not supported: " +
+                                                 std::string(c.flag) + " in layer " + c.refusedLayer);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LegacyFlags, OffsetFlagTest,
+    testing::Values(OffsetFlagCase{"micro/identity_open.json", "max_pooling_2d_same_offset", nullptr},
+                    OffsetFlagCase{"generated/pooling.json", "max_pooling_2d_same_offset", "max_same"},
+                    OffsetFlagCase{"generated/pooling.json", "max_pooling_2d_valid_offset", "max_valid"},
+                    OffsetFlagCase{"generated/pooling.json", "average_pooling_2d_same_offset", "avg_same"},
+                    OffsetFlagCase{"generated/pooling.json", "conv2d_same_offset_depth_1", nullptr},
+                    OffsetFlagCase{"generated/conv_padding.json", "conv2d_valid_offset_depth_1", nullptr},
+                    OffsetFlagCase{"generated/conv_padding.json", "conv2d_valid_offset_depth_2", "stride_valid"},
+                    OffsetFlagCase{"generated/conv_padding.json", "conv2d_same_offset_depth_2", "even_same"},
+                    OffsetFlagCase{"generated/depthwise_separable.json", "separable_conv2d_valid_offset_depth_2",
+                                   "separable_strided"}),
+    [](const auto& info) {
+        std::string file = std::string(info.param.file).substr(std::string(info.param.file).find('/') + 1);
+        return file.substr(0, file.find('.')) + "_" + info.param.flag;
+    });
 
 // Older converters store the weights of a nested model's layers under their
 // own names, without the outer model's name in front.

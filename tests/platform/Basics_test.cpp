@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
@@ -24,6 +26,23 @@ TEST(Rounding, ByteClampsInsteadOfWrapping) {
     EXPECT_EQ(RoundToByte(-1.0), 0);
     EXPECT_EQ(RoundToByte(127.5), 128);
     EXPECT_EQ(RoundToByte(std::nan("")), 0);
+}
+
+// A NaN or a value beyond the 64-bit range reaching Round was undefined
+// behaviour (x86 gave the most negative integer): NaN now counts as 0 and
+// the range's ends are kept.
+TEST(Rounding, RegressionNaNCountsAsZeroAndLargeValuesClamp) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, int64_t> cases[] = {
+        {std::nan(""), 0},   {inf, INT64_MAX},  {-inf, INT64_MIN},
+        {1e300, INT64_MAX},  {-1e300, INT64_MIN}, {-9223372036854775808.0, INT64_MIN},
+    };
+    for (auto [value, expected] : cases) EXPECT_EQ(Round(value), expected) << value;
+    const std::pair<double, int32_t> narrow[] = {
+        {3e9, INT32_MAX}, {-3e9, INT32_MIN}, {std::nan(""), 0}, {2147483646.5, 2147483646},
+        {-2.5, -2},
+    };
+    for (auto [value, expected] : narrow) EXPECT_EQ(RoundToInt32(value), expected) << value;
 }
 
 TEST(AnsiCodec, Windows1252RoundTrip) {

@@ -133,8 +133,8 @@ TEST_F(IniFileTest, ReadsAFileWrittenByHandAndKeepsItsOtherLines) {
                                      "Added=1\r\n"
                                      "no equals sign\r\n"
                                      "\r\n"
-                                     "[Motors]\r\n"
-                                     "Port=/dev/ttyUSB0\r\n"
+                                     "[Motors]\n"
+                                     "Port=/dev/ttyUSB0\n"
                                      "\r\n"
                                      "[Printer]\r\n"
                                      "Height=12\r\n"));
@@ -177,7 +177,86 @@ TEST_F(IniFileTest, OlderFilesInWindows1252AndUtf8FilesReadTheSame) {
     Put("\xEF\xBB\xBF[Main]\r\nName=Caf\xc3\xa9\r\n");
     EXPECT_EQ(ini.ReadString("MAIN", "name", ""), QString::fromUtf8("Caf\u00e9"));
     ini.WriteString("Main", "Other", QString::fromUtf8("\u00b5m"));
-    EXPECT_EQ(Contents(), QByteArray("[Main]\r\nName=Caf\xc3\xa9\r\nOther=\xc2\xb5m\r\n"));
+    EXPECT_EQ(Contents(), QByteArray("\xEF\xBB\xBF[Main]\r\nName=Caf\xc3\xa9\r\nOther=\xc2\xb5m\r\n"));
+}
+
+// The whole file used to be read as Windows-1252 as soon as one line was not
+// UTF-8, and every line written back as UTF-8: a UTF-8 line that nobody wrote
+// changed its bytes (c2 b0 became c3 82 c2 b0), and after a byte-order mark
+// an invalid byte became ef bf bd.
+TEST_F(IniFileTest, RegressionAWriteKeepsEveryByteOfTheLinesItDoesNotWrite) {
+    const QByteArray mixed = "[Main]\r\n"
+                             "Temp=25 \xc2\xb0" "C\r\n"
+                             "Old=25 \xb0" "C\r\n"
+                             "[Gizmo]\n"
+                             "Model=Duo\r"
+                             "Last=x";
+    const QString degrees = QString::fromUtf8("25 \u00b0C");
+    for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(mark.toHex().toStdString());
+        Put(mark + mixed);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Main", "Temp", ""), degrees);
+        EXPECT_EQ(ini.ReadString("Main", "Old", ""), degrees);
+        ini.WriteInteger("Gizmo", "Robot", 3);
+        EXPECT_EQ(Contents(), mark + mixed + "\r\nRobot=3\r\n");
+        ini.WriteString("Gizmo", "Model", "Solo");
+        EXPECT_EQ(Contents(), mark + QByteArray(mixed).replace("Duo", "Solo") + "\r\nRobot=3\r\n");
+        ini.DeleteKey("Main", "Temp");
+        EXPECT_EQ(ini.ReadString("Main", "Old", ""), degrees);
+        EXPECT_TRUE(Contents().startsWith(mark + "[Main]\r\nOld=25 \xb0" "C\r\n[Gizmo]\n"));
+    }
+}
+
+TEST_F(IniFileTest, Utf16FilesKeepTheirEncoding) {
+    const QString text = QString::fromUtf8("[Main]\r\nTemp=25 \u00b0C\r\n");
+    const QByteArray le = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()),
+                                                             text.size() * 2);
+    Put(le);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Main", "Temp", ""), QString::fromUtf8("25 \u00b0C"));
+    ini.WriteString("Main", "Unit", "mm");
+    const QString added = QStringLiteral("Unit=mm\r\n");
+    EXPECT_EQ(Contents(), le + QByteArray(reinterpret_cast<const char*>(added.utf16()), added.size() * 2));
+}
+
+// A lone carriage return did not end a line: the section was found with no keys.
+TEST_F(IniFileTest, RegressionCarriageReturnsAloneEndLines) {
+    Put("[Main]\rA=1\rB=$1F\r");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadSection("Main"), QStringList({"A", "B"}));
+    EXPECT_EQ(ini.ReadInteger("Main", "A", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Main", "B", 0), 31);
+}
+
+// Hexadecimal integers used to be read as signed numbers of the digits:
+// "$FFFFFFFF" was out of range (the default) and "$-10" was -16.
+TEST_F(IniFileTest, RegressionHexadecimalIntegersTakeAll32Bits) {
+    const std::pair<const char*, int> cases[] = {
+        {"$FFFFFFFF", -1},     {"$-10", 99},          {"-$10", -16},
+        {"$80000000", INT32_MIN}, {"$100000000", 99}, {"0xffffffff", -1},
+        {"2147483647", INT32_MAX}, {"2147483648", 99}, {"-2147483648", INT32_MIN},
+        {"+12", 12},           {"$", 99},             {"--1", 99},
+    };
+    TIniFile ini(path);
+    for (auto [stored, expected] : cases) {
+        Put(QByteArray("[N]\r\nV=") + stored + "\r\n");
+        EXPECT_EQ(ini.ReadInteger("N", "V", 99), expected) << stored;
+    }
+}
+
+// Floats used to be written in Qt's shortest form ("1e-05",
+// "0.30000000000000004", "1e+20").
+TEST_F(IniFileTest, RegressionFloatsAreWrittenInTheProgramsNumberFormat) {
+    const std::pair<double, const char*> cases[] = {
+        {1e-5, "1E-5"}, {0.1 + 0.2, "0.3"}, {1e20, "1E20"}, {-2.5, "-2.5"}, {1e15, "1E15"},
+    };
+    TIniFile ini(path);
+    for (auto [value, text] : cases) {
+        ini.WriteFloat("N", "V", value);
+        EXPECT_EQ(ini.ReadString("N", "V", ""), text);
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "V", 0), QByteArray(text).toDouble());
+    }
 }
 
 TEST_F(IniFileTest, RegressionLineBreakInAValueCannotAddSectionsOrKeys) {

@@ -36,10 +36,33 @@ void PaintOn(QImage& image, const std::function<void(QPainter&)>& paint) {
     ByteMatrixToBitmap(BitmapToByteMatrix(colour.convertToFormat(QImage::Format_BGR888)), image);
 }
 
+// Paints on the canvas; an image canvas goes through PaintOn, so that 8-bit
+// images, which Qt's painter refuses, are painted too.
+void PaintOnCanvas(QPaintDevice* canvas, const std::function<void(QPainter&)>& paint) {
+    if (canvas->devType() == QInternal::Image) {
+        PaintOn(*static_cast<QImage*>(canvas), paint);
+        return;
+    }
+    QPainter painter(canvas);
+    paint(painter);
+}
+
 // Inverts every byte of the pixel at (x, y) that carries colour.
 void XorPixel(QImage& bitmap, int bits, int x, int y) {
     uchar* p = bitmap.scanLine(y) + (bits / 8) * x;
     for (int i = 0; i < std::min(bits / 8, 3); ++i) p[i] ^= 0xFF;
+}
+
+// Exclusive-or lines on the pixel bytes: column x over rows top .. bottom - 1,
+// row y over columns left .. right - 1, each clipped to the image.
+void XorColumn(QImage& bitmap, int bits, int x, int top, int bottom) {
+    if (x < 0 || x >= bitmap.width()) return;
+    for (int y = std::max(top, 0); y < std::min(bottom, bitmap.height()); ++y) XorPixel(bitmap, bits, x, y);
+}
+
+void XorRow(QImage& bitmap, int bits, int y, int left, int right) {
+    if (y < 0 || y >= bitmap.height()) return;
+    for (int x = std::max(left, 0); x < std::min(right, bitmap.width()); ++x) XorPixel(bitmap, bits, x, y);
 }
 
 void FillWhite(QPainter& painter, const QRect& r) {
@@ -105,15 +128,18 @@ double DrawImageFitted(const QImage& bitmap, QImage& target, int mode, int cross
                 FillWhite(painter, Edges(-1, b, W, H));
         }
         painter.drawImage(t, bitmap);
-        if (markerX != 0 || markerY != 0) {
-            painter.setPen(Qt::yellow);
-            painter.setBrush(Qt::yellow);
-            painter.drawEllipse(map(markerX, markerY), 5, 5);
-        }
     });
+    // The cross first: the marker covers it.
     if (crossX != 0 || crossY != 0) {
         const QPoint c = map(crossX, crossY);
         DrawXorCross(target, c.x(), c.y());
+    }
+    if (markerX != 0 || markerY != 0) {
+        PaintOn(target, [&](QPainter& painter) {
+            painter.setPen(Qt::yellow);
+            painter.setBrush(Qt::yellow);
+            painter.drawEllipse(map(markerX, markerY), 5, 5);
+        });
     }
     if (targetRect) *targetRect = t;
     return scale;
@@ -124,10 +150,8 @@ void DrawXorCross(QImage& bitmap, int x, int y) {
     if (bits == 0) return;
     // Two separate lines, as a pen in exclusive-or mode draws them: the pixel
     // where they cross is inverted twice.
-    if (x >= 0 && x < bitmap.width())
-        for (int yy = 0; yy < bitmap.height(); ++yy) XorPixel(bitmap, bits, x, yy);
-    if (y >= 0 && y < bitmap.height())
-        for (int xx = 0; xx < bitmap.width(); ++xx) XorPixel(bitmap, bits, xx, y);
+    XorColumn(bitmap, bits, x, 0, bitmap.height());
+    XorRow(bitmap, bits, y, 0, bitmap.width());
 }
 
 QImage MakeThumbnail(const QImage& bitmap, int size) {
@@ -177,38 +201,51 @@ QPoint TFittedImage::MapPoint(double x, double y) const {
 }
 
 void TFittedImage::Draw() {
-    QPainter painter(Canvas);
-    FillWhite(painter, Frame);
-    painter.drawImage(Target, Bitmap);
+    PaintOnCanvas(Canvas, [&](QPainter& painter) {
+        FillWhite(painter, Frame);
+        painter.drawImage(Target, Bitmap);
+    });
+}
+
+QPoint TFittedImage::TargetCentre() const {
+    return QPoint(Target.left() + int(Round(Target.width() / 2.0)),
+                  Target.top() + int(Round(Target.height() / 2.0)));
 }
 
 void TFittedImage::DrawCross() {
+    const QPoint c = TargetCentre();
+    const int right = Target.left() + Target.width(), bottom = Target.top() + Target.height();
+    if (Canvas->devType() == QInternal::Image) {
+        auto& image = *static_cast<QImage*>(Canvas);
+        if (const int bits = PixelBits(image)) {
+            XorColumn(image, bits, c.x(), Target.top(), bottom);
+            XorRow(image, bits, c.y(), Target.left(), right);
+            return;
+        }
+    }
     QPainter painter(Canvas);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(QPen(Qt::white, 1));
-    const int cx = Target.left() + int(Round(Target.width() / 2.0));
-    const int cy = Target.top() + int(Round(Target.height() / 2.0));
-    // The end points are left out, as the lines run up to the target's edges.
-    painter.drawLine(cx, Target.top(), cx, Target.top() + Target.height() - 1);
-    painter.drawLine(Target.left(), cy, Target.left() + Target.width() - 1, cy);
+    painter.drawLine(c.x(), Target.top(), c.x(), bottom - 1);
+    painter.drawLine(Target.left(), c.y(), right - 1, c.y());
 }
 
 void TFittedImage::DrawMarker(double x, double y, TColor colour) {
     if (x == 0 && y == 0) return;
-    QPainter painter(Canvas);
-    painter.setPen(ToQColor(colour));
-    painter.setBrush(ToQColor(colour));
-    painter.drawEllipse(MapPoint(x, y), 5, 5);
+    PaintOnCanvas(Canvas, [&](QPainter& painter) {
+        painter.setPen(ToQColor(colour));
+        painter.setBrush(ToQColor(colour));
+        painter.drawEllipse(MapPoint(x, y), 5, 5);
+    });
 }
 
 void TFittedImage::DrawCircle(double radius, TColor colour) {
-    QPainter painter(Canvas);
-    painter.setPen(ToQColor(colour));
-    painter.setBrush(Qt::NoBrush);
     const int r = int(Round(radius * Scale));
-    const QPoint centre(Target.left() + int(Round(Target.width() / 2.0)),
-                        Target.top() + int(Round(Target.height() / 2.0)));
-    painter.drawEllipse(centre, r, r);
+    PaintOnCanvas(Canvas, [&](QPainter& painter) {
+        painter.setPen(ToQColor(colour));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(TargetCentre(), r, r);
+    });
 }
 
 }  // namespace zentrel

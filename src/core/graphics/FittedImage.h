@@ -33,7 +33,8 @@ QRect StretchFittedRect(const QImage& bitmap, QPainter& canvas, const QRect& fra
 
 // Fits the image into the whole target image, fills the uncovered margins white,
 // stretches the image in, draws an exclusive-or cross at the mapped cross point
-// and a yellow dot of radius 5 at the mapped marker point (each unless (0, 0)).
+// and then a yellow dot of radius 5 at the mapped marker point (each unless
+// (0, 0)), so the marker covers the cross.
 // Answers the scale and, when asked, the target rectangle.
 double DrawImageFitted(const QImage& bitmap, QImage& target, int mode, int crossX = 0, int crossY = 0,
                        QRect* targetRect = nullptr, int markerX = 0, int markerY = 0);
@@ -54,7 +55,9 @@ void DrawGraphicFitted(const QImage& graphic, QImage& bitmap);
 // Sizes the label's picture to the label, then DrawGraphicFitted.
 void ShowGraphicInImage(const QImage& graphic, QLabel& image);
 
-// An image placed in a frame on a paint device.
+// An image placed in a frame on a paint device. It draws on any canvas: an
+// 8-bit image canvas, which Qt's painter refuses, is drawn on through a 32-bit
+// copy whose rounded channel means become its bytes again.
 struct TFittedImage {
     QImage Bitmap;
     double Scale = 1.0;
@@ -70,13 +73,16 @@ struct TFittedImage {
     QPoint MapPoint(double x, double y) const;
     // The frame filled white, then the image stretched into the target.
     void Draw();
-    // White exclusive-or lines through the centre of the target, across it
-    // (on 32-bit canvases).
+    // White exclusive-or lines through the centre of the target, across it.
     void DrawCross();
     // A filled circle of radius 5 around the mapped point; nothing for (0, 0).
     void DrawMarker(double x, double y, TColor colour);
     // A circle of the image radius times the scale around the target's centre.
     void DrawCircle(double radius, TColor colour);
+
+private:
+    // (left + round(width / 2), top + round(height / 2)) of the target.
+    QPoint TargetCentre() const;
 };
 
 }  // namespace zentrel

@@ -195,7 +195,7 @@ void DoubleMatrixToRawBitmap(const TDoubleMatrix& matrix, QImage& bitmap) {
     for (std::size_t y = 0; y < matrix.size(); ++y) {
         values[y].resize(matrix[y].size());
         std::transform(matrix[y].begin(), matrix[y].end(), values[y].begin(),
-                       [](double v) { return static_cast<int32_t>(Round(v)); });
+                       RoundToInt32);
     }
     IntMatrixToBitmap(values, bitmap);
 }

@@ -64,7 +64,8 @@ QImage DoubleMatrixAsBitmap(const TDoubleMatrix& matrix);
 // raw pixel (0x??RRGGBB).
 void IntMatrixToBitmap(const TIntMatrix& matrix, QImage& bitmap);
 QImage IntMatrixAsBitmap(const TIntMatrix& matrix);
-// Each value rounded to Int32, then IntMatrixToBitmap.
+// Each value rounded and clamped to the Int32 range (NaN gives 0), then
+// IntMatrixToBitmap.
 void DoubleMatrixToRawBitmap(const TDoubleMatrix& matrix, QImage& bitmap);
 
 // A new 24-bit image: the grey values of the image mapped through PseudoColorTable.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <algorithm>
 
 #include "core/streams/Streams.h"
@@ -64,8 +65,21 @@ void ListFiles(const QString& folder, const QString& mask, QStringList& list) {
 }
 
 void AddFileNames(const QString& folder, const QString& mask, QStringList& list) {
-    QDir dir(folder);
-    list.append(dir.entryList(QStringList{mask}, QDir::Files | QDir::Hidden, QDir::Name));
+    // As on the desktop, a mask ending in ".*" also matches the name without
+    // an extension, so "*.*" matches every file.
+    QStringList masks{mask};
+    if (mask.endsWith(QStringLiteral(".*"))) masks << mask.chopped(2);
+    list.append(QDir(folder).entryList(masks, QDir::Files | QDir::Hidden, QDir::Name));
+}
+
+void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly) {
+    QSaveFile file(fileName);
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+        file.write(bytes) == bytes.size() && file.commit();
+    if (!written)
+        throw EFCreateError(QString("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 }
 
 void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName) {

@@ -27,12 +27,19 @@ QString NormalizeFolder(const QString& folder);
 QString NextFreeName(const QString& folder, const QString& prefix, const QString& suffix,
                      int digits);
 // The names (without folder) of the files in the folder that match the mask;
-// subfolders are not searched. ListFiles clears the list first.
+// subfolders are not searched. A mask ending in ".*" also matches names
+// without an extension ("*.*" matches every file). ListFiles clears the list
+// first.
 void ListFiles(const QString& folder, const QString& mask, QStringList& list);
 void AddFileNames(const QString& folder, const QString& mask, QStringList& list);
 // One line per row, values in the FloatToAnsi form joined by ",", lines ended
 // by CR LF; raises EFCreateError when the file cannot be created.
 void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName);
+// Replaces the file's content as a whole: the bytes go to a temporary file
+// beside it, which then takes the file's name, so a failed write never
+// leaves a cut file. ownerOnly gives the file the mode 0600. Raises
+// EFCreateError with the cause when the file cannot be written.
+void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly);
 // The serial devices of the device folder (/dev): ttyS, ttyUSB and ttyACM
 // followed only by digits, as full paths, each kind in ascending number; then
 // the links in the folder named by ZENTREL_SIM_PORTS (the simulated

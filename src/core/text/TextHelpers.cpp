@@ -9,19 +9,6 @@ namespace zentrel {
 
 namespace {
 
-// "1.5e-05" -> "1.5E-5", "2.5e+20" -> "2.5E20", "inf" -> "INF".
-QByteArray TidyExponent(QByteArray text) {
-    text = text.toUpper();
-    const qsizetype e = text.indexOf('E');
-    if (e < 0) return text;
-    QByteArray mantissa = text.left(e);
-    QByteArray exponent = text.mid(e + 1);
-    const bool negative = exponent.startsWith('-');
-    if (negative || exponent.startsWith('+')) exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.startsWith('0')) exponent.remove(0, 1);
-    return mantissa + 'E' + (negative ? "-" : "") + exponent;
-}
-
 bool InSet(const TCharSet& set, QChar c) {
     return c.unicode() < 256 && set.test(c.unicode());
 }
@@ -34,33 +21,6 @@ Text PadFront(const Text& text, int n, char fill) {
     return Text(n - text.size(), fill) + text;
 }
 
-// Reads an optionally signed integer in base 10, or base 16 after "$" or "0x".
-bool ParseInteger(std::string_view digits, int32_t& value) {
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    int base = 10;
-    if (digits.starts_with('$')) {
-        base = 16;
-        digits.remove_prefix(1);
-    } else if (digits.starts_with("0x") || digits.starts_with("0X")) {
-        base = 16;
-        digits.remove_prefix(2);
-    }
-    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return false;
-    int64_t magnitude = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-    if (error != std::errc() || end != digits.data() + digits.size()) return false;
-    const int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<int32_t>::min() ||
-        signedValue > std::numeric_limits<int32_t>::max())
-        return false;
-    value = static_cast<int32_t>(signedValue);
-    return true;
-}
-
 }  // namespace
 
 TCharSet CharSet(const QString& characters) {
@@ -69,15 +29,6 @@ TCharSet CharSet(const QString& characters) {
         if (c.unicode() < 256) set.set(c.unicode());
     return set;
 }
-
-QByteArray FloatToAnsi(double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
-                                std::chars_format::general, 15);
-    return TidyExponent(QByteArray(buffer, result.ptr - buffer));
-}
-
-QString FloatToText(double value) { return FromAnsi(FloatToAnsi(value)); }
 
 QString PadZeros(const QString& text, int n) { return PadFront(text, n, '0'); }
 
@@ -113,20 +64,29 @@ int32_t AnsiToInt(const QByteArray& text) {
         return 0;
     std::string_view digits(text.constData(), static_cast<size_t>(text.size()));
     while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-    int32_t value = 0;
-    if (!ParseInteger(digits, value))
+    const std::optional<int32_t> value = TextToInt32(digits);
+    if (!value)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(FromAnsi(text)));
-    return value;
+    return *value;
 }
 
 double ValFloat(const QString& text) {
     if (text.isEmpty()) return 0.0;
-    QByteArray bytes = text.toLatin1();
-    qsizetype start = 0;
-    while (start < bytes.size() && bytes[start] == ' ') ++start;
-    if (start < bytes.size() && bytes[start] == '+') ++start;
-    const char* first = bytes.constData() + start;
-    const char* last = bytes.constData() + bytes.size();
+    const QByteArray bytes = text.toLatin1();
+    return ValFloat(QLatin1StringView(bytes));
+}
+
+double ValFloat(QLatin1StringView bytes) {
+    if (bytes.isEmpty()) return 0.0;
+    const char* first = bytes.data();
+    const char* last = first + bytes.size();
+    while (first < last && *first == ' ') ++first;
+    // One sign at most: "+" is skipped here, "-" is read by from_chars.
+    if (first < last && *first == '+') {
+        ++first;
+        if (first < last && *first == '-')
+            throw EConvertError(QStringLiteral("Error Converting Floting point string"));
+    }
     const bool onlyNumberCharacters = std::all_of(first, last, [](char c) {
         return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
     });

@@ -4,11 +4,13 @@
 // Windows-1252 bytes.
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <bitset>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"  // FloatToAnsi, FloatToText
 
 namespace zentrel {
 
@@ -22,13 +24,6 @@ public:
 using TCharSet = std::bitset<256>;
 TCharSet CharSet(const QString& characters);
 
-// The shortest general form with up to 15 significant digits: fixed notation
-// unless the decimal exponent is below -4 or 15 and above; the exponent is
-// written as "E", a "-" only for negative exponents and no leading zeros
-// (1E-5, 2.5E20).
-QString FloatToText(double value);
-QByteArray FloatToAnsi(double value);
-
 // Zeros or blanks put in front until the length is at least n.
 QString PadZeros(const QString& text, int n);
 QByteArray PadZerosAnsi(const QByteArray& text, int n);
@@ -41,13 +36,16 @@ QByteArray FitAnsiString(const QByteArray& text, char fill, int n, bool cut);
 std::vector<QByteArray> SplitAnsiString(const QByteArray& text, const TCharSet& separators);
 
 // 0 for a text of only blanks and control characters; otherwise the whole
-// text as an integer (leading blanks allowed, trailing ones not; "$" or "0x"
-// for hexadecimal), else EConvertError.
+// text as TextToInt32 reads it (leading blanks allowed, trailing ones not),
+// else EConvertError.
 int32_t AnsiToInt(const QByteArray& text);
 // 0 for an empty text; otherwise the whole text as a number with "." as the
 // decimal separator (leading blanks allowed), else EConvertError with the
 // text "Error Converting Floting point string".
 double ValFloat(const QString& text);
+// The same for text that is already single bytes (Latin-1 or ASCII), without
+// a conversion: for long lists of numbers.
+double ValFloat(QLatin1StringView text);
 
 // The trimmed text is not empty and every character of the text is a digit.
 bool IsDigits(const QString& text);

@@ -118,12 +118,19 @@ TChunks TMultiThread::SplitItems(int Count, int NumberOfThreads, int ChunkSize) 
 
 void TMultiThread::Run(int Count, TOnTerminate OnTerminateProc, int ChunkSize) {
     if (!ProcessItem) return;
-    OnTerminate = std::move(OnTerminateProc);
+    Start(Count, std::move(OnTerminateProc), ChunkSize, false);
+}
+
+void TMultiThread::Start(int Count, TOnTerminate OnTerminateProc, int ChunkSize, bool waiting) {
+    // The earlier run is stopped while its own end callback is stored: its
+    // end report goes to that callback, never to this run's.
     Stop();
     std::vector<TItemThread*> woken;
     bool postEnd = false;
     {
         std::lock_guard guard(Lock);
+        OnTerminate = std::move(OnTerminateProc);
+        RunAndWaitMode = waiting;
         Total = std::max(0, Count);
         FChunks = SplitItems(Total, FNumberOfThreads, ChunkSize);
         CurrentChunk = 0;
@@ -135,6 +142,7 @@ void TMultiThread::Run(int Count, TOnTerminate OnTerminateProc, int ChunkSize) {
         RunningThreads = static_cast<int>(woken.size());
         // A run without items has no worker to report its end.
         postEnd = woken.empty() && !RunAndWaitMode;
+        if (postEnd) FEndReceivers.push_back(OnTerminate);
     }
     for (auto& t : Threads) t->Count = 0;
     for (auto* t : woken) {
@@ -149,19 +157,17 @@ void TMultiThread::RunAndWait(int Count, TOnTerminate OnTerminateProc, int Chunk
     // Without a callback there is no run, so nothing of an earlier run (its
     // end callback, its error) may be reported again.
     if (!ProcessItem) return;
-    {
-        std::lock_guard guard(Lock);
-        RunAndWaitMode = true;
-    }
-    Run(Count, std::move(OnTerminateProc), ChunkSize);
+    Start(Count, std::move(OnTerminateProc), ChunkSize, true);
     WaitAllIdle();
     std::exception_ptr failure;
+    TOnTerminate onTerminate;
     {
         std::lock_guard guard(Lock);
         RunAndWaitMode = false;
         failure = FFailure;
+        onTerminate = OnTerminate;
     }
-    if (OnTerminate) OnTerminate(!failure);
+    if (onTerminate) onTerminate(!failure);
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -198,7 +204,10 @@ void TMultiThread::CountOut() {
     {
         std::lock_guard guard(Lock);
         if (RunningThreads <= 0) return;
-        if (--RunningThreads == 0 && !RunAndWaitMode) message = Aborted ? WM_RUNABORTED : WM_RUNDONE;
+        if (--RunningThreads == 0 && !RunAndWaitMode) {
+            message = Aborted ? WM_RUNABORTED : WM_RUNDONE;
+            FEndReceivers.push_back(OnTerminate);
+        }
     }
     if (message != 0) PostMessage(Handle(), message);
 }
@@ -257,7 +266,14 @@ void TMultiThread::ProgressTick() {
 
 LRESULT TMultiThread::WndProc(unsigned msg, WPARAM, LPARAM) {
     if (msg != WM_RUNDONE && msg != WM_RUNABORTED) return 0;
-    if (OnTerminate) OnTerminate(msg == WM_RUNDONE);
+    TOnTerminate receiver;
+    {
+        std::lock_guard guard(Lock);
+        if (FEndReceivers.empty()) return 0;
+        receiver = std::move(FEndReceivers.front());
+        FEndReceivers.pop_front();
+    }
+    if (receiver) receiver(msg == WM_RUNDONE);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 // and RunAndWait raises the error again in its caller.
 
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ public:
 
     // Starts a run and returns at once; does nothing while ProcessItem is unset.
     // ChunkSize 0 gives one share per worker, else chunks of ChunkSize items.
+    // A run still going is stopped first; its end (aborted) still reaches
+    // its own end callback, not this run's.
     void Run(int Count, TOnTerminate OnTerminateProc = nullptr, int ChunkSize = 0);
     // Runs and waits until every worker is idle, then calls OnTerminate with
     // true (also after Stop). When a callback raised an error, OnTerminate
@@ -89,6 +92,9 @@ public:
 private:
     friend class TItemThread;
 
+    // Stops the earlier run, then starts this one; waiting runs report their
+    // end to their caller, the others through the hidden window.
+    void Start(int Count, TOnTerminate OnTerminateProc, int ChunkSize, bool waiting);
     bool TakeChunk(int& Index, int& Size);
     void CountOut();
     void RecordFailure(int ThreadNum, int Index, int Size, std::exception_ptr error);
@@ -101,8 +107,12 @@ private:
     std::vector<std::unique_ptr<TItemThread>> Threads;
     std::unique_ptr<TMessageWindow> FWindow;
     std::unique_ptr<QTimer> Timer;
-    mutable std::mutex Lock;  // guards the chunk hand-out, RunningThreads and the failure
+    mutable std::mutex Lock;  // guards the chunk hand-out, RunningThreads, the failure and the end callbacks
     TOnTerminate OnTerminate;
+    // The end callback of each run whose end message is posted and not yet
+    // handled, in posting order: a run's end reaches its own callback even
+    // when a later run has started meanwhile.
+    std::deque<TOnTerminate> FEndReceivers;
     TChunks FChunks;
     int CurrentChunk = 0;
     int RunningThreads = 0;

@@ -11,6 +11,7 @@
 #include "core/streams/Streamtools.h"
 #include "core/services/Syslogger.h"
 #include "core/text/TextHelpers.h"
+#include "imaging/cache/RoomFiles.h"
 
 namespace zentrel {
 
@@ -35,9 +36,7 @@ TCache::TCache(const QString& Folder) : FFolder(Folder) {
 
 void TCache::LoadRoomFile(const QString& fileName) {
     try {
-        TMemoryStream bytes;
-        bytes.LoadFromFile(fileName);
-        FItems.push_back(TPlateHistory::CreateFromStream(bytes));
+        FItems.push_back(ReadRoomFile(fileName));
     } catch (const Exception& e) {
         LogCacheError(QStringLiteral("%1 skipped: %2").arg(fileName, e.Message()));
     }

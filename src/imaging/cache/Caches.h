@@ -123,8 +123,8 @@ public:
     static constexpr int32_t StreamVersion = 1;
 
     // Reads every file of Folder (not its subfolders) as one room, in name
-    // order; a file that cannot be read is logged and skipped. A missing
-    // folder is created.
+    // order (ReadRoomFile); a file that is no room of its name is logged and
+    // left alone. A missing folder is created.
     explicit TCache(const QString& Folder);
 
     QString Folder() const { return FFolder; }

@@ -68,7 +68,32 @@ bool WritePng(const QImage& rows, bool palette, const std::vector<png_color>& co
 
 TPngImage::TPngImage(const QImage& image) : FImage(image) {}
 
+namespace {
+
+// Why libpng would not write the keyword as it is (it cuts, drops and
+// replaces characters); empty when it can.
+QString KeywordFault(const QByteArray& keyword) {
+    if (keyword.isEmpty() || keyword.size() > 79) return QStringLiteral("it must have 1 to 79 characters");
+    for (char c : keyword) {
+        const auto code = static_cast<uchar>(c);
+        if (code < 32 || (code > 126 && code < 161))
+            return QStringLiteral("it holds the character code %1, which is no printable Latin-1").arg(code);
+    }
+    if (keyword.startsWith(' ') || keyword.endsWith(' ') || keyword.contains("  "))
+        return QStringLiteral("it begins or ends with a blank or holds two blanks in a row");
+    return QString();
+}
+
+}  // namespace
+
 void TPngImage::AddText(const QByteArray& keyword, const QByteArray& text) {
+    const QString fault = KeywordFault(keyword);
+    if (!fault.isEmpty())
+        throw Exception(QStringLiteral("The PNG text keyword \"%1\" cannot be written: %2")
+                            .arg(QString::fromLatin1(keyword), fault));
+    if (text.contains('\0'))
+        throw Exception(QStringLiteral("The PNG text \"%1\" cannot be written: it holds a zero byte")
+                            .arg(QString::fromLatin1(keyword)));
     FTexts.emplace_back(keyword, text);
 }
 

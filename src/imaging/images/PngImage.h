@@ -18,7 +18,10 @@ class TPngImage {
 public:
     explicit TPngImage(const QImage& image);
 
-    // keyword: 1 to 79 Latin-1 characters; text: bytes in the ANSI code page.
+    // keyword: 1 to 79 printable Latin-1 characters, without a blank at
+    // either end or two in a row; text: bytes in the ANSI code page, without
+    // a zero byte. Raises Exception, adding nothing, for a keyword or text
+    // that a PNG file cannot hold unchanged.
     void AddText(const QByteArray& keyword, const QByteArray& text);
 
     const QImage& Image() const { return FImage; }

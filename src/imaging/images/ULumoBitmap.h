@@ -60,6 +60,28 @@ public:
     // Stretches an image that is not 512 x 512 to 512 x 512.
     void Resize512();
 
+    // Measures (distances from the centre ((Width - 1)/2, (Height - 1)/2),
+    // as in RadialProfiles.h).
+    // 256 counts: entry v is the number of pixels of grey v.
+    TIntVector Histo() const;
+    // 256 entries: the sum of the rounded distances of the pixels of grey v,
+    // div their number; 0 for greys that do not occur.
+    TIntVector AverageRadiusHisto() const;
+    TIntVector IntensityDistribution() const;         // RadialMeanProfile of the pixels
+    TSingleVector IntensityDistributionNorm1() const;  // RadialMeanProfileNorm1 of the pixels
+    // [Height][Width]: 240 where bit 4 (value 16) of the grey is set, else 0.
+    TByteMatrix AsOddEvenMatrix() const;
+
+    // Geometry in place.
+    // Halves the image max(Ntimes, 1) times with HalveByteImage.
+    void HalfSize(int32_t Ntimes);
+    // Sets to 0 every pixel farther from the centre than
+    // min(Width - 1, Height - 1)/2.
+    void CutCorners();
+    // Moves the picture dx columns right and dy rows down (negative: left or
+    // up) and fills what is uncovered with 0.
+    void Shift(int32_t dx, int32_t dy);
+
     // Streams (little-endian): width, height and pixels; the pixels alone;
     // the pixels through zlib. Readers never trust a size from the stream: a
     // negative or too large size, a short block or damaged compressed data
@@ -145,6 +167,11 @@ public:
     // The pseudo-colour rendering as a 24-bit PNG, with the texts whenever
     // hdr.Decades is not 0.
     TPngImage AsPseudoColorPng() const;
+
+    // A new image of the same size with the picture turned a degrees
+    // counter-clockwise about the centre, sampled bilinearly in Singles;
+    // parts that come from outside the picture are 0. Its hdr is all zero.
+    std::unique_ptr<TSampleBitmap> Rotated(float a) const;
 
     THDRInfo hdr;
 };

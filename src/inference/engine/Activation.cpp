@@ -84,11 +84,11 @@ void Softmax(float* values, std::size_t count, std::size_t depth) {
     for (std::size_t start = 0; start + depth <= count; start += depth) {
         float* row = values + start;
         const float top = *std::max_element(row, row + depth);
-        float sum = 0;
+        double sum = 0;
         for (std::size_t z = 0; z < depth; ++z)
             sum += row[z] = std::exp(row[z] - top);
         for (std::size_t z = 0; z < depth; ++z) {
-            row[z] /= sum;
+            row[z] = static_cast<float>(row[z] / sum);
             if (std::isinf(row[z]))
                 row[z] = 0;
         }

@@ -22,13 +22,13 @@ struct Plane {
     AxisWindow rows, cols;
 };
 
-Plane PlacePlane(const Tensor& input, const ConvGeometry& g) {
-    return {PlaceWindow(input.shape[Height], g.kh, g.sy, g.dy, g.padding),
-            PlaceWindow(input.shape[Width], g.kw, g.sx, g.dx, g.padding)};
+Plane PlacePlane(const Shape& input, const ConvGeometry& g) {
+    return {PlaceWindow(input[Height], g.kh, g.sy, g.dy, g.padding),
+            PlaceWindow(input[Width], g.kw, g.sx, g.dx, g.padding)};
 }
 
-Shape OutputShape(const Tensor& input, const Plane& plane, std::size_t depth) {
-    Shape shape = input.shape;
+Shape ConvOutputShape(const Shape& input, const Plane& plane, std::size_t depth) {
+    Shape shape = input;
     shape[Height] = plane.rows.out;
     shape[Width] = plane.cols.out;
     shape[Depth] = depth;
@@ -104,6 +104,18 @@ void FillPatches(const float* image, const Shape& in, const ConvGeometry& g, con
         }
 }
 
+// Output rows whose patches are filled at once.
+std::size_t StripeRows(std::size_t outW, std::size_t k) {
+    return std::max<std::size_t>(1, PatchBudget / std::max<std::size_t>(1, outW * k));
+}
+
+// The patch stripe and the transposed kernels that Convolve holds.
+std::size_t ConvolveWorking(const Shape& input, const ConvGeometry& g, std::size_t filters) {
+    const std::size_t k = g.kh * g.kw * input[Depth];
+    const std::size_t outW = PlacePlane(input, g).cols.out;
+    return StripeRows(outW, k) * outW * k + k * filters;
+}
+
 bool IsPointwise(const ConvGeometry& g) {
     return g.kh == 1 && g.kw == 1 && g.sy == 1 && g.sx == 1;
 }
@@ -122,10 +134,10 @@ std::size_t KernelInputDepth(std::size_t weights, std::size_t perChannel, const 
     return weights / perChannel;
 }
 
-void CheckDepth(const Tensor& input, std::size_t depth, const std::string& name) {
-    if (input.shape[Depth] != depth)
+void CheckDepth(const Shape& input, std::size_t depth, const std::string& name) {
+    if (input[Depth] != depth)
         throw std::runtime_error("layer " + name + " expects depth " + std::to_string(depth) +
-                                 " but got " + std::to_string(input.shape[Depth]));
+                                 " but got " + std::to_string(input[Depth]));
 }
 
 void CheckBias(const std::vector<float>& bias, std::size_t count, const std::string& name) {
@@ -141,15 +153,15 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
     const std::size_t k = g.kh * g.kw * cin;
     if (bias.size() != filters || weights.size() != filters * k)
         throw std::runtime_error("invalid number of weights for a convolution");
-    const Plane plane = PlacePlane(input, g);
-    Tensor output = Tensor::Uninitialized(OutputShape(input, plane, filters));
+    const Plane plane = PlacePlane(input.shape, g);
+    Tensor output = Tensor::Uninitialized(ConvOutputShape(input.shape, plane, filters));
     // Kernels as a k x filters matrix, the right-hand side of the product.
     const RowMatrix kernels = Eigen::Map<const RowMatrix>(weights.data(), static_cast<Eigen::Index>(filters),
                                                           static_cast<Eigen::Index>(k)).transpose();
     const std::size_t inPlane = input.shape[Height] * input.shape[Width] * cin;
     const std::size_t outW = plane.cols.out;
     const std::size_t outPlane = plane.rows.out * outW * filters;
-    const std::size_t stripe = std::max<std::size_t>(1, PatchBudget / std::max<std::size_t>(1, outW * k));
+    const std::size_t stripe = StripeRows(outW, k);
     RowMatrix patches;
     for (std::size_t image = 0; image < input.Images(); ++image) {
         const float* in = input.values.data() + image * inPlane;
@@ -179,8 +191,8 @@ Tensor Convolve(const Tensor& input, const ConvGeometry& g, const std::vector<fl
 Tensor ConvolveDepthwise(const Tensor& input, const ConvGeometry& g,
                          const std::vector<float>& kernels, const std::vector<float>& bias) {
     const std::size_t c = input.shape[Depth];
-    const Plane plane = PlacePlane(input, g);
-    Tensor output(OutputShape(input, plane, c));
+    const Plane plane = PlacePlane(input.shape, g);
+    Tensor output(ConvOutputShape(input.shape, plane, c));
     // Taps reordered to (ky, kx, c) so the innermost loop runs along depth.
     std::vector<float> taps(kernels.size());
     for (std::size_t ch = 0; ch < c; ++ch)
@@ -220,10 +232,19 @@ Conv2DLayer::Conv2DLayer(std::string name, ConvGeometry g, std::vector<float> we
     KernelInputDepth(FWeights.size(), FBias.size() * g.kh * g.kw, Name());
 }
 
-Tensor Conv2DLayer::Transform(const Tensor& input) const {
+Shape Conv2DLayer::OutputShape(const Shape& input) const {
     const std::size_t filters = FBias.size();
     CheckDepth(input, KernelInputDepth(FWeights.size(), filters * FGeometry.kh * FGeometry.kw, Name()), Name());
-    return Convolve(input, FGeometry, FWeights, filters, FBias, FActivation);
+    return ConvOutputShape(input, PlacePlane(input, FGeometry), filters);
+}
+
+std::size_t Conv2DLayer::WorkingValues(const Shape& input) const {
+    return ConvolveWorking(input, FGeometry, FBias.size());
+}
+
+Tensor Conv2DLayer::Transform(const Tensor& input) const {
+    OutputShape(input.shape);
+    return Convolve(input, FGeometry, FWeights, FBias.size(), FBias, FActivation);
 }
 
 bool Conv2DLayer::TakeActivation(const Activation& activation) {
@@ -237,8 +258,15 @@ DepthwiseConv2DLayer::DepthwiseConv2DLayer(std::string name, ConvGeometry g,
     CheckBias(FBias, KernelInputDepth(FKernels.size(), g.kh * g.kw, Name()), Name());
 }
 
-Tensor DepthwiseConv2DLayer::Transform(const Tensor& input) const {
+Shape DepthwiseConv2DLayer::OutputShape(const Shape& input) const {
     CheckDepth(input, FKernels.size() / (FGeometry.kh * FGeometry.kw), Name());
+    return ConvOutputShape(input, PlacePlane(input, FGeometry), input[Depth]);
+}
+
+std::size_t DepthwiseConv2DLayer::WorkingValues(const Shape&) const { return FKernels.size(); }
+
+Tensor DepthwiseConv2DLayer::Transform(const Tensor& input) const {
+    OutputShape(input.shape);
     return ConvolveDepthwise(input, FGeometry, FKernels, FBias);
 }
 
@@ -253,8 +281,19 @@ SeparableConv2DLayer::SeparableConv2DLayer(std::string name, ConvGeometry g,
         throw std::runtime_error("invalid number of weights in layer " + Name());
 }
 
-Tensor SeparableConv2DLayer::Transform(const Tensor& input) const {
+Shape SeparableConv2DLayer::OutputShape(const Shape& input) const {
     CheckDepth(input, FKernels.size() / (FGeometry.kh * FGeometry.kw), Name());
+    return ConvOutputShape(input, PlacePlane(input, FGeometry), FBias.size());
+}
+
+// The depthwise result, then the pointwise product over it.
+std::size_t SeparableConv2DLayer::WorkingValues(const Shape& input) const {
+    const Shape spread = ConvOutputShape(input, PlacePlane(input, FGeometry), input[Depth]);
+    return FKernels.size() + spread.Volume() + ConvolveWorking(spread, ConvGeometry{}, FBias.size());
+}
+
+Tensor SeparableConv2DLayer::Transform(const Tensor& input) const {
+    OutputShape(input.shape);
     const Tensor spread = ConvolveDepthwise(input, FGeometry, FKernels, {});
     return Convolve(spread, ConvGeometry{}, FPointwise, FBias.size(), FBias);
 }
@@ -267,21 +306,34 @@ Conv2DTransposeLayer::Conv2DTransposeLayer(std::string name, ConvGeometry g,
         throw std::runtime_error("Conv2DTranspose supports dilation 1 only");
 }
 
+Shape Conv2DTransposeLayer::OutputShape(const Shape& input) const {
+    const ConvGeometry& g = FGeometry;
+    const std::size_t cout = FBias.size();
+    CheckDepth(input, KernelInputDepth(FWeights.size(), cout * g.kh * g.kw, Name()), Name());
+    const bool same = g.padding == Padding::Same;
+    Shape shape = input;
+    shape[Height] = same ? input[Height] * g.sy : (input[Height] - 1) * g.sy + g.kh;
+    shape[Width] = same ? input[Width] * g.sx : (input[Width] - 1) * g.sx + g.kw;
+    shape[Depth] = cout;
+    shape.Volume();
+    return shape;
+}
+
+// The products of one image's positions with every kernel tap.
+std::size_t Conv2DTransposeLayer::WorkingValues(const Shape& input) const {
+    return input[Height] * input[Width] * FWeights.size() / std::max<std::size_t>(1, input[Depth]);
+}
+
 Tensor Conv2DTransposeLayer::Transform(const Tensor& input) const {
     const ConvGeometry& g = FGeometry;
     const std::size_t cout = FBias.size();
-    const std::size_t cin = KernelInputDepth(FWeights.size(), cout * g.kh * g.kw, Name());
-    CheckDepth(input, cin, Name());
+    const Shape shape = OutputShape(input.shape);
+    const std::size_t cin = input.shape[Depth];
     const std::size_t h = input.shape[Height], w = input.shape[Width];
     const bool same = g.padding == Padding::Same;
-    const std::size_t outH = same ? h * g.sy : (h - 1) * g.sy + g.kh;
-    const std::size_t outW = same ? w * g.sx : (w - 1) * g.sx + g.kw;
+    const std::size_t outH = shape[Height], outW = shape[Width];
     const std::size_t top = same && g.kh > g.sy ? (g.kh - g.sy) / 2 : 0;
     const std::size_t left = same && g.kw > g.sx ? (g.kw - g.sx) / 2 : 0;
-    Shape shape = input.shape;
-    shape[Height] = outH;
-    shape[Width] = outW;
-    shape[Depth] = cout;
     Tensor output(shape);
     const Eigen::Map<const RowMatrix> kernels(FWeights.data(), static_cast<Eigen::Index>(cout * g.kh * g.kw),
                                               static_cast<Eigen::Index>(cin));

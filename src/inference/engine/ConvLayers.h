@@ -33,6 +33,8 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
+    std::size_t WorkingValues(const Shape& input) const override;
     bool TakeActivation(const Activation& activation) override;
 
 private:
@@ -49,6 +51,8 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
+    std::size_t WorkingValues(const Shape& input) const override;
 
 private:
     ConvGeometry FGeometry;
@@ -64,6 +68,8 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
+    std::size_t WorkingValues(const Shape& input) const override;
 
 private:
     ConvGeometry FGeometry;
@@ -82,6 +88,8 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
+    std::size_t WorkingValues(const Shape& input) const override;
 
 private:
     ConvGeometry FGeometry;

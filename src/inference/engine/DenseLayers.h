@@ -1,7 +1,7 @@
 #pragma once
 // Layers that transform each value or each depth vector: Dense along the
-// last axis, per-axis affine maps (BatchNormalization, Normalization,
-// Rescaling) and identity layers.
+// last axis, Embedding, per-axis affine maps (BatchNormalization,
+// Normalization, Rescaling) and identity layers.
 
 #include "inference/engine/Layer.h"
 
@@ -16,10 +16,26 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     std::vector<float> FWeights;
     std::vector<float> FBias;
+};
+
+// Each input value, an index, becomes row `index` of the (rows, columns)
+// table: the output has one axis more, of `columns` entries.
+class EmbeddingLayer : public UnaryLayer {
+public:
+    EmbeddingLayer(std::string name, std::vector<float> table, std::size_t columns);
+
+protected:
+    Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
+
+private:
+    std::vector<float> FTable;
+    std::size_t FColumns;
 };
 
 // y = x * scale[i] + shift[i], i the position along one slot; a single
@@ -30,6 +46,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     int FAxis;  // Keras axis, resolved against the input's rank
@@ -43,6 +60,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override { return input; }
+    Shape OutputShape(const Shape& input) const override { return input; }
 };
 
 }  // namespace zentrel::dravik

@@ -17,11 +17,26 @@ void Layer::SetActivation(Activation activation) {
         FActivation = std::move(activation);
 }
 
+std::size_t TotalVolume(const std::vector<Shape>& shapes) {
+    std::size_t total = 0;
+    for (const Shape& shape : shapes)
+        total += shape.Volume();
+    return total;
+}
+
+void UnaryLayer::RequireOneInput(std::size_t count) const {
+    if (count != 1)
+        throw std::runtime_error("layer " + Name() + " takes one input, given " + std::to_string(count));
+}
+
 Tensors UnaryLayer::Apply(const TensorRefs& inputs) const {
-    if (inputs.size() != 1)
-        throw std::runtime_error("layer " + Name() + " takes one input, given " +
-                                 std::to_string(inputs.size()));
+    RequireOneInput(inputs.size());
     return Single(Transform(*inputs[0]));
+}
+
+Footprint UnaryLayer::Plan(const std::vector<Shape>& inputs) const {
+    RequireOneInput(inputs.size());
+    return {{OutputShape(inputs[0])}, WorkingValues(inputs[0])};
 }
 
 }  // namespace zentrel::dravik

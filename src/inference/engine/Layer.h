@@ -22,6 +22,17 @@ struct Connection {
 // The inbound tensors of one call of a layer.
 using Node = std::vector<Connection>;
 
+// What one call of a layer needs, worked out from the input shapes alone:
+// the shapes of its outputs and the values it holds meanwhile besides its
+// inputs and outputs.
+struct Footprint {
+    std::vector<Shape> outputs;
+    std::size_t working = 0;
+};
+
+// Sum of the volumes of the shapes.
+std::size_t TotalVolume(const std::vector<Shape>& shapes);
+
 class Layer {
 public:
     explicit Layer(std::string name) : FName(std::move(name)) {}
@@ -38,6 +49,8 @@ public:
     virtual std::size_t NodePosition(std::size_t nodeIndex) const { return nodeIndex; }
 
     Tensors Run(const TensorRefs& inputs) const;
+    // Checks the input shapes as Run would and gives its footprint.
+    virtual Footprint Plan(const std::vector<Shape>& inputs) const = 0;
 
 protected:
     virtual Tensors Apply(const TensorRefs& inputs) const = 0;
@@ -57,10 +70,16 @@ using LayerPtr = std::unique_ptr<Layer>;
 class UnaryLayer : public Layer {
 public:
     using Layer::Layer;
+    Footprint Plan(const std::vector<Shape>& inputs) const override;
 
 protected:
     Tensors Apply(const TensorRefs& inputs) const final;
     virtual Tensor Transform(const Tensor& input) const = 0;
+    virtual Shape OutputShape(const Shape& input) const = 0;
+    virtual std::size_t WorkingValues(const Shape&) const { return 0; }
+
+private:
+    void RequireOneInput(std::size_t count) const;
 };
 
 }  // namespace zentrel::dravik

@@ -22,14 +22,33 @@ void RequireChannelsLast(const Json& config) {
         throw std::runtime_error("only channels_last data format supported");
 }
 
-ConvGeometry ReadConvGeometry(const Json& config) {
+// Window sizes of a 2-D layer (an int for both axes, or two), or of a 1-D
+// layer (an int or a list of one), which works along width.
+std::pair<std::size_t, std::size_t> WindowPair(const Json& config, const std::string& key, int dims) {
+    const Json& value = Member(config, key);
+    if (dims == 1 && value.is_array() && value.size() != 1)
+        throw std::runtime_error(key + " must have one entry");
+    if (dims == 1 && !value.is_array())
+        return {1, PositiveSize(value, key)};
+    return SizePair(config, key);
+}
+
+// Causal padding exists for 1-D convolutions only.
+Padding ReadPadding(const Json& config, bool causalAllowed) {
+    const Padding padding = PaddingByName(StringMember(config, "padding").c_str());
+    if (padding == Padding::Causal && !causalAllowed)
+        throw std::runtime_error("causal padding is only supported in Conv1D");
+    return padding;
+}
+
+ConvGeometry ReadConvGeometry(const Json& config, int dims = 2) {
     RequireChannelsLast(config);
     ConvGeometry g;
-    std::tie(g.kh, g.kw) = SizePair(config, "kernel_size");
-    std::tie(g.sy, g.sx) = SizePair(config, "strides");
+    std::tie(g.kh, g.kw) = WindowPair(config, "kernel_size", dims);
+    std::tie(g.sy, g.sx) = WindowPair(config, "strides", dims);
     if (OptionalMember(config, "dilation_rate"))
-        std::tie(g.dy, g.dx) = SizePair(config, "dilation_rate");
-    g.padding = PaddingByName(StringMember(config, "padding").c_str());
+        std::tie(g.dy, g.dx) = WindowPair(config, "dilation_rate", dims);
+    g.padding = ReadPadding(config, dims == 1);
     if ((g.sy > 1 || g.sx > 1) && (g.dy > 1 || g.dx > 1))
         throw std::runtime_error("strides and dilation above 1 cannot be combined");
     return g;
@@ -52,12 +71,16 @@ std::vector<float> Bias(const std::string& name, const Json& config, const Build
     return bias;
 }
 
-LayerPtr BuildConv2D(const std::string& name, const Json& config, const BuildContext& context) {
-    RequireOne(config, "groups");
-    const ConvGeometry g = ReadConvGeometry(config);
-    const std::size_t filters = PositiveSize(Member(config, "filters"), "filters");
-    return std::make_unique<Conv2DLayer>(name, g, context.Weights(name, "weights"),
-                                         Bias(name, config, context, filters));
+// Conv1D is a Conv2D of kernel height 1 on (1, width) images; its kernels
+// are stored (filters, width, depth) as Conv2D's are (filters, 1, width, depth).
+LayerBuilder Convolution(int dims) {
+    return [dims](const std::string& name, const Json& config, const BuildContext& context) -> LayerPtr {
+        RequireOne(config, "groups");
+        const ConvGeometry g = ReadConvGeometry(config, dims);
+        const std::size_t filters = PositiveSize(Member(config, "filters"), "filters");
+        return std::make_unique<Conv2DLayer>(name, g, context.Weights(name, "weights"),
+                                             Bias(name, config, context, filters));
+    };
 }
 
 std::size_t DepthwiseChannels(const std::vector<float>& kernels, const ConvGeometry& g) {
@@ -101,21 +124,21 @@ LayerPtr BuildDense(const std::string& name, const Json& config, const BuildCont
                                         Bias(name, config, context, units));
 }
 
-PoolGeometry ReadPoolGeometry(const Json& config) {
+PoolGeometry ReadPoolGeometry(const Json& config, int dims) {
     RequireChannelsLast(config);
     PoolGeometry g;
-    std::tie(g.ph, g.pw) = SizePair(config, "pool_size");
+    std::tie(g.ph, g.pw) = WindowPair(config, "pool_size", dims);
     if (OptionalMember(config, "strides"))
-        std::tie(g.sy, g.sx) = SizePair(config, "strides");
+        std::tie(g.sy, g.sx) = WindowPair(config, "strides", dims);
     else
         std::tie(g.sy, g.sx) = std::pair{g.ph, g.pw};
-    g.padding = PaddingByName(StringMember(config, "padding").c_str());
+    g.padding = ReadPadding(config, false);
     return g;
 }
 
-LayerBuilder Pooling(PoolKind kind) {
-    return [kind](const std::string& name, const Json& config, const BuildContext&) -> LayerPtr {
-        return std::make_unique<Pooling2DLayer>(name, kind, ReadPoolGeometry(config));
+LayerBuilder Pooling(PoolKind kind, int dims) {
+    return [kind, dims](const std::string& name, const Json& config, const BuildContext&) -> LayerPtr {
+        return std::make_unique<Pooling2DLayer>(name, kind, ReadPoolGeometry(config, dims));
     };
 }
 
@@ -156,11 +179,12 @@ LayerPtr BuildBatchNormalization(const std::string& name, const Json& config, co
         OptionalWeights(name, "gamma", BoolMember(config, "scale", true), context, mean.size(), 1);
     const std::vector<float> beta =
         OptionalWeights(name, "beta", BoolMember(config, "center", true), context, mean.size(), 0);
-    const float epsilon = static_cast<float>(NumberMember(config, "epsilon", 0.001));
+    const double epsilon = NumberMember(config, "epsilon", 0.001);
     std::vector<float> scale(mean.size()), shift(mean.size());
     for (std::size_t i = 0; i < mean.size(); ++i) {
-        scale[i] = gamma[i] / std::sqrt(variance[i] + epsilon);
-        shift[i] = beta[i] - mean[i] * scale[i];
+        const double factor = gamma[i] / std::sqrt(static_cast<double>(variance[i]) + epsilon);
+        scale[i] = static_cast<float>(factor);
+        shift[i] = static_cast<float>(beta[i] - mean[i] * factor);
     }
     return std::make_unique<AffineLayer>(name, SingleAxis(config, "axis", -1), scale, shift);
 }
@@ -171,9 +195,9 @@ LayerPtr BuildNormalization(const std::string& name, const Json& config, const B
     const bool invert = BoolMember(config, "invert", false);
     std::vector<float> scale(mean.size()), shift(mean.size());
     for (std::size_t i = 0; i < mean.size(); ++i) {
-        const float spread = std::max(std::sqrt(variance[i]), 1e-7f);
-        scale[i] = invert ? spread : 1.0f / spread;
-        shift[i] = invert ? mean[i] : -mean[i] / spread;
+        const double spread = std::max(std::sqrt(static_cast<double>(variance[i])), 1e-7);
+        scale[i] = static_cast<float>(invert ? spread : 1.0 / spread);
+        shift[i] = static_cast<float>(invert ? mean[i] : -mean[i] / spread);
     }
     const Json* axis = OptionalMember(config, "axis");
     const bool noAxis = axis && axis->is_array() && axis->empty();
@@ -267,7 +291,12 @@ LayerPtr BuildUpSampling2D(const std::string& name, const Json& config, const Bu
     const std::string interpolation = mode ? mode->get<std::string>() : "nearest";
     if (interpolation != "nearest" && interpolation != "bilinear")
         throw std::runtime_error("unsupported interpolation: " + interpolation);
-    return std::make_unique<UpSampling2DLayer>(name, sy, sx, interpolation == "bilinear");
+    return std::make_unique<UpSampling2DLayer>(name, sy, sx, interpolation == "bilinear", 3);
+}
+
+// Repeats every step along width; the result keeps rank 2.
+LayerPtr BuildUpSampling1D(const std::string& name, const Json& config, const BuildContext&) {
+    return std::make_unique<UpSampling2DLayer>(name, 1, WindowPair(config, "size", 1).second, false, 2);
 }
 
 std::size_t Margin(const Json& value) {
@@ -299,18 +328,51 @@ Margins ReadMargins(const Json& config, const std::string& key) {
     return {top, bottom, left, right};
 }
 
-LayerPtr BuildZeroPadding2D(const std::string& name, const Json& config, const BuildContext&) {
-    return std::make_unique<ZeroPadding2DLayer>(name, ReadMargins(config, "padding"));
+// An int (both ends), [start, end] or [[start], [end]] along width.
+Margins ReadMargins1D(const Json& config, const std::string& key) {
+    const Json& value = Member(config, key);
+    if (!value.is_array()) {
+        const std::size_t m = Margin(value);
+        return {0, 0, m, m};
+    }
+    if (value.size() != 2)
+        throw std::runtime_error(key + " must have two entries");
+    const auto one = [](const Json& end) {
+        if (!end.is_array())
+            return Margin(end);
+        if (end.size() != 1)
+            throw std::runtime_error("a margin must have one entry");
+        return Margin(end[0]);
+    };
+    return {0, 0, one(value[0]), one(value[1])};
 }
 
-LayerPtr BuildCropping2D(const std::string& name, const Json& config, const BuildContext&) {
-    return std::make_unique<Cropping2DLayer>(name, ReadMargins(config, "cropping"));
+LayerBuilder ZeroPadding(int dims) {
+    return [dims](const std::string& name, const Json& config, const BuildContext&) -> LayerPtr {
+        return std::make_unique<ZeroPadding2DLayer>(
+            name, dims == 1 ? ReadMargins1D(config, "padding") : ReadMargins(config, "padding"));
+    };
+}
+
+LayerBuilder Cropping(int dims) {
+    return [dims](const std::string& name, const Json& config, const BuildContext&) -> LayerPtr {
+        return std::make_unique<Cropping2DLayer>(
+            name, dims == 1 ? ReadMargins1D(config, "cropping") : ReadMargins(config, "cropping"));
+    };
+}
+
+LayerPtr BuildPermute(const std::string& name, const Json& config, const BuildContext&) {
+    std::vector<int> dims;
+    for (const long long d : SizeList(Member(config, "dims")))
+        dims.push_back(static_cast<int>(d));
+    return std::make_unique<PermuteLayer>(name, dims);
 }
 
 }  // namespace
 
 const std::map<std::string, LayerBuilder>& LayerBuilders() {
-    static const std::map<std::string, LayerBuilder> builders = {
+    static const std::map<std::string, LayerBuilder> builders = [] {
+    std::map<std::string, LayerBuilder> table = {
         {"InputLayer", Identity},
         {"Identity", Identity},
         {"Dropout", Identity},
@@ -322,15 +384,20 @@ const std::map<std::string, LayerBuilder>& LayerBuilders() {
         {"GaussianNoise", Identity},
         {"ActivityRegularization", Identity},
         {"Masking", Identity},
-        {"Conv2D", BuildConv2D},
+        {"Conv1D", Convolution(1)},
+        {"Conv2D", Convolution(2)},
         {"DepthwiseConv2D", BuildDepthwiseConv2D},
         {"SeparableConv2D", BuildSeparableConv2D},
         {"Conv2DTranspose", BuildConv2DTranspose},
         {"Dense", BuildDense},
         {"Flatten", BuildFlatten},
         {"Reshape", BuildReshape},
-        {"MaxPooling2D", Pooling(PoolKind::Max)},
-        {"AveragePooling2D", Pooling(PoolKind::Average)},
+        {"MaxPooling1D", Pooling(PoolKind::Max, 1)},
+        {"AveragePooling1D", Pooling(PoolKind::Average, 1)},
+        {"MaxPooling2D", Pooling(PoolKind::Max, 2)},
+        {"AveragePooling2D", Pooling(PoolKind::Average, 2)},
+        {"GlobalMaxPooling1D", GlobalPooling(PoolKind::Max)},
+        {"GlobalAveragePooling1D", GlobalPooling(PoolKind::Average)},
         {"GlobalMaxPooling2D", GlobalPooling(PoolKind::Max)},
         {"GlobalAveragePooling2D", GlobalPooling(PoolKind::Average)},
         {"BatchNormalization", BuildBatchNormalization},
@@ -343,12 +410,23 @@ const std::map<std::string, LayerBuilder>& LayerBuilders() {
         {"ELU", BuildELU},
         {"PReLU", BuildPReLU},
         {"Add", Merge(MergeKind::Add)},
+        {"Subtract", Merge(MergeKind::Subtract)},
         {"Multiply", Merge(MergeKind::Multiply)},
+        {"Average", Merge(MergeKind::Average)},
+        {"Maximum", Merge(MergeKind::Maximum)},
+        {"Minimum", Merge(MergeKind::Minimum)},
         {"Concatenate", BuildConcatenate},
+        {"Permute", BuildPermute},
+        {"UpSampling1D", BuildUpSampling1D},
         {"UpSampling2D", BuildUpSampling2D},
-        {"ZeroPadding2D", BuildZeroPadding2D},
-        {"Cropping2D", BuildCropping2D},
+        {"ZeroPadding1D", ZeroPadding(1)},
+        {"ZeroPadding2D", ZeroPadding(2)},
+        {"Cropping1D", Cropping(1)},
+        {"Cropping2D", Cropping(2)},
     };
+    AddSequenceBuilders(table);
+    return table;
+    }();
     return builders;
 }
 

@@ -14,4 +14,8 @@ using LayerBuilder =
 // Every class name the engine knows, except nested models.
 const std::map<std::string, LayerBuilder>& LayerBuilders();
 
+// Adds the builders of the sequence layers (recurrent layers, their
+// wrappers and Embedding).
+void AddSequenceBuilders(std::map<std::string, LayerBuilder>& builders);
+
 }  // namespace zentrel::dravik

@@ -64,10 +64,11 @@ bool IsNestedModel(const std::string& className) {
     return className == "Model" || className == "Functional";
 }
 
+// Activation and the recurrent layers use their `activation` themselves.
 void AttachActivation(Layer& layer, const std::string& className, const Json& config,
                       Dialect dialect) {
     const Json* activation = OptionalMember(config, "activation");
-    if (!activation || className == "Activation")
+    if (!activation || className == "Activation" || className == "LSTM" || className == "GRU")
         return;
     if (!activation->is_string())
         throw std::runtime_error("Layer activation must be a string.");
@@ -129,27 +130,47 @@ std::unique_ptr<GraphModel> BuildGraph(const std::string& name, const Json& conf
                                         ParseConnections(Member(config, "output_layers")));
 }
 
+namespace {
+
+void RequireNestingRoom(const BuildContext& context) {
+    if (context.depth >= MaxNesting)
+        throw std::runtime_error("models nested more than " + std::to_string(MaxNesting) +
+                                 " levels deep are not supported");
+}
+
+// A layer of class `className` named `name` with its fused activation.
+LayerPtr BuildBody(const std::string& className, const std::string& name, const Json& config,
+                   const BuildContext& context) {
+    if (IsNestedModel(className)) {
+        RequireNestingRoom(context);
+        BuildContext inner{context.params, context.dialect, context.prefix + name + "_", context.depth + 1};
+        return BuildGraph(name, config, inner);
+    }
+    const auto& builders = LayerBuilders();
+    const auto found = builders.find(className);
+    if (found == builders.end())
+        throw std::runtime_error("unknown layer type: " + className);
+    LayerPtr layer = found->second(name, config, context);
+    AttachActivation(*layer, className, config, context.dialect);
+    return layer;
+}
+
+}  // namespace
+
 LayerPtr BuildLayer(const Json& entry, const BuildContext& context) {
     const std::string className = StringMember(entry, "class_name");
-    const std::string name = StringMember(entry, "name");
-    const Json& config = Member(entry, "config");
-    LayerPtr layer;
-    if (IsNestedModel(className)) {
-        BuildContext inner{context.params, context.dialect, context.prefix + name + "_"};
-        layer = BuildGraph(name, config, inner);
-    } else {
-        const auto& builders = LayerBuilders();
-        const auto found = builders.find(className);
-        if (found == builders.end())
-            throw std::runtime_error("unknown layer type: " + className);
-        layer = found->second(name, config, context);
-    }
+    LayerPtr layer = BuildBody(className, StringMember(entry, "name"), Member(entry, "config"), context);
     std::vector<Node> nodes = ParseNodes(entry);
     if (className == "InputLayer" && !nodes.empty())
         throw std::runtime_error("input layer is not allowed to have inbound nodes");
     layer->SetNodes(std::move(nodes));
-    AttachActivation(*layer, className, config, context.dialect);
     return layer;
+}
+
+LayerPtr BuildWrappedLayer(const Json& spec, const std::string& weightName, const BuildContext& context) {
+    RequireNestingRoom(context);
+    BuildContext inner{context.params, context.dialect, context.prefix, context.depth + 1};
+    return BuildBody(StringMember(spec, "class_name"), weightName, Member(spec, "config"), inner);
 }
 
 }  // namespace zentrel::dravik

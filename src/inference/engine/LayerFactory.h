@@ -16,11 +16,16 @@ struct BuildContext {
     const Json& params;  // trainable_params of the file
     Dialect dialect = Dialect::Keras2;
     std::string prefix;  // weight-name prefix of the enclosing nested models
+    std::size_t depth = 0;  // nested models and wrappers around the layer being built
 
     // Weights of a layer: under the prefixed name first, then the bare name.
     const Json& LayerParams(const std::string& layer) const;
     std::vector<float> Weights(const std::string& layer, const std::string& key) const;
 };
+
+// Models and layer wrappers nest at most this deep; a deeper file is
+// refused before its builder recursion could exhaust the stack.
+constexpr std::size_t MaxNesting = 64;
 
 // A graph from a `config` holding layers, input_layers and output_layers.
 std::unique_ptr<GraphModel> BuildGraph(const std::string& name, const Json& config,
@@ -28,6 +33,10 @@ std::unique_ptr<GraphModel> BuildGraph(const std::string& name, const Json& conf
 
 // One entry of `layers`, with its nodes and fused activation.
 LayerPtr BuildLayer(const Json& entry, const BuildContext& context);
+
+// The layer that a wrapper holds (`class_name` and `config`, no nodes), one
+// nesting level below the wrapper; its weights are stored under `weightName`.
+LayerPtr BuildWrappedLayer(const Json& spec, const std::string& weightName, const BuildContext& context);
 
 // Keras 3 writes nodes as objects with "args"; Keras 2 as nested lists.
 Dialect DetectDialect(const Json& config);

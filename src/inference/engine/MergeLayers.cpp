@@ -7,16 +7,23 @@ namespace zentrel::dravik {
 
 namespace {
 
-void RequireInputs(const TensorRefs& inputs, const std::string& name) {
-    if (inputs.empty())
+void RequireInputs(std::size_t count, const std::string& name) {
+    if (count == 0)
         throw std::runtime_error("layer " + name + " needs at least one input");
 }
 
-int LargestRank(const TensorRefs& inputs) {
+int LargestRank(const std::vector<Shape>& inputs) {
     int rank = 1;
-    for (const Tensor* t : inputs)
-        rank = std::max(rank, t->shape.rank);
+    for (const Shape& s : inputs)
+        rank = std::max(rank, s.rank);
     return rank;
+}
+
+std::vector<Shape> ShapesOf(const TensorRefs& inputs) {
+    std::vector<Shape> shapes;
+    for (const Tensor* t : inputs)
+        shapes.push_back(t->shape);
+    return shapes;
 }
 
 Shape BroadcastShape(const Shape& a, const Shape& b, const std::string& name) {
@@ -40,13 +47,47 @@ std::size_t BroadcastIndex(const Tensor& t, const std::array<std::size_t, 5>& at
     return index;
 }
 
+float Operate(MergeKind kind, float x, float y) {
+    switch (kind) {
+    case MergeKind::Subtract:
+        return x - y;
+    case MergeKind::Multiply:
+        return x * y;
+    case MergeKind::Maximum:
+        return std::max(x, y);
+    case MergeKind::Minimum:
+        return std::min(x, y);
+    default:  // Add, and the sums of Average
+        return x + y;
+    }
+}
+
+template <MergeKind Kind>
+void CombineSame(Floats& out, const Floats& b) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = Operate(Kind, out[i], b[i]);
+}
+
 Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::string& name) {
-    const bool add = kind == MergeKind::Add;
     if (a.shape.SameSizes(b.shape)) {
         Tensor out = a;
         out.shape.rank = std::max(a.shape.rank, b.shape.rank);
-        for (std::size_t i = 0; i < out.values.size(); ++i)
-            out.values[i] = add ? out.values[i] + b.values[i] : out.values[i] * b.values[i];
+        switch (kind) {
+        case MergeKind::Subtract:
+            CombineSame<MergeKind::Subtract>(out.values, b.values);
+            break;
+        case MergeKind::Multiply:
+            CombineSame<MergeKind::Multiply>(out.values, b.values);
+            break;
+        case MergeKind::Maximum:
+            CombineSame<MergeKind::Maximum>(out.values, b.values);
+            break;
+        case MergeKind::Minimum:
+            CombineSame<MergeKind::Minimum>(out.values, b.values);
+            break;
+        default:
+            CombineSame<MergeKind::Add>(out.values, b.values);
+        }
         return out;
     }
     Tensor out = Tensor::Uninitialized(BroadcastShape(a.shape, b.shape, name));
@@ -57,8 +98,7 @@ Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::stri
             at[s] = rest % out.shape[s];
             rest /= out.shape[s];
         }
-        const float x = a.values[BroadcastIndex(a, at)], y = b.values[BroadcastIndex(b, at)];
-        out.values[i] = add ? x + y : x * y;
+        out.values[i] = Operate(kind, a.values[BroadcastIndex(a, at)], b.values[BroadcastIndex(b, at)]);
     }
     return out;
 }
@@ -68,30 +108,57 @@ Tensor Combine(const Tensor& a, const Tensor& b, MergeKind kind, const std::stri
 ElementwiseMergeLayer::ElementwiseMergeLayer(std::string name, MergeKind kind)
     : Layer(std::move(name)), FKind(kind) {}
 
+void ElementwiseMergeLayer::RequireCount(std::size_t count) const {
+    RequireInputs(count, Name());
+    if (FKind == MergeKind::Subtract && count != 2)
+        throw std::runtime_error("layer " + Name() + " subtracts exactly two inputs, given " +
+                                 std::to_string(count));
+}
+
+Footprint ElementwiseMergeLayer::Plan(const std::vector<Shape>& inputs) const {
+    RequireCount(inputs.size());
+    Shape shape = inputs[0];
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+        shape = BroadcastShape(shape, inputs[i], Name());
+    // Each step of the fold makes a new tensor while holding the last.
+    return {{shape}, inputs.size() > 2 ? shape.Volume() : 0};
+}
+
 Tensors ElementwiseMergeLayer::Apply(const TensorRefs& inputs) const {
-    RequireInputs(inputs, Name());
+    RequireCount(inputs.size());
     Tensor result = *inputs[0];
     for (std::size_t i = 1; i < inputs.size(); ++i)
         result = Combine(result, *inputs[i], FKind, Name());
+    if (FKind == MergeKind::Average)
+        for (float& v : result.values)
+            v /= static_cast<float>(inputs.size());
     return Single(std::move(result));
 }
 
 ConcatenateLayer::ConcatenateLayer(std::string name, int axis) : Layer(std::move(name)), FAxis(axis) {}
 
-Tensors ConcatenateLayer::Apply(const TensorRefs& inputs) const {
-    RequireInputs(inputs, Name());
+Shape ConcatenateLayer::OutputShape(const std::vector<Shape>& inputs) const {
+    RequireInputs(inputs.size(), Name());
     const int slot = AxisToSlot(FAxis, LargestRank(inputs));
-    Shape shape = inputs[0]->shape;
+    Shape shape = inputs[0];
     shape.rank = LargestRank(inputs);
     shape[slot] = 0;
-    for (const Tensor* input : inputs) {
-        const Tensor& t = *input;
+    for (const Shape& t : inputs) {
         for (int s = 0; s < 5; ++s)
-            if (s != slot && t.shape[s] != shape[s])
-                throw std::runtime_error("layer " + Name() + " cannot concatenate " +
-                                         ShapeText(inputs[0]->shape) + " and " + ShapeText(t.shape));
-        shape[slot] += t.shape[slot];
+            if (s != slot && t[s] != shape[s])
+                throw std::runtime_error("layer " + Name() + " cannot concatenate " + ShapeText(inputs[0]) +
+                                         " and " + ShapeText(t));
+        shape[slot] += t[slot];
     }
+    shape.Volume();
+    return shape;
+}
+
+Footprint ConcatenateLayer::Plan(const std::vector<Shape>& inputs) const { return {{OutputShape(inputs)}, 0}; }
+
+Tensors ConcatenateLayer::Apply(const TensorRefs& inputs) const {
+    const Shape shape = OutputShape(ShapesOf(inputs));
+    const int slot = AxisToSlot(FAxis, shape.rank);
     Tensor output = Tensor::Uninitialized(shape);
     // Each input contributes a block of slot-size x inner values per outer position.
     std::size_t outer = 1, inner = 1;

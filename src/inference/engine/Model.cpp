@@ -46,6 +46,11 @@ Tensors Model::Predict(Tensors inputs) const {
                                  " but provided was: " + ShapesText(ShapesOf(inputs)));
     for (std::size_t i = 0; i < inputs.size(); ++i)
         inputs[i].shape.rank = FInputShapes[i].rank;
+    const std::size_t peak = FGraph->Plan(ShapesOf(inputs)).working;
+    if (peak > PredictionBudget)
+        throw std::runtime_error("prediction refused: the model would hold " + std::to_string(peak) +
+                                 " values at once for inputs " + ShapesText(ShapesOf(inputs)) +
+                                 ", more than the budget of " + std::to_string(PredictionBudget));
     TensorRefs refs;
     for (const Tensor& input : inputs)
         refs.push_back(&input);

@@ -19,9 +19,13 @@ public:
     const std::vector<ShapePattern>& InputShapes() const { return FInputShapes; }
     const std::vector<ShapePattern>& OutputShapes() const { return FOutputShapes; }
 
-    // Checks count and shapes of the inputs, runs the graph and checks the
-    // shapes of its outputs. Inputs take the rank of the model's inputs.
+    // Checks count and shapes of the inputs, refuses inputs for which the
+    // walk would hold more than PredictionBudget values at once, runs the
+    // graph and checks the shapes of its outputs. Inputs take the rank of
+    // the model's inputs.
     Tensors Predict(Tensors inputs) const;
+
+    static constexpr std::size_t PredictionBudget = std::size_t(1) << 28;
 
 private:
     std::unique_ptr<GraphModel> FGraph;

@@ -1,6 +1,7 @@
 #include "inference/engine/ModelLoader.h"
 
 #include "inference/engine/LayerFactory.h"
+#include "inference/engine/OffsetFlags.h"
 
 #include <chrono>
 #include <cmath>
@@ -43,14 +44,6 @@ std::vector<ShapePattern> ReadShapes(const Json& file, const std::string& key) {
     return shapes;
 }
 
-// Files of older converters carry flags that shift strided windows; those
-// set to true describe a backend whose windows we do not reproduce.
-void RefuseShiftedOffsets(const Json& file) {
-    for (const auto& [key, value] : file.items())
-        if (key.find("_offset") != std::string::npos && value.is_boolean() && value.get<bool>())
-            throw std::runtime_error("model files with shifted window offsets are not supported: " + key);
-}
-
 // The Keras rank of each model input, from its InputLayer when given there.
 void TakeInputRanks(const Json& config, const GraphModel& graph, std::vector<ShapePattern>& shapes) {
     const Json& layers = Member(config, "layers");
@@ -68,7 +61,7 @@ void TakeInputRanks(const Json& config, const GraphModel& graph, std::vector<Sha
 }
 
 std::unique_ptr<Model> BuildModel(const Json& file) {
-    RefuseShiftedOffsets(file);
+    RefuseShiftedWindows(file);
     const Json& architecture = Member(file, "architecture");
     const Json& config = Member(architecture, "config");
     const Json* params = OptionalMember(file, "trainable_params");
@@ -152,8 +145,10 @@ std::unique_ptr<Model> LoadModelFromString(const std::string& json, bool verify,
         throw std::runtime_error("only channels_last data format supported");
     auto model = Timed("Building model", log, [&] { return BuildModel(file); });
     if (verify) {
+        // Chosen by reference: copying a deeply nested value would recurse.
+        static const Json none;
         const Json* tests = OptionalMember(file, "tests");
-        VerifyModel(*model, tests ? *tests : Json(), epsilon, log);
+        VerifyModel(*model, tests ? *tests : none, epsilon, log);
     }
     return model;
 }

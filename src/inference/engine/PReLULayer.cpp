@@ -7,13 +7,23 @@ namespace zentrel::dravik {
 PReLULayer::PReLULayer(std::string name, std::vector<float> alpha, std::vector<int> sharedAxes)
     : UnaryLayer(std::move(name)), FAlpha(std::move(alpha)), FSharedAxes(std::move(sharedAxes)) {}
 
-Tensor PReLULayer::Transform(const Tensor& input) const {
-    Shape alphaShape = input.shape;
+Shape PReLULayer::AlphaShape(const Shape& input) const {
+    Shape alphaShape = input;
     for (int axis : FSharedAxes)
-        alphaShape[AxisToSlot(axis, input.shape.rank)] = 1;
+        alphaShape[AxisToSlot(axis, input.rank)] = 1;
     if (alphaShape.Volume() != FAlpha.size())
         throw std::runtime_error("layer " + Name() + " has " + std::to_string(FAlpha.size()) +
-                                 " alpha values for input " + ShapeText(input.shape));
+                                 " alpha values for input " + ShapeText(input));
+    return alphaShape;
+}
+
+Shape PReLULayer::OutputShape(const Shape& input) const {
+    AlphaShape(input);
+    return input;
+}
+
+Tensor PReLULayer::Transform(const Tensor& input) const {
+    const Shape alphaShape = AlphaShape(input.shape);
     Tensor output = input;
     std::size_t i = 0;
     for (std::size_t a = 0; a < input.shape[0]; ++a)

@@ -14,8 +14,11 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
+    Shape AlphaShape(const Shape& input) const;
+
     std::vector<float> FAlpha;
     std::vector<int> FSharedAxes;  // Keras axes
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace zentrel::dravik {
 
@@ -25,34 +26,44 @@ template <bool Max>
 void PoolImage(const float* in, const Shape& inShape, const PoolGeometry& g, const AxisWindow& rows,
                const AxisWindow& cols, float* out) {
     const std::size_t c = inShape[Depth];
+    std::vector<double> sums(Max ? 0 : c);  // window sums of an average
     for (std::size_t y = 0; y < rows.out; ++y) {
         const Span sy = WindowSpan(y, g.ph, g.sy, rows.before, inShape[Height]);
         for (std::size_t x = 0; x < cols.out; ++x, out += c) {
             const Span sx = WindowSpan(x, g.pw, g.sx, cols.before, inShape[Width]);
-            std::fill_n(out, c, Max ? -std::numeric_limits<float>::infinity() : 0.0f);
+            std::fill_n(out, c, -std::numeric_limits<float>::infinity());
+            std::fill(sums.begin(), sums.end(), 0.0);
             for (std::size_t iy = sy.first; iy < sy.first + sy.count; ++iy) {
                 const float* cell = in + (iy * inShape[Width] + sx.first) * c;
                 for (std::size_t ix = 0; ix < sx.count; ++ix, cell += c)
-                    for (std::size_t z = 0; z < c; ++z)
-                        out[z] = Max ? std::max(out[z], cell[z]) : out[z] + cell[z];
+                    for (std::size_t z = 0; z < c; ++z) {
+                        if (Max)
+                            out[z] = std::max(out[z], cell[z]);
+                        else
+                            sums[z] += cell[z];
+                    }
             }
             if (!Max)
                 for (std::size_t z = 0; z < c; ++z)
-                    out[z] /= static_cast<float>(sy.count * sx.count);
+                    out[z] = static_cast<float>(sums[z] / static_cast<double>(sy.count * sx.count));
         }
     }
 }
 
 }  // namespace
 
+Shape Pooling2DLayer::OutputShape(const Shape& in) const {
+    Shape shape = in;
+    shape[Height] = PlaceWindow(in[Height], FGeometry.ph, FGeometry.sy, 1, FGeometry.padding).out;
+    shape[Width] = PlaceWindow(in[Width], FGeometry.pw, FGeometry.sx, 1, FGeometry.padding).out;
+    return shape;
+}
+
 Tensor Pooling2DLayer::Transform(const Tensor& input) const {
     const Shape& in = input.shape;
     const AxisWindow rows = PlaceWindow(in[Height], FGeometry.ph, FGeometry.sy, 1, FGeometry.padding);
     const AxisWindow cols = PlaceWindow(in[Width], FGeometry.pw, FGeometry.sx, 1, FGeometry.padding);
-    Shape shape = in;
-    shape[Height] = rows.out;
-    shape[Width] = cols.out;
-    Tensor output = Tensor::Uninitialized(shape);
+    Tensor output = Tensor::Uninitialized(OutputShape(in));
     const std::size_t inPlane = in[Height] * in[Width] * in[Depth];
     const std::size_t outPlane = rows.out * cols.out * in[Depth];
     for (std::size_t image = 0; image < input.Images(); ++image) {
@@ -72,22 +83,32 @@ Pooling2DLayer::Pooling2DLayer(std::string name, PoolKind kind, PoolGeometry g)
 GlobalPoolingLayer::GlobalPoolingLayer(std::string name, PoolKind kind, bool keepDims)
     : UnaryLayer(std::move(name)), FKind(kind), FKeepDims(keepDims) {}
 
+Shape GlobalPoolingLayer::OutputShape(const Shape& input) const {
+    Shape shape;
+    shape[Depth] = input[Depth];
+    shape.rank = FKeepDims ? input.rank : 1;
+    return shape;
+}
+
 Tensor GlobalPoolingLayer::Transform(const Tensor& input) const {
     const std::size_t c = input.shape[Depth];
-    Shape shape;
-    shape[Depth] = c;
-    shape.rank = FKeepDims ? input.shape.rank : 1;
-    const bool isMax = FKind == PoolKind::Max;
-    Tensor output(shape);
-    std::fill(output.values.begin(), output.values.end(),
-              isMax ? -std::numeric_limits<float>::infinity() : 0.0f);
-    for (std::size_t i = 0; i < input.values.size(); ++i) {
-        float& target = output.values[i % c];
-        target = isMax ? std::max(target, input.values[i]) : target + input.values[i];
+    Tensor output = Tensor::Uninitialized(OutputShape(input.shape));
+    if (c == 0)
+        return output;
+    const std::size_t cells = input.values.size() / c;
+    if (FKind == PoolKind::Max) {
+        std::fill(output.values.begin(), output.values.end(), -std::numeric_limits<float>::infinity());
+        for (std::size_t i = 0; i < input.values.size(); ++i)
+            output.values[i % c] = std::max(output.values[i % c], input.values[i]);
+        return output;
     }
-    if (!isMax)
-        for (float& v : output.values)
-            v /= static_cast<float>(input.values.size() / c);
+    // Sums in double: in float, adding the millionth value of a large image
+    // loses most of its digits.
+    std::vector<double> sums(c, 0.0);
+    for (std::size_t i = 0; i < input.values.size(); ++i)
+        sums[i % c] += input.values[i];
+    for (std::size_t z = 0; z < c; ++z)
+        output.values[z] = static_cast<float>(sums[z] / static_cast<double>(cells));
     return output;
 }
 

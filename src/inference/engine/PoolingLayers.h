@@ -21,6 +21,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     PoolKind FKind;
@@ -34,6 +35,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     PoolKind FKind;

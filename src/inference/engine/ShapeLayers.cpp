@@ -1,6 +1,7 @@
 #include "inference/engine/ShapeLayers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,9 +41,13 @@ ReshapeLayer::ReshapeLayer(std::string name, std::vector<long long> target)
 }
 
 Tensor ReshapeLayer::Transform(const Tensor& input) const {
-    const std::size_t volume = input.values.size();
+    return Tensor(OutputShape(input.shape), input.values);
+}
+
+Shape ReshapeLayer::OutputShape(const Shape& input) const {
+    const std::size_t volume = input.Volume();
     if (FTarget.empty())
-        return Tensor(ShapeFromSizes({static_cast<long long>(volume)}), input.values);
+        return ShapeFromSizes({static_cast<long long>(volume)});
     std::vector<long long> sizes = FTarget;
     long long known = 1;
     auto open = sizes.end();
@@ -50,7 +55,7 @@ Tensor ReshapeLayer::Transform(const Tensor& input) const {
         if (*it < 0 && open == sizes.end())
             open = it;
         else if (*it <= 0 || *it > static_cast<long long>(volume))
-            throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input.shape));
+            throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input));
         else
             known *= *it;
     }
@@ -58,20 +63,69 @@ Tensor ReshapeLayer::Transform(const Tensor& input) const {
         *open = static_cast<long long>(volume) / known;
     Shape shape = ShapeFromSizes(sizes);
     if (shape.Volume() != volume)
-        throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input.shape) +
+        throw std::runtime_error("layer " + Name() + " cannot reshape " + ShapeText(input) +
                                  " to " + ShapeText(shape));
-    return Tensor(shape, input.values);
+    return shape;
 }
 
-UpSampling2DLayer::UpSampling2DLayer(std::string name, std::size_t sy, std::size_t sx, bool bilinear)
-    : UnaryLayer(std::move(name)), FSy(sy), FSx(sx), FBilinear(bilinear) {}
+PermuteLayer::PermuteLayer(std::string name, std::vector<int> dims)
+    : UnaryLayer(std::move(name)), FDims(std::move(dims)) {
+    std::vector<int> sorted = FDims;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (sorted[i] != static_cast<int>(i) + 1 || sorted.size() > 5)
+            throw std::runtime_error("layer " + Name() + " needs a permutation of the axes 1 to n");
+}
+
+Shape PermuteLayer::OutputShape(const Shape& input) const {
+    if (static_cast<int>(FDims.size()) != input.rank)
+        throw std::runtime_error("layer " + Name() + " cannot permute " + ShapeText(input));
+    Shape shape = input;
+    for (int axis = 1; axis <= input.rank; ++axis)
+        shape[AxisToSlot(axis, input.rank)] = input[AxisToSlot(FDims[axis - 1], input.rank)];
+    return shape;
+}
+
+Tensor PermuteLayer::Transform(const Tensor& input) const {
+    const Shape& in = input.shape;
+    Tensor output = Tensor::Uninitialized(OutputShape(in));
+    // Step in the input values for one step along each output slot.
+    std::array<std::size_t, 5> inStride{}, step{};
+    inStride[4] = 1;
+    for (int s = 3; s >= 0; --s)
+        inStride[s] = inStride[s + 1] * in[s + 1];
+    step = inStride;
+    for (int axis = 1; axis <= in.rank; ++axis)
+        step[AxisToSlot(axis, in.rank)] = inStride[AxisToSlot(FDims[axis - 1], in.rank)];
+    const Shape& out = output.shape;
+    float* target = output.values.data();
+    for (std::size_t a = 0; a < out[0]; ++a)
+        for (std::size_t b = 0; b < out[1]; ++b)
+            for (std::size_t y = 0; y < out[2]; ++y)
+                for (std::size_t x = 0; x < out[3]; ++x) {
+                    const float* source =
+                        input.values.data() + a * step[0] + b * step[1] + y * step[2] + x * step[3];
+                    for (std::size_t z = 0; z < out[4]; ++z)
+                        *target++ = source[z * step[4]];
+                }
+    return output;
+}
+
+UpSampling2DLayer::UpSampling2DLayer(std::string name, std::size_t sy, std::size_t sx, bool bilinear, int rank)
+    : UnaryLayer(std::move(name)), FSy(sy), FSx(sx), FBilinear(bilinear), FRank(rank) {}
+
+Shape UpSampling2DLayer::OutputShape(const Shape& input) const {
+    Shape shape = input;
+    shape[Height] *= FSy;
+    shape[Width] *= FSx;
+    shape.rank = FRank;
+    shape.Volume();
+    return shape;
+}
 
 Tensor UpSampling2DLayer::Transform(const Tensor& input) const {
     const Shape& in = input.shape;
-    Shape shape = in;
-    shape[Height] *= FSy;
-    shape[Width] *= FSx;
-    shape.rank = 3;
+    const Shape shape = OutputShape(in);
     Tensor output = Tensor::Uninitialized(shape);
     const std::size_t c = in[Depth];
     for (std::size_t image = 0; image < input.Images(); ++image)
@@ -100,12 +154,16 @@ Tensor UpSampling2DLayer::Transform(const Tensor& input) const {
 ZeroPadding2DLayer::ZeroPadding2DLayer(std::string name, Margins margins)
     : UnaryLayer(std::move(name)), FMargins(margins) {}
 
-Tensor ZeroPadding2DLayer::Transform(const Tensor& input) const {
-    const Shape& in = input.shape;
-    Shape shape = in;
+Shape ZeroPadding2DLayer::OutputShape(const Shape& input) const {
+    Shape shape = input;
     shape[Height] += FMargins.top + FMargins.bottom;
     shape[Width] += FMargins.left + FMargins.right;
-    Tensor output(shape);
+    return shape;
+}
+
+Tensor ZeroPadding2DLayer::Transform(const Tensor& input) const {
+    const Shape& in = input.shape;
+    Tensor output(OutputShape(in));
     CopyWindow(input, output, 0, 0, in[Height], in[Width], FMargins.top, FMargins.left);
     return output;
 }
@@ -113,13 +171,17 @@ Tensor ZeroPadding2DLayer::Transform(const Tensor& input) const {
 Cropping2DLayer::Cropping2DLayer(std::string name, Margins margins)
     : UnaryLayer(std::move(name)), FMargins(margins) {}
 
-Tensor Cropping2DLayer::Transform(const Tensor& input) const {
-    const Shape& in = input.shape;
+Shape Cropping2DLayer::OutputShape(const Shape& in) const {
     if (FMargins.top + FMargins.bottom >= in[Height] || FMargins.left + FMargins.right >= in[Width])
         throw std::runtime_error("layer " + Name() + " crops away all of " + ShapeText(in));
     Shape shape = in;
     shape[Height] -= FMargins.top + FMargins.bottom;
     shape[Width] -= FMargins.left + FMargins.right;
+    return shape;
+}
+
+Tensor Cropping2DLayer::Transform(const Tensor& input) const {
+    const Shape shape = OutputShape(input.shape);
     Tensor output = Tensor::Uninitialized(shape);
     CopyWindow(input, output, FMargins.top, FMargins.left, shape[Height], shape[Width], 0, 0);
     return output;

@@ -1,6 +1,7 @@
 #pragma once
 // Layers that move values without computing new ones: Flatten, Reshape,
-// UpSampling2D, ZeroPadding2D and Cropping2D.
+// Permute, up-sampling, zero padding and cropping (the 1-D forms work along
+// width).
 
 #include "inference/engine/Layer.h"
 
@@ -15,21 +16,38 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     std::vector<long long> FTarget;
 };
 
-class UpSampling2DLayer : public UnaryLayer {
+// Reorders the axes: output axis i is input axis dims[i - 1] (Keras axes).
+class PermuteLayer : public UnaryLayer {
 public:
-    UpSampling2DLayer(std::string name, std::size_t sy, std::size_t sx, bool bilinear);
+    PermuteLayer(std::string name, std::vector<int> dims);
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
+
+private:
+    std::vector<int> FDims;
+};
+
+// The result has the given Keras rank (3 for UpSampling2D, 2 for 1-D).
+class UpSampling2DLayer : public UnaryLayer {
+public:
+    UpSampling2DLayer(std::string name, std::size_t sy, std::size_t sx, bool bilinear, int rank);
+
+protected:
+    Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     std::size_t FSy, FSx;
     bool FBilinear;
+    int FRank;
 };
 
 // Adds (positive margins) or removes (cropping) rows and columns.
@@ -43,6 +61,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     Margins FMargins;
@@ -54,6 +73,7 @@ public:
 
 protected:
     Tensor Transform(const Tensor& input) const override;
+    Shape OutputShape(const Shape& input) const override;
 
 private:
     Margins FMargins;

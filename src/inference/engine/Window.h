@@ -1,12 +1,13 @@
 #pragma once
 // Placement of convolution and pooling windows along one spatial axis, with
-// TensorFlow's rule for `same` padding (an odd remainder goes after).
+// TensorFlow's rule for `same` padding (an odd remainder goes after) and
+// `causal` padding (the whole window less one before, nothing after).
 
 #include <cstddef>
 
 namespace zentrel::dravik {
 
-enum class Padding { Valid, Same };
+enum class Padding { Valid, Same, Causal };
 
 struct AxisWindow {
     std::size_t out = 0;     // number of output positions

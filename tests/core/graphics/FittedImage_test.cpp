@@ -109,6 +109,60 @@ TEST(FittedImage, FittedImageRecord) {
     EXPECT_EQ(canvas.pixel(10, 9) & 0xFFFFFF, 0xFF0000u);
 }
 
+// TFittedImage drew nothing on an 8-bit canvas: Qt's painter refuses indexed
+// images. Every canvas format now shows the same picture.
+TEST(FittedImage, RegressionFittedImageDrawsOnEveryCanvasFormat) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_BGR888,
+                                  QImage::Format_Indexed8}) {
+        SCOPED_TRACE(int(format));
+        QImage canvas = format == QImage::Format_Indexed8
+                            ? CreateTintedGreyBitmap(MakeColor(255, 255, 255), 20, 20)
+                            : QImage(20, 20, format);
+        canvas.fill(format == QImage::Format_Indexed8 ? 100 : qRgb(100, 100, 100));
+        QImage img(10, 5, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        TFittedImage fitted;
+        fitted.Setup(img, canvas, 0);
+        auto grey = [&](int x, int y) { return BitmapToDoubleMatrix(canvas)[y][x]; };
+
+        fitted.Draw();
+        EXPECT_EQ(grey(0, 0), 255);  // the frame filled white
+        EXPECT_EQ(grey(0, 5), 0);    // the image
+        const QImage drawn = canvas.copy();
+        fitted.DrawCross();
+        EXPECT_EQ(grey(10, 6), 255);  // centre column 0 + 10
+        EXPECT_EQ(grey(3, 10), 255);  // centre row 5 + 5
+        EXPECT_EQ(grey(10, 10), 0);   // crossing point inverted twice
+        EXPECT_EQ(grey(10, 2), 255);  // the cross stays inside the target
+        fitted.DrawCross();
+        EXPECT_EQ(canvas, drawn);
+        fitted.DrawMarker(5, 2, MakeColor(255, 0, 0));
+        EXPECT_EQ(grey(10, 9), 85);  // red: grey (255 + 0 + 0) / 3
+        EXPECT_EQ(grey(3, 8), 0);
+        fitted.DrawCircle(2, MakeColor(0, 255, 0));
+        EXPECT_EQ(grey(14, 10), 85);  // radius 2 * 2 right of the target's centre (10, 10)
+        EXPECT_EQ(grey(1, 10), 0);
+    }
+}
+
+// DrawImageFitted drew the marker before the exclusive-or cross, so the cross
+// showed through the marker in inverted yellow.
+TEST(FittedImage, RegressionMarkerCoversTheCross) {
+    QImage black(30, 30, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage target(30, 30, QImage::Format_RGB32);
+    DrawImageFitted(black, target, 0, 15, 15, nullptr, 15, 15);
+    EXPECT_EQ(target.pixel(15, 12) & 0xFFFFFF, 0xFFFF00u);  // on the cross, inside the marker
+    EXPECT_EQ(target.pixel(15, 25) & 0xFFFFFF, 0xFFFFFFu);  // on the cross, outside the marker
+    EXPECT_EQ(target.pixel(25, 25) & 0xFFFFFF, 0u);
+
+    QImage grey = CreateTintedGreyBitmap(MakeColor(255, 255, 255), 30, 30);
+    DrawImageFitted(black, grey, 0, 15, 15, nullptr, 15, 15);
+    const TByteMatrix m = BitmapToByteMatrix(grey);
+    EXPECT_EQ(m[12][15], 170);  // yellow: (255 + 255 + 0) / 3
+    EXPECT_EQ(m[25][15], 255);
+}
+
 TEST(FittedImage, DrawGraphicFittedKeepsProportions) {
     QImage graphic(4, 2, QImage::Format_RGB32);
     graphic.fill(Qt::black);

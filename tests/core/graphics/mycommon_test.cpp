@@ -165,6 +165,18 @@ TEST(mycommon, BufferAsGreyBitmap) {
     EXPECT_EQ(BitmapToByteMatrix(BufferAsGreyBitmap(bytes, 4, 2)), TByteMatrix(2, TByteVector(4, 255)));
 }
 
+// Values outside the 32-bit range used to wrap round (3e9 gave 0xB2D05E00).
+TEST(mycommon, RegressionDoubleMatrixToRawBitmapClampsTo32Bits) {
+    QImage raw;
+    DoubleMatrixToRawBitmap({{3e9, -3e9, std::nan(""), 1e300}}, raw);
+    ASSERT_EQ(raw.width(), 4);
+    const auto* line = reinterpret_cast<const uint32_t*>(raw.constScanLine(0));
+    EXPECT_EQ(line[0], 0x7FFFFFFFu);
+    EXPECT_EQ(line[1], 0x80000000u);
+    EXPECT_EQ(line[2], 0u);
+    EXPECT_EQ(line[3], 0x7FFFFFFFu);
+}
+
 TEST(mycommon, IntAndDoubleMatrices) {
     const QImage raw = IntMatrixAsBitmap({{0x123456, 0x00FF00}});
     ASSERT_EQ(raw.format(), QImage::Format_RGB32);

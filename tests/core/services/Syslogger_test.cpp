@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <stdexcept>
 #include <thread>
 
 #include "TestSupport.h"
@@ -200,6 +201,43 @@ TEST_F(SysloggerTest, RegressionAnUnwritableLogFileIsReportedOnceUntilAWriteSucc
     Syslog().Log("lost again", true);
     EXPECT_EQ(boxes.size(), 2);
     EXPECT_EQ(forwarded.size(), 6);
+    SetDialogHook(previous);
+}
+
+// Any other error inside Log shows "Syslog Error!" on the main thread, and
+// the line is lost; on another thread it is lost without a box.
+TEST_F(SysloggerTest, AnErrorInsideLogShowsSyslogErrorAndLosesTheLine) {
+    std::vector<TMessageBoxRequest> boxes;
+    TDialogHook hook;
+    hook.MessageBox = [&](const TMessageBoxRequest& r) {
+        boxes.push_back(r);
+        return mrOk;
+    };
+    const TDialogHook previous = SetDialogHook(hook);
+
+    Syslog().SetOnLog([](const QString&) { throw std::runtime_error("receiver failed"); });
+    Syslog().Log("lost to the receiver", true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "Syslog Error!");
+    EXPECT_EQ(boxes[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(boxes[0].Buttons, TMsgDlgButtons(mbOK));
+    EXPECT_EQ(FileText("20240305.log"), "");
+    Syslog().SetOnLog(nullptr);
+
+    StopSyslogger();
+    bool failClock = true;
+    StartSyslogger(logPath, [&] {
+        if (failClock) throw Exception("no clock");
+        return clock.Now();
+    });
+    Syslog().Log("lost to the clock");
+    EXPECT_EQ(boxes.size(), 2u);
+    std::thread([] { Syslog().Log("lost on a worker"); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.size(), 2u);
+    failClock = false;
+    Syslog().Log("written", true);
+    EXPECT_EQ(FileText("20240305.log"), "written\r\n");
     SetDialogHook(previous);
 }
 

@@ -69,6 +69,21 @@ TEST(FileHelpers, ListFilesMatchesTheMaskWithoutSubfolders) {
     EXPECT_EQ(list, (QStringList{"a.PNG", "b.png", "c.txt"}));
 }
 
+// "*.*" used to miss the files without an extension; on the desktop it
+// matches every file, and "name.*" matches "name" too.
+TEST(FileHelpers, RegressionStarDotStarMatchesEveryFile) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.txt", "README", "b.tar.gz", "log."}) Touch(dir.filePath(name));
+    QDir(dir.path()).mkpath("folder");
+    QStringList list;
+    ListFiles(dir.path(), "*.*", list);
+    EXPECT_EQ(list, (QStringList{"README", "a.txt", "b.tar.gz", "log."}));
+    ListFiles(dir.path(), "README.*", list);
+    EXPECT_EQ(list, QStringList{"README"});
+    ListFiles(dir.path(), "*.txt", list);
+    EXPECT_EQ(list, QStringList{"a.txt"});
+}
+
 TEST(FileHelpers, SaveMatrixCsvByteExact) {
     QTemporaryDir dir;
     const QString name = dir.filePath("m.csv");

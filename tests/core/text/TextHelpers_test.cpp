@@ -71,6 +71,30 @@ TEST(TextHelpers, AnsiToInt) {
     for (const char* text : bad) EXPECT_THROW(AnsiToInt(text), EConvertError) << text;
 }
 
+// Hexadecimal integers take all 32 bits, as the runtime's conversion reads
+// them; "$FFFFFFFF" used to be out of range.
+TEST(TextHelpers, RegressionAnsiToIntHexadecimalTakesAll32Bits) {
+    EXPECT_EQ(AnsiToInt("$FFFFFFFF"), -1);
+    EXPECT_EQ(AnsiToInt("$80000000"), INT32_MIN);
+    EXPECT_EQ(AnsiToInt("-$10"), -16);
+    EXPECT_THROW(AnsiToInt("$-10"), EConvertError);
+    EXPECT_THROW(AnsiToInt("$100000000"), EConvertError);
+}
+
+// A doubled sign used to read as the second sign: "+-5" gave -5.
+TEST(TextHelpers, RegressionValFloatRefusesADoubledSign) {
+    for (const char* text : {"+-5", "++5", "-+5", "--5", " +-5"}) {
+        try {
+            ValFloat(text);
+            ADD_FAILURE() << text << ": no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "Error Converting Floting point string") << text;
+        }
+    }
+    EXPECT_EQ(ValFloat("+5"), 5.0);
+    EXPECT_EQ(ValFloat("-5"), -5.0);
+}
+
 TEST(TextHelpers, ValFloat) {
     const std::pair<const char*, double> good[] = {
         {"", 0.0}, {"1.5", 1.5}, {"  -2.25", -2.25}, {"+3", 3.0}, {"1e3", 1000.0},

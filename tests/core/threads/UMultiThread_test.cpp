@@ -165,6 +165,38 @@ TEST(MultiThread, RegressionEmptyNonWaitingRunReportsItsEnd) {
     EXPECT_EQ(ends, std::vector<bool>{true});
 }
 
+// A second non-waiting Run stored its end callback before stopping the run
+// still going, so that run's abort reached the new callback (as a failed
+// end of the new run) and its own callback never heard of it.
+TEST(MultiThread, RegressionAStoppedRunReportsItsEndToItsOwnCallback) {
+    TMultiThread pool(2);
+    std::latch started(1);
+    std::atomic<int> calls{0};
+    pool.ProcessItem = [&](int, int, int size, std::atomic<int>& count, std::atomic<bool>& aborted) {
+        if (calls++ == 0) {  // the first run's first chunk holds on until it is stopped
+            started.count_down();
+            while (!aborted) std::this_thread::yield();
+            return;
+        }
+        count += size;
+    };
+    std::vector<bool> first, second, third;
+    pool.Run(10, [&](bool done) { first.push_back(done); }, 1);
+    started.wait();
+    pool.Run(4, [&](bool done) { second.push_back(done); }, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !first.empty() && !second.empty(); }));
+    EXPECT_EQ(first, std::vector<bool>{false});
+    EXPECT_EQ(second, std::vector<bool>{true});
+
+    // A waiting run after a non-waiting one: the earlier run's end still
+    // reaches its callback.
+    pool.Run(4, [&](bool done) { third.push_back(done); }, 1);
+    pool.RunAndWait(4, [&](bool done) { second.push_back(done); }, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !third.empty(); }));
+    EXPECT_EQ(third.size(), 1u);
+    EXPECT_EQ(second, (std::vector<bool>{true, true}));
+}
+
 TEST(MultiThread, StopFromAnotherThreadEndsTheRun) {
     TMultiThread pool(2);
     std::latch started(1);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <thread>
 
 #include "CacheSupport.h"
 #include "../HexFixture.h"
 #include "core/services/DefaultIniFile.h"
+#include "imaging/cache/RoomFiles.h"
 
 using namespace zentrel;
 using namespace zentrel::test;
@@ -89,6 +91,85 @@ TEST_F(CacheTest, DamagedRoomFileIsSkippedAtStart) {
     plate.AddSpot(10.5, 20.5, 1.6);
     EXPECT_EQ(cache.Track("", plate).Count(), 1);
     EXPECT_EQ(cache[0][0].Count(), 3);
+}
+
+// A folder of stray files used to give wrong rooms: a file of zeros loaded as
+// a room with an empty key (every later save failed, its path being the
+// folder's), a room copied under another name loaded as a second room with the
+// same key, and a huge file was read whole.
+TEST_F(CacheTest, RegressionOnlyRoomsOfTheirOwnNameLoadAtStart) {
+    const QByteArray room = HexFixture("room.hex");
+    QByteArray unknownVersion = room;
+    unknownVersion[0] = 2;
+    const QString zeros = QDir(Folder()).filePath("zeros");
+    const QString copy = QDir(Folder()).filePath(TCache::RoomFileName("12 P1") + ".bak");
+    const QString huge = QDir(Folder()).filePath(TCache::RoomFileName("Huge"));
+    const QString future = RoomFile("12 P1").replace("3132205031", "3132205032");
+    const QString renamed = QDir(Folder()).filePath("renamed");
+    QDir().mkpath(Folder());
+    {
+        TCache other(WorkFolder() + "/other");
+        other.Track("", PlateOfRoom("Solo"));
+        ASSERT_TRUE(QFile::copy(WorkFolder() + "/other/" + TCache::RoomFileName("Solo"), renamed));
+    }
+    WriteFile(RoomFile("12 P1"), room);
+    WriteFile(zeros, QByteArray(4096, '\0'));
+    WriteFile(copy, room);
+    WriteFile(future, unknownVersion);
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(MaxRoomFileBytes + 1));  // sparse: no disk is used
+    }
+
+    TCache cache(Folder());
+    ASSERT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache[0].Room, "12 P1");
+    const QString log = LogText();
+    for (const QString& stray : {zeros, copy, huge, future, renamed})
+        EXPECT_TRUE(log.contains("Cache Error " + stray + " skipped: ")) << stray.toStdString();
+    EXPECT_TRUE(log.contains("room version 0 is unknown"));
+    EXPECT_TRUE(log.contains("the room \"12 P1\" belongs in the file 3132205031"));
+    EXPECT_TRUE(log.contains("room version 2 is unknown"));
+    EXPECT_TRUE(log.contains("more than a room can hold"));
+    EXPECT_TRUE(log.contains("the room \"Solo\" belongs in the file 536F6C6F"));
+
+    // Saving works, and the stray files are left as they were.
+    EXPECT_TRUE(cache.Save());
+    EXPECT_EQ(ReadFile(RoomFile("12 P1")), room);
+    EXPECT_EQ(ReadFile(zeros), QByteArray(4096, '\0'));
+    EXPECT_EQ(ReadFile(copy), room);
+    EXPECT_EQ(QFileInfo(huge).size(), MaxRoomFileBytes + 1);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 6);
+}
+
+TEST(RoomFiles, RecordIsARoomOnlyUnderItsOwnName) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error;  // empty: the room reads
+    };
+    const QByteArray room = HexFixture("room.hex");
+    const QByteArray noKey = QByteArray::fromHex("01000000" "00000000" "00000000");
+    const Case cases[] = {
+        {"3132205031", room, ""},
+        {"3132205031 ", room, "the room \"12 P1\" belongs in the file 3132205031"},
+        {"3132205031", QByteArray(4096, '\0'), "room version 0 is unknown"},
+        {"", noKey, "the room has no key"},
+        {"3132205031", room.left(3), "Stream Read Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream bytes(c.bytes);
+        try {
+            const auto read = ReadRoomRecord(c.name, bytes);
+            EXPECT_STREQ(c.error, "");
+            EXPECT_EQ(read->Room, "12 P1");
+            EXPECT_EQ(read->Count(), 1);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
 }
 
 TEST_F(CacheTest, FailedSaveIsLoggedAndTheScanGoesOn) {

@@ -59,6 +59,8 @@ protected:
     void TearDown() override { StopSyslogger(); }
 
     QString Folder() const { return FDir.filePath("cache"); }
+    // The temporary folder that holds the cache folder and the log.
+    QString WorkFolder() const { return FDir.path(); }
     QString RoomFile(const QString& key) const {
         return QDir(Folder()).filePath(TCache::RoomFileName(key));
     }

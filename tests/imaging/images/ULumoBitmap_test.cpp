@@ -82,6 +82,33 @@ TEST(LumoBitmap, Resize512KeepsSquareImagesAndStretchesOthers) {
     EXPECT_EQ(wide->GetByteMatrix(), TByteMatrix(512, TByteVector(512, 99)));
 }
 
+// A uniform image shows neither flips nor misplaced stretching: quadrants of
+// a 640 x 480 image must land in the quadrants of the 512 x 512 result.
+TEST(LumoBitmap, Resize512StretchesANonUniformImageOverTheWholeSquare) {
+    for (QSize size : {QSize(640, 480), QSize(300, 700), QSize(1024, 64)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        TByteMatrix quadrants(size.height(), TByteVector(size.width()));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                quadrants[y][x] = uint8_t((x < size.width() / 2 ? 0 : 100) + (y < size.height() / 2 ? 0 : 50));
+        auto image = Sample(quadrants);
+        image->Resize512();
+        ASSERT_EQ(image->Width(), 512);
+        ASSERT_EQ(image->Height(), 512);
+        const TByteMatrix m = image->GetByteMatrix();
+        // Away from the middle lines every pixel is its quadrant's value.
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                if (std::abs(2 * x - 511) < 20 || std::abs(2 * y - 511) < 20) continue;
+                ASSERT_EQ(m[y][x], (x < 256 ? 0 : 100) + (y < 256 ? 0 : 50)) << x << "," << y;
+            }
+        }
+        // Across the middle lines the values only grow.
+        for (int x = 1; x < 512; ++x) EXPECT_GE(m[100][x], m[100][x - 1]) << x;
+        for (int y = 1; y < 512; ++y) EXPECT_GE(m[y][100], m[y - 1][100]) << y;
+    }
+}
+
 TEST(LumoBitmap, ThumbnailFitsWideImageWithWhiteBands) {
     auto image = Sample(TByteMatrix(256, TByteVector(512, 0)));
     const auto thumb = CreateThumbBitmap(image->Bitmap(), 128);
@@ -294,6 +321,36 @@ TEST(SampleBitmapPng, TextChunksFollowTheImageDataOnlyWithDecades) {
     image->hdr.Decades = std::nan("");
     EXPECT_TRUE(Texts(image->AsPng()).after.empty());
     EXPECT_EQ(Texts(image->AsPseudoColorPng()).after.size(), 2u);
+}
+
+// The text writer reported success while writing other text than given: an
+// 80-character keyword cut to 79, "Ke\0y" written "Ke", "ab\0cd" cut to "ab".
+TEST(SampleBitmapPng, RegressionTextThatCannotBeWrittenUnchangedIsRefused) {
+    TPngImage png = Sample(Pattern(2, 2))->AsPng();
+    const std::pair<QByteArray, QByteArray> refused[] = {
+        {QByteArray(80, 'K'), "v"},          {QByteArray("Ke\0y", 4), "v"},
+        {"Key", QByteArray("ab\0cd", 5)},    {"", "v"},
+        {" Key", "v"},                        {"Key ", "v"},
+        {"K  ey", "v"},                       {"Ke\ny", "v"},
+        {"Ke\x7Fy", "v"},                     {"Ke\xA0y", "v"},
+    };
+    for (const auto& [keyword, text] : refused) {
+        try {
+            png.AddText(keyword, text);
+            ADD_FAILURE() << keyword.toHex().toStdString() << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith("The PNG text")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("cannot be written: ")) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(png.Texts().empty());
+
+    // What can be written comes back byte for byte.
+    const QByteArray longest(79, 'K');
+    png.AddText(longest, "ab cd");
+    png.AddText("Gr\xF6\xDF" "e a", "\xB5m\r\n");
+    EXPECT_EQ(Texts(png).after, (TTextList{{longest.toStdString(), "ab cd"},
+                                           {"Gr\xF6\xDF" "e a", "\xB5m\r\n"}}));
 }
 
 TEST(SampleBitmapPng, SavedPngLoadsBackAsTheSameImage) {

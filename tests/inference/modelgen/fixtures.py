@@ -6,6 +6,7 @@ import numpy as np
 
 from . import simple as s
 from .graph import Graph
+from .sequence_fixtures import SEQUENCE_FIXTURES
 from .layers import (Activation, BatchNormalization, Conv2D, Conv2DTranspose, Dense, DepthwiseConv2D,
                      GlobalPooling2D, Normalization, Pooling2D, PReLU, SeparableConv2D)
 
@@ -163,6 +164,54 @@ def decoder(rng):
     return g
 
 
+def fixed(layer, kernel, bias):
+    """The layer with constant weights, for models whose outputs tests know."""
+    layer.weights["kernel"][:] = kernel
+    layer.weights["bias"][:] = bias
+    return layer
+
+
+def constant_score(rng):
+    """A judge model that scores every 512 x 512 image 0.75."""
+    g = Graph("constant_score")
+    x = g.input("image", (512, 512, 1))
+    pooled = g(GlobalPooling2D("gap", "avg"), [x])
+    g.output(g(fixed(Dense("score", rng, 1, 1), 0.0, 0.75), [pooled]))
+    return g
+
+
+def outputs_of_depths(*depths):
+    """An image model with one Dense output of each given depth."""
+    def builder(rng):
+        g = Graph("outputs_" + "_".join(map(str, depths)))
+        flat = g(s.flatten("flat"), [g.input("image", (4, 4, 1))])
+        g.output(*[g(Dense("out%d" % i, rng, 16, d), [flat]) for i, d in enumerate(depths)])
+        return g
+    return builder
+
+
+def decoder_values(rng):
+    """A decoder whose 1 x 3 image is always the values 0.5, -1 and 2."""
+    g = Graph("decoder_values")
+    z = g.input("latent", (2,))
+    h = g(fixed(Dense("values", rng, 2, 3), 0.0, [0.5, -1.0, 2.0]), [z])
+    g.output(g(s.reshape("row", (1, 3, 1)), [h]))
+    return g
+
+
+def judge(rng):
+    """The judge model of the installation: a small convolutional scorer of
+    512 x 512 grey images whose first (only) output is the score."""
+    g = Graph("corvel")
+    x = g.input("image", (512, 512, 1))
+    c1 = g(Conv2D("c1", rng, 1, 4, 3, strides=4, padding="same", activation="relu"), [x])
+    p1 = g(Pooling2D("p1", "max", 4), [c1])
+    c2 = g(Conv2D("c2", rng, 4, 4, 3, padding="same", activation="relu"), [p1])
+    pooled = g(GlobalPooling2D("gap", "avg"), [c2])
+    g.output(g(Dense("score", rng, 4, 1, activation="sigmoid"), [pooled]))
+    return g
+
+
 # (file stem, builder, dialect, options); builders taking a dialect get it.
 FIXTURES = [
     ("conv_padding", conv_padding, "keras2", {}),
@@ -181,7 +230,16 @@ FIXTURES = [
     ("open_scorer", open_scorer, "keras2", {}),
     ("open_scorer_legacy", open_scorer, "keras2", {"legacy": True}),
     ("decoder", decoder, "keras2", {"plain": True}),
-]
+    ("constant_score", constant_score, "keras2", {"tests": False}),
+    ("outputs_4", outputs_of_depths(4), "keras2", {}),
+    ("outputs_4_1", outputs_of_depths(4, 1), "keras2", {}),
+    ("outputs_4_1_1", outputs_of_depths(4, 1, 1), "keras2", {}),
+    ("decoder_values", decoder_values, "keras2", {}),
+] + SEQUENCE_FIXTURES
+
+# The judge model that the build installs; its stored test case would be a
+# megabyte of noise, so it has none.
+INSTALLED = [("corvel_fdeep", judge, "keras2", {"tests": False})]
 
 
 def build(builder, dialect, seed):

@@ -27,9 +27,12 @@ class Graph:
         self.calls = {}       # layer name -> list of (layer, input refs)
         self.inputs = []      # (name, shape with None for open sizes)
         self.outputs = []     # refs
+        self.index_ranges = {}  # input name -> number of indices, for inputs feeding an Embedding
 
-    def input(self, name, shape):
+    def input(self, name, shape, indices=None):
         self.inputs.append((name, tuple(shape)))
+        if indices:
+            self.index_ranges[name] = indices
         return Ref(name, 0, 0)
 
     def __call__(self, layer, refs):
@@ -38,9 +41,9 @@ class Graph:
             self.calls[layer.name] = []
         self.calls[layer.name].append(refs)
         node = len(self.calls[layer.name]) - 1 + (1 if isinstance(layer, Graph) else 0)
-        count = len(layer.outputs) if isinstance(layer, Graph) else 1
+        count = len(layer.outputs) if isinstance(layer, Graph) else getattr(layer, "output_count", 1)
         refs_out = [Ref(layer.name, node, t) for t in range(count)]
-        return refs_out if isinstance(layer, Graph) else refs_out[0]
+        return refs_out if isinstance(layer, Graph) or count > 1 else refs_out[0]
 
     def output(self, *refs):
         self.outputs.extend(refs)
@@ -124,11 +127,14 @@ def test_shape(shape, legacy):
     return [1, *shape] if legacy else list(shape)
 
 
-def model_file(graph, dialect, seed, legacy=False, plain=False):
-    """The model file of a graph as a dict, with one stored test case."""
+def model_file(graph, dialect, seed, legacy=False, plain=False, tests=True):
+    """The model file of a graph as a dict, with one stored test case unless
+    `tests` is false."""
     rng = np.random.default_rng(seed)
     concrete = [tuple(32 if n is None else n for n in shape) for _, shape in graph.inputs]
-    inputs32 = [rng.standard_normal(shape).astype(np.float32) for shape in concrete]
+    inputs32 = [rng.integers(0, graph.index_ranges[name], size=shape).astype(np.float32)
+                if name in graph.index_ranges else rng.standard_normal(shape).astype(np.float32)
+                for (name, _), shape in zip(graph.inputs, concrete)]
     shapes = {}
     outputs = graph.forward([torch.from_numpy(x.astype(np.float64)).unsqueeze(0) for x in inputs32],
                             dialect, shapes)
@@ -161,6 +167,8 @@ def model_file(graph, dialect, seed, legacy=False, plain=False):
                              for name, stored in graph.stored_weights().items()},
         "hash": "fixture",
     }
+    if not tests:
+        del file["tests"]
     if legacy:
         file.update({"conv2d_valid_offset_depth_1": False, "max_pooling_2d_same_offset": False})
     return file

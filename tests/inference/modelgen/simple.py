@@ -85,3 +85,38 @@ def elu(name, alpha):
 
 def softmax(name):
     return Simple(name, "Softmax", {"axis": -1}, lambda xs: torch.softmax(xs[0], dim=-1))
+
+
+def subtract(name):
+    return Simple(name, "Subtract", {}, lambda xs: xs[0] - xs[1])
+
+
+def average(name):
+    return Simple(name, "Average", {}, lambda xs: sum(xs[1:], xs[0]) / len(xs))
+
+
+def maximum(name):
+    def top(xs):
+        y = xs[0]
+        for x in xs[1:]:
+            y = torch.maximum(y, x)
+        return y
+    return Simple(name, "Maximum", {}, top)
+
+
+def permute(name, dims):
+    return Simple(name, "Permute", {"dims": list(dims)}, lambda xs: xs[0].permute(0, *dims))
+
+
+def upsampling_1d(name, size):
+    return Simple(name, "UpSampling1D", {"size": size}, lambda xs: xs[0].repeat_interleave(size, dim=1))
+
+
+def zero_padding_1d(name, pads):
+    return Simple(name, "ZeroPadding1D", {"padding": list(pads)},
+                  lambda xs: F.pad(xs[0].transpose(1, 2), tuple(pads)).transpose(1, 2))
+
+
+def cropping_1d(name, crops):
+    return Simple(name, "Cropping1D", {"cropping": list(crops)},
+                  lambda xs: xs[0][:, crops[0]:xs[0].shape[1] - crops[1], :])

@@ -1,0 +1,122 @@
+#include "analysis/svm/libsvm.h"
+
+#include "core/services/Syslogger.h"
+#include "platform/DynamicLibrary.h"
+
+namespace zentrel {
+
+namespace {
+
+struct TLibSvmEntryPoints {
+#define ZENTREL_LIBSVM_POINTER(name) decltype(&::name) name = nullptr;
+    ZENTREL_LIBSVM_ENTRIES(ZENTREL_LIBSVM_POINTER)
+#undef ZENTREL_LIBSVM_POINTER
+};
+
+struct TLibSvmBinding {
+    TDynamicLibrary LibraryHandle;
+    TLibSvmEntryPoints Entries;
+};
+
+TLibSvmBinding& Binding() {
+    static TLibSvmBinding binding;
+    return binding;
+}
+
+const TLibSvmEntryPoints& E() { return Binding().Entries; }
+
+void LogLine(const QString& line) {
+    if (SyslogStarted()) Syslog().Log(line);
+}
+
+bool BindAll(const TDynamicLibrary& library, TLibSvmEntryPoints& e) {
+#define ZENTREL_BIND_LIBSVM(name)                                                  \
+    e.name = library.Function<decltype(&::name)>(#name);                           \
+    if (!e.name) {                                                                 \
+        LogLine(QStringLiteral("SVM: %1 lacks \"%2\"").arg(library.FileName(), #name)); \
+        return false;                                                              \
+    }
+    ZENTREL_LIBSVM_ENTRIES(ZENTREL_BIND_LIBSVM)
+#undef ZENTREL_BIND_LIBSVM
+    return true;
+}
+
+}  // namespace
+
+void StartLibSvm() {
+    UnloadSvmLibrary();
+    LogLine(QStringLiteral("SVM not loaded"));
+}
+
+bool LoadSvmLibrary(const QString& FileName) {
+    UnloadSvmLibrary();
+    TDynamicLibrary& library = Binding().LibraryHandle;
+    if (!library.Load(FileName)) {
+        LogLine(QStringLiteral("SVM: cannot load %1: %2").arg(FileName, library.LastError()));
+        return false;
+    }
+    auto setPrint = library.Function<decltype(&::svm_set_print_string_function)>(
+        "svm_set_print_string_function");
+    if (!setPrint || !BindAll(library, Binding().Entries)) {
+        if (!setPrint) LogLine(QStringLiteral("SVM: %1 lacks its print hook").arg(FileName));
+        UnloadSvmLibrary();
+        return false;
+    }
+    setPrint(ForwardSvmPrint);
+    return true;
+}
+
+void UnloadSvmLibrary() {
+    Binding().Entries = {};
+    Binding().LibraryHandle.Unload();
+}
+
+bool SvmLibraryLoaded() { return Binding().LibraryHandle.Loaded(); }
+
+void ForwardSvmPrint(const char* text) {
+    const QString line = QString::fromLocal8Bit(text).trimmed();
+    if (!line.isEmpty()) LogLine(line);
+}
+
+namespace libsvm {
+
+svm_model* svm_train(const svm_problem* prob, const svm_parameter* param) {
+    return E().svm_train ? E().svm_train(prob, param) : nullptr;
+}
+
+void svm_cross_validation(const svm_problem* prob, const svm_parameter* param, int nr_fold,
+                          double* target) {
+    if (E().svm_cross_validation) E().svm_cross_validation(prob, param, nr_fold, target);
+}
+
+int svm_save_model(const char* model_file_name, const svm_model* model) {
+    return E().svm_save_model ? E().svm_save_model(model_file_name, model) : -1;
+}
+
+svm_model* svm_load_model(const char* model_file_name) {
+    return E().svm_load_model ? E().svm_load_model(model_file_name) : nullptr;
+}
+
+int svm_get_nr_class(const svm_model* model) {
+    return E().svm_get_nr_class ? E().svm_get_nr_class(model) : 0;
+}
+
+double svm_predict(const svm_model* model, const svm_node* x) {
+    return E().svm_predict ? E().svm_predict(model, x) : 0.0;
+}
+
+double svm_predict_probability(const svm_model* model, const svm_node* x, double* prob_estimates) {
+    return E().svm_predict_probability ? E().svm_predict_probability(model, x, prob_estimates)
+                                       : 0.0;
+}
+
+void svm_free_and_destroy_model(svm_model** model_ptr_ptr) {
+    if (E().svm_free_and_destroy_model) E().svm_free_and_destroy_model(model_ptr_ptr);
+}
+
+const char* svm_check_parameter(const svm_problem* prob, const svm_parameter* param) {
+    return E().svm_check_parameter ? E().svm_check_parameter(prob, param) : "libsvm is not loaded";
+}
+
+}  // namespace libsvm
+}  // namespace zentrel

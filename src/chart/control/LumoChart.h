@@ -1,0 +1,220 @@
+#pragma once
+// The program's own chart control: a list of series and a list of tools shown
+// in a rectangular plot panel, composed off screen in 32-bit images (the
+// series layer, the tool layer that adds the tools over it, the whole
+// control's buffer and the legend) and copied to the screen when Qt paints the
+// widget. This unit holds the control's fields, properties and events, the
+// visible value range with its automatic scaling and manual and widest
+// ("super") limits, and the mapping between chart values, series-layer pixels
+// and control pixels. Colours are TColor integers until they are painted.
+// Every event is raised only when assigned. Main thread only.
+
+#include "chart/colours/LumoChartGammaScale.h"
+#include "chart/elements/LumoAxes.h"
+#include "chart/elements/LumoTool.h"
+#include "chart/series/LumoSeries.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace zentrel {
+
+class TLumoChart;
+class TLumoHorCursorTool;
+class TLumoBandTool;
+
+enum class TLumoDensityPlotStyle { dpsColorMap, dpsContour };
+
+using TOnZoom = std::function<void(TLumoChart* Sender)>;
+using TOnSerPoint = std::function<void(TLumoSeries* ser, int n)>;
+using TOnSelectToolChange = std::function<void(TLumoTool* Tool)>;
+using TOnSelectToolClick = std::function<void(TLumoTool* Tool, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TOnCursorToolChange = std::function<void(TLumoHorCursorTool* Tool)>;
+using TOnBandToolChange = std::function<void(TLumoBandTool* Tool)>;
+using TOnBandToolClick = std::function<void(TLumoBandTool* Sender)>;
+using TOnEndCapture = std::function<void(TLumoCommon* sender)>;
+using TOnToolDragOut = std::function<void(TLumoChart* Sender, TLumoTool* Tool, int X, int Y, bool& DragOut)>;
+using TOnGetCaption = std::function<QString(const QString& ACaption, const QString& APrompt,
+                                            const QString& ADefault)>;
+using TChartMouseEvent = std::function<void(TLumoChart* Sender, Qt::MouseButton Button,
+                                            Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TOnBarClick = std::function<void(int n)>;
+
+class TLumoChart : public QWidget {
+public:
+    explicit TLumoChart(QWidget* parent = nullptr);
+    ~TLumoChart() override;
+
+    // Owned layers: the whole picture, the series layer and the tool layer
+    // (both the size of the panel), and the legend picture.
+    QImage Buffer;
+    QImage SerBitmap;
+    QImage ToolBitmap;
+    QImage Legend;
+    TLumoSeriesList Series{true};
+    TLumoToolList Tools{true};
+    // Tools under the mouse, most recent first; not owned.
+    TLumoToolList MouseControls{false};
+    std::unique_ptr<TLumoHorAxes> XAxes;
+    std::unique_ptr<TLumoVertAxes> YAxes;
+    std::unique_ptr<LumoChartTools::TGammaScale> ColorTable;
+    // Captions of series hidden through the legend: sorted, no duplicates.
+    QStringList fLegendHidden;
+    // The element that receives the mouse until the button is released.
+    TLumoCommon* MouseCaptureControl = nullptr;
+    // Events left pending by the last tool release.
+    TLumoEvents lumoEvents;
+
+    // The visible range and the ranges kept beside it.
+    float MinX = 0, MaxX = 1, MinY = 0, MaxY = 1;
+    float MinXBefore = 0, MaxXBefore = 0, MinYBefore = 0, MaxYBefore = 0;
+    float MinXMan = 0, MaxXMan = 0, MinYMan = 0, MaxYMan = 0;
+    bool XMinMan = false, XMaxMan = false, YMinMan = false, YMaxMan = false;
+
+    QString Caption;
+    int64_t Tag = 0;
+    int MarkSize = 6;
+    bool ForCamera = false;
+    bool UpdateOn = false;
+    bool ToolCreation = false;
+    TLumoDensityPlotStyle DensityPlotStyle = TLumoDensityPlotStyle::dpsColorMap;
+    int ContourLevels = 10;
+    int ContourSmoothing = 3;
+    float ContourThickness = 1.0f;
+    QString Title;
+
+    TOnZoom OnZoom, OnXAutoscale, OnYAutoscale;
+    TOnSerPoint OnSerPoint;
+    TOnSelectToolChange OnSelectToolCreate, OnSelectToolChange;
+    TOnSelectToolClick OnSelectToolClick;
+    TOnCursorToolChange OnCursorToolChange;
+    TOnBandToolChange OnBandToolChange;
+    TOnBandToolClick OnBandToolClick;
+    TOnEndCapture OnEndCapture;
+    TOnToolDragOut OnToolDragOut;
+    TOnGetCaption OnGetCaption;
+    TChartMouseEvent OnXAxesClick, OnYAxesClick, OnXYCornerClick, OnTopLeftClick;
+
+    // Colours and switches.
+    TColor BackColor() const { return fBackColor; }
+    // Stores the colour without its top byte, inverts a TitleColor equal to
+    // it, fills the buffer and the series layer with it and redraws.
+    void SetBackColor(TColor v);
+    TColor TitleColor() const { return fTitleColor; }
+    void SetTitleColor(TColor v);
+    TColor FontColor() const { return fFontColor; }
+    void SetFontColor(TColor v);
+    bool ShowLegend() const { return fShowLegend; }
+    void SetShowLegend(bool v);
+    bool ShowGrid() const { return fShowGrid; }
+    void SetShowGrid(bool v);
+    bool ShowScaleBars = true;
+    bool XSuperMax() const { return fXSuperMax; }
+    bool YSuperMax() const { return fYSuperMax; }
+    // A change forgets the widest range kept for that axis.
+    void SetXSuperMax(bool v);
+    void SetYSuperMax(bool v);
+    void ResetSuperMaxMin();
+    int DotSize() const { return fDotSize; }
+    // |v| made odd; a change reaches every series' PointSize. No redraw.
+    void SetDotSize(int v);
+    void SetSize(int aWidth, int aHeight) { resize(aWidth, aHeight); }
+    void SetOnBarClick(TOnBarClick v) { OnBarClick = std::move(v); }
+
+    // Rectangles in control pixels (right and bottom exclusive).
+    QRect PanelRect() const { return fPanelRect; }
+    // Normalises and stores the panel, sizes both layers to it and clears them.
+    void SetPanelRect(const QRect& R);
+    QRect CornerRect() const;
+    QRect TopLeftRect() const { return QRect(0, 16, 16, 16); }
+    // (MinX, MinY) to (MaxX, MaxY).
+    QRectF ValueRect() const { return QRectF(QPointF(MinX, MinY), QPointF(MaxX, MaxY)); }
+    // The first series has at least one X label.
+    bool Categorical() const;
+
+    // Data extremes over the visible series with points and the tools taking
+    // part in automatic scaling.
+    float MinXVal() const { return DataExtreme(true, false); }
+    float MaxXVal() const { return DataExtreme(true, true); }
+    float MinYVal() const { return DataExtreme(false, false); }
+    float MaxYVal() const { return DataExtreme(false, true); }
+    // The visible range := the data extremes, never of zero width.
+    void Reset();
+
+    bool XAutoScale() const { return fXAutoScale; }
+    bool YAutoScale() const { return fYAutoScale; }
+    // Stores the flag and computes the range of that axis (run on every drawing).
+    void SetXAutoScale(bool v);
+    void SetYAutoScale(bool v);
+
+    // Values to series-layer pixels and control pixels, and back.
+    double XValueToBitmapF(double X) const;
+    int XValueToBitmap(double X) const;
+    double YValueToBitmapF(double Y) const;
+    int YValueToBitmap(double Y) const;
+    int XValueToScreen(double X) const { return XValueToBitmap(X) + fPanelRect.left(); }
+    double XValueToScreenF(double X) const { return XValueToBitmapF(X) + fPanelRect.left(); }
+    int YValueToScreen(double Y) const { return YValueToBitmap(Y) + fPanelRect.top(); }
+    double YValueToScreenF(double Y) const { return YValueToBitmapF(Y) + fPanelRect.top(); }
+    float XScreenToValue(int x) const { return float(XScreenToValueF(x)); }
+    double XScreenToValueF(double x) const;
+    float YScreenToValue(int y) const { return float(YScreenToValueF(y)); }
+    double YScreenToValueF(double y) const;
+    QPointF ValueToScreen(QPointF p) const { return QPointF(XValueToScreen(p.x()), YValueToScreen(p.y())); }
+    float XAddPointSize(float X, int size) const { return XScreenToValue(XValueToScreen(X) + size); }
+    float YAddPointSize(float Y, int size) const { return YScreenToValue(YValueToScreen(Y) - size); }
+    // Between a rectangle in the client pixels of the chart's parent and a
+    // value rectangle whose top is the lower value.
+    QRectF AbsoluteToValueRect(const QRect& R) const;
+    QRect ValueRectToAbsolute(const QRectF& R) const;
+
+    // Asks the owner whether a tool dragged to control pixel (X, Y) leaves
+    // the chart; false without a handler.
+    bool ToolDraggedOut(TLumoTool* Tool, int X, int Y);
+
+    // Drawing.
+    void Draw();
+    void DoRepaint() { repaint(); }
+    void DoDrawRepaint();
+    void BeginUpdate() { UpdateOn = true; }
+    void EndUpdate();
+    // Series layer copied to the tool layer, the tools over it, the tool
+    // layer into the buffer at the panel.
+    void PaintTools();
+    void ClearLayers();
+    void SetCursorShape(TCursor cursor);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void SizeBuffer();
+    float DataExtreme(bool xAxis, bool maximum) const;
+    bool AnySeries() const { return Series.Count() > 0; }
+    // The part of the automatic range that X and Y share: lo and hi from the
+    // manual limits or the data, widened by and kept in the super range.
+    void AutoRange(float& lo, float& hi, bool minMan, float minManValue, bool maxMan, float maxManValue,
+                   float dataMin, float dataMax, bool superMax, bool& superValid, float& superMin,
+                   float& superMaxValue);
+
+    TColor fBackColor = 0;
+    TColor fTitleColor = 0;
+    TColor fFontColor = 0;
+    bool fShowLegend = false;
+    bool fShowGrid = true;
+    bool fXSuperMax = false, fYSuperMax = false;
+    float fSuperMinX = 0, fSuperMaxX = 0, fSuperMinY = 0, fSuperMaxY = 0;
+    bool fSuperXValid = false, fSuperYValid = false;
+    int fDotSize = 1;
+    QRect fPanelRect;
+    bool fXAutoScale = true, fYAutoScale = true;
+    TOnBarClick OnBarClick;
+};
+
+}  // namespace zentrel
