@@ -56,6 +56,12 @@ TSimLine::~TSimLine() {
 
 int TSimLine::LineSpeed() const { return FVanished ? 0 : ReadLineSpeed(FMaster); }
 
+unsigned TSimLine::LineFlags() const {
+    termios tio{};
+    if (FVanished || ::tcgetattr(FMaster, &tio) != 0) return 0;
+    return unsigned(tio.c_cflag);
+}
+
 void TSimLine::Start() {
     if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
 }

@@ -46,8 +46,10 @@ public:
     QString Path() const { return FLinkPath.isEmpty() ? FSlavePath : FLinkPath; }
     QString SlavePath() const { return FSlavePath; }
     QString LinkPath() const { return FLinkPath; }
-    // The speed the driver set on the line, in baud.
+    // The speed the driver set on the line, in baud, and its control flags
+    // (termios c_cflag: data bits, parity, stop bits).
     int LineSpeed() const;
+    unsigned LineFlags() const;
 
     // Start and stop the line's thread; called by the world, which stops a
     // line before freeing it (a derived line's members outlive its thread).

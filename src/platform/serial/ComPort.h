@@ -13,6 +13,8 @@
 // A reader thread moves arriving bytes into the input buffer and announces
 // them through OnRxChar with the count of waiting bytes: on the reader thread
 // itself (smNone) or queued to the main thread (smThreadSync, the default).
+// OnError is delivered the same way (with smNone a hang-up found by a write
+// is reported on the writing thread).
 // The handler reads them with Read/ReadStr or only looks at them (PeekInput);
 // bytes it leaves stay for a synchronous Read. A synchronous Read waits at most
 // the total read time-out and returns what arrived by then.

@@ -127,6 +127,20 @@ TEST(SimLine, VanishedLineRemovesItsLinkAndHangsUpTheDriver) {
     EXPECT_FALSE(port.WriteStr("X"));
 }
 
+TEST(SimLine, TimeFactorScalesReplyDelays) {
+    // Nominally an hour late; a factor of one in a million makes that 3.6 ms.
+    test::TSimHarness harness({{}, 1, 1e-6});
+    sim::TTextLinePeer& line = harness.AddTextLine();
+    line.SetReplyDelay(std::chrono::hours(1));
+    TComPort port;
+    port.SetSyncMethod(TSyncMethod::smNone);
+    port.SetReadTotalTimeout(10000);
+    port.SetPort(line.Path());
+    port.Open();
+    line.SendLine("LATE");
+    EXPECT_EQ(port.Read(6), "LATE\r\n");
+}
+
 TEST(SimLine, SameSeedGarblesTheSameWay) {
     QByteArray seen[2];
     for (QByteArray& reply : seen) {

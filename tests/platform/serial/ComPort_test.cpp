@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 #include <condition_variable>
+#include <termios.h>
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
@@ -116,6 +117,35 @@ TEST_F(ComPortTest, UnknownSpeedIndexIsRefused) {
         EXPECT_EQ(port.BaudIndex(), 10);
         EXPECT_EQ(line.LineSpeed(), 38400);
     }
+}
+
+// A pseudo-terminal keeps 8 data bits and no parity bit whatever it is asked
+// (the kernel's pty driver forces them); stop bits and the parity kind reach it.
+TEST_F(ComPortTest, FramingReachesTheLine) {
+    TComPort port;
+    OpenOnLine(port);
+    const unsigned kept = PARODD | CMSPAR | CSTOPB;
+    EXPECT_EQ(line.LineFlags() & kept, 0u);
+    const struct {
+        int dataBits;
+        TParityBits parity;
+        TStopBits stopBits;
+        unsigned flags;
+    } cases[] = {
+        {7, TParityBits::prEven, TStopBits::sbOneStopBit, 0},
+        {8, TParityBits::prOdd, TStopBits::sbTwoStopBits, PARODD | CSTOPB},
+        {5, TParityBits::prMark, TStopBits::sbOneStopBit, PARODD | CMSPAR},
+        {6, TParityBits::prSpace, TStopBits::sbTwoStopBits, CMSPAR | CSTOPB},
+        {8, TParityBits::prNone, TStopBits::sbOneStopBit, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataBits);
+        port.SetDataBits(c.dataBits);
+        port.SetParity(c.parity);
+        port.SetStopBits(c.stopBits);
+        EXPECT_EQ(line.LineFlags() & kept, c.flags);
+    }
+    EXPECT_THROW(port.SetDataBits(9), EComPort);
 }
 
 TEST_F(ComPortTest, OpenFailsWithPathAndCause) {
