@@ -33,7 +33,9 @@ bool TMysqlCustom::CreateListTable(const QByteArray& TableName, const QByteArray
         TakeError();
         throw Exception(LastErrorStr);
     }
-    SaveListItem(TableName, QStringLiteral("NA"));
+    // Sent as it is rather than through SaveListItem, which needs a selected
+    // database: a new database is made on the server without selecting it here.
+    MysqlQuery("INSERT IGNORE INTO " + TableName + " SET name='NA'");
     return true;
 }
 

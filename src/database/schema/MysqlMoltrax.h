@@ -1,0 +1,48 @@
+#pragma once
+// The connection that knows the application schema: plates with their
+// colonies, the list tables of plate metadata, the taxonomy of catalog
+// numbers, and the classes and models of the classification layer.
+//
+// CreateDB makes a new application database on the connection's server. On
+// a server with the service database (every server but the cloud host) the
+// service database's setaccess must first allow it, which is how a user with
+// full access gets its rights on a database it creates. CreateDB leaves the
+// connection on the database it was on.
+//
+// AfterConnectDB is the check made at every selection: a database without a
+// plate table is refused; one of an old format is reported and used as it
+// is; a missing taxonomy or appendix table is added.
+//
+// Main thread only, as every connection: one thread at a time.
+
+#include "database/connection/MysqlCustom.h"
+
+namespace zentrel {
+
+class TMysqlMoltrax : public TMysqlCustom {
+public:
+    void CreateDB(const QByteArray& newdbname);
+    bool AfterConnectDB(const QByteArray& DBName) override;
+
+    void CreateTaxonomyTable();
+    // Records that row slave of taxonomy list rank may follow row master of
+    // list rank - 1. The three texts must be whole numbers; any other text
+    // sends nothing and gives False.
+    bool AddTaxonomyLink(const QByteArray& rank, const QByteArray& master, const QByteArray& slave);
+    // The names of list rank (1 to 6) allowed after row Master of the list
+    // before it, each with its id, in the server's order; then any pair of
+    // that rank whose row is missing from the list, as an empty name with id
+    // 0. A rank outside 1 to 6 gives an empty list.
+    void GetTaxonomyList(TListItems& List, int rank, int Master);
+
+private:
+    void CreateSchema(const QByteArray& newdbname);
+    bool AllowedByServiceDatabase(const QByteArray& newdbname);
+    // Sends a statement without log or retry; a failure raises Exception with
+    // the client's error text.
+    void SendDirect(const QByteArray& statement);
+    void SelectDirect(const QByteArray& database);
+    void RaiseClientError();
+};
+
+}  // namespace zentrel
