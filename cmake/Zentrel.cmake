@@ -52,6 +52,8 @@ endfunction()
 # unless NO_QT is given. DATABASE makes every test need the test database
 # server (fixture database_server) and gives it ZENTREL_TEST_DB. A suite
 # labelled "tsan" joins the ThreadSanitizer build's target zentrel_tsan_tests.
+# Tests whose name holds "Slow" (they wait out a real time-out) get the label
+# "slow" as well.
 function(zentrel_test_suite name)
   cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;DEPS;LABELS" ${ARGN})
   if(ZENTREL_FUZZ)
@@ -88,13 +90,23 @@ function(zentrel_test_suite name)
   if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
     add_dependencies(zentrel_tsan_tests ${name})
   endif()
-  # The discovered tests take one label only (a list would be split), so
-  # several are joined into one, "db-tsan": ctest -L matches labels as
-  # regular expressions, so -L db and -L tsan both select it.
-  string(JOIN "-" labels ${ARG_LABELS})
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${environment}" LABELS "${labels}" ${fixtures})
+    DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*" TEST_LIST ${name}_TESTS
+    PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*" TEST_LIST ${name}_SLOW_TESTS
+    PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
+  # Labels are set by a script of our own that ctest reads after discovery:
+  # a list given through PROPERTIES would be split into separate arguments.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_script}
+    "if(${name}_TESTS AND NOT \"${ARG_LABELS}\" STREQUAL \"\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+    "endif()\n"
+    "if(${name}_SLOW_TESTS)\n"
+    "  set_tests_properties(\${${name}_SLOW_TESTS} PROPERTIES LABELS \"${ARG_LABELS};slow\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])

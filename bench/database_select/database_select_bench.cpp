@@ -17,6 +17,7 @@
 #include "database/connection/MysqlCustom.h"
 #include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
+#include "RecordingReporter.h"
 
 namespace {
 
@@ -79,16 +80,6 @@ void BM_MariadbClient(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
 
 }  // namespace
 

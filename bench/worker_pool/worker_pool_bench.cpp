@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/threads/UMultiThread.h"
+#include "RecordingReporter.h"
 
 namespace {
 
@@ -78,17 +79,6 @@ void BM_Pool(benchmark::State& state) {
         benchmark::DoNotOptimize(Image().out.data());
     }
 }
-
-// Keeps each run's time per iteration so the speed-ups can be printed.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
 
 std::vector<int> ThreadCounts() {
     const int all = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/Dialogs.h"
+#include "platform/ThreadHandoff.h"
 
 namespace zentrel {
 
@@ -79,6 +80,7 @@ LRESULT TMessageWindow::Dispatch(unsigned msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool TMessageWindow::event(QEvent* e) {
+    TakeOver(e);
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<TMessageEvent*>(e);
     LRESULT result = 0;
@@ -98,7 +100,9 @@ bool PostMessage(HWND handle, unsigned msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard guard(r.lock);
     auto it = r.windows.find(handle);
     if (it == r.windows.end()) return false;
-    QCoreApplication::postEvent(it->second, new TMessageEvent(msg, wParam, lParam));
+    auto* event = new TMessageEvent(msg, wParam, lParam);
+    HandOver(event);
+    QCoreApplication::postEvent(it->second, event);
     return true;
 }
 
@@ -122,6 +126,7 @@ LRESULT SendMessage(HWND handle, unsigned msg, WPARAM wParam, LPARAM lParam) {
         } else {
             auto* event = new TMessageEvent(msg, wParam, lParam);
             event->reply = &reply;
+            HandOver(event);
             QCoreApplication::postEvent(it->second, event);
         }
     }

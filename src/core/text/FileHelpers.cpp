@@ -107,6 +107,12 @@ QStringList ListComPorts(const QString& deviceFolder) {
         std::sort(found.begin(), found.end());
         for (const auto& [number, name] : found) ports.append(NormalizeFolder(deviceFolder) + name);
     }
+    const QString simulated = qEnvironmentVariable("ZENTREL_SIM_PORTS");
+    if (simulated.isEmpty()) return ports;
+    // The simulated instrument's lines: links to its pseudo-terminals.
+    const QFileInfoList links = QDir(simulated).entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    for (const QFileInfo& link : links)
+        if (link.exists()) ports.append(link.absoluteFilePath());
     return ports;
 }
 

@@ -41,7 +41,9 @@ void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName);
 // EFCreateError with the cause when the file cannot be written.
 void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly);
 // The serial devices of the device folder (/dev): ttyS, ttyUSB and ttyACM
-// followed only by digits, as full paths, each kind in ascending number.
+// followed only by digits, as full paths, each kind in ascending number; then
+// the links in the folder named by ZENTREL_SIM_PORTS (the simulated
+// instrument's lines) by name, those whose device still exists.
 QStringList ListComPorts(const QString& deviceFolder = QStringLiteral("/dev"));
 
 }  // namespace zentrel

@@ -1,0 +1,33 @@
+#include "LineKinds.h"
+
+#include <functional>
+#include <utility>
+
+#include "SimWorld.h"
+#include "TextLinePeer.h"
+
+namespace zentrel::sim {
+
+namespace {
+
+using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QString&)>;
+
+const std::pair<const char*, TLineMaker> kKinds[] = {
+    {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
+};
+
+}  // namespace
+
+QStringList LineKinds() {
+    QStringList kinds;
+    for (const auto& [name, maker] : kKinds) kinds.append(QString::fromLatin1(name));
+    return kinds;
+}
+
+std::unique_ptr<TSimLine> MakeLine(const QString& kind, TSimWorld& world, const QString& name) {
+    for (const auto& [kindName, maker] : kKinds)
+        if (kind == QLatin1String(kindName)) return maker(world, name);
+    return nullptr;
+}
+
+}  // namespace zentrel::sim
