@@ -4,11 +4,13 @@
 #include "chart/control/LumoChart.h"
 #include "chart/elements/LumoIcons.h"
 #include "chart/series/LumoSeriesKinds.h"
+#include "core/services/Syslogger.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QTemporaryDir>
 
 namespace zentrel {
 namespace {
@@ -144,6 +146,29 @@ TEST_F(LaidOutChart, AFailingConversionRepaintsTheAxisEveryTimeAndTheChartStillD
     EXPECT_GT(line, 50);
     chart.resize(310, 200);
     EXPECT_NO_THROW(chart.grab());
+}
+
+TEST_F(LaidOutChart, RegressionAxisAssertionWhilePaintingIsLoggedAndTheRestDrawn) {
+    QTemporaryDir logs;
+    StartSyslogger(logs.path() + "/");
+    QStringList logged;
+    Syslog().SetOnLog([&](const QString& line) { logged << line; });
+    chart.XAxes->SetLog(true);
+    chart.XAxes->OnLabelToValue = [](double v) { return v; };
+    chart.XAxes->OnValueToLabel = [](double) { return INFINITY; };
+    chart.show();
+    chart.resize(320, 200);
+    EXPECT_NO_THROW(chart.repaint());
+    const QImage shot = chart.grab().toImage();
+    StopSyslogger();
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.filter("Outrageous Log Scale").size() > 0) << logged.join("\n").toStdString();
+    EXPECT_EQ(chart.Buffer.size(), QSize(320, 200));
+    int line = 0;
+    for (int x = 0; x < chart.SerBitmap.width(); ++x)
+        for (int r = 0; r < chart.SerBitmap.height(); ++r) line += chart.SerBitmap.pixel(x, r) == qRgb(255, 0, 0);
+    EXPECT_GT(line, 50);
+    EXPECT_GT(y->painted, 0);
 }
 
 TEST_F(LaidOutChart, NothingDrawsWhileUpdatesAreSuspendedThenOneDrawing) {
