@@ -14,7 +14,10 @@
 #include "chart/elements/LumoLabels.h"
 
 #include <QRect>
+#include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -53,9 +56,14 @@ public:
     bool CreateLogLabels(QPainter& Canvas);
     // The widest printed number among the shown labels; 0 for none.
     int WidestLabel(QPainter& Canvas) const;
+    // With a list: the marker list (made when missing) becomes a copy of it;
+    // without one the marker list is freed.
+    virtual void SetMarkers(const std::vector<double>* List);
 
     const bool VertAxes;
     TLumoLabelList labels;
+    // Values shown as marker lines; made when first needed.
+    std::unique_ptr<std::vector<double>> Markers;
     TOnValueToLabel OnValueToLabel, OnLabelToValue;
 
 protected:
@@ -103,6 +111,14 @@ public:
     // Room for the labels, the caption and the ticks below the panel.
     int GetHeight();
     void PaintGrid();
+    // The markers become green cursor lines without flags: the marker tools
+    // there are move when their number matches, else they are made anew.
+    void SetMarkers(const std::vector<double>* List) override;
+    // The marker list refilled from the marker tools' positions; the axis
+    // keeps owning it.
+    std::vector<double>& GetMarkers();
+    // The first series' X labels; none without series.
+    QStringList XLabels() const;
 
 private:
     void CreateCategoryLabels(QPainter& Canvas);
