@@ -48,20 +48,27 @@ void TLumoChart::LayoutPanel() {
     const int top = Title.isEmpty() ? fm.height() / 2 : 2 * fm.height();
     int left = 0, right = bw, bottom = std::max(bh, top + 10);
     const auto setPanel = [&] { fPanelRect = QRect(left, top, right - left, bottom - top); };
+    const auto yWidth = [&] {
+        int w = 0;
+        Guarded("Y axis width", [&] { w = YAxes->GetWidth(); });
+        return w + ys;
+    };
     setPanel();
     Guarded("Y labels", [&] { YAxes->CreateLabels(); });
     XAxes->labels.Left = 0;
-    left = YAxes->GetWidth() + ys;
+    left = yWidth();
     for (int round = 0; round < 3; ++round) {
         right = std::max(left + 10, bw - g - 5);
         setPanel();
         Guarded("X labels", [&] { XAxes->CreateLabels(); });
-        const int needed = YAxes->GetWidth() + ys;
+        const int needed = yWidth();
         if (needed <= left) break;
         left = needed;
     }
     right = std::max(left + 10, bw - g - 5);
-    bottom = std::max(top + 10, bh - XAxes->GetHeight() - xs);
+    int xHeight = 0;
+    Guarded("X axis height", [&] { xHeight = XAxes->GetHeight(); });
+    bottom = std::max(top + 10, bh - xHeight - xs);
     setPanel();
     Guarded("Y labels", [&] { YAxes->CreateLabels(); });
     PlaceLegend(lw);

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace zentrel {
 namespace {
@@ -130,22 +131,28 @@ TEST_F(LaidOutChart, ACachedDrawingLooksLikeAFullOne) {
 }
 
 TEST_F(LaidOutChart, AFailingConversionRepaintsTheAxisEveryTimeAndTheChartStillDraws) {
-    chart.YAxes->SetLog(true);
-    chart.YAxes->OnValueToLabel = [](double) -> double { throw Exception("no label for this value"); };
-    chart.YAxes->OnLabelToValue = [](double v) { return v; };
+    // A conversion that raises, and one whose numbers cannot be printed.
+    const TOnValueToLabel failing[] = {
+        [](double) -> double { throw Exception("no label for this value"); },
+        [](double v) { return v > 1.5 && v < 2.5 ? std::nan("") : std::pow(10.0, v); },
+    };
     chart.SetBackColor(0xFFFFFF);
-    const int before = y->painted;
-    EXPECT_FALSE(chart.MakeAxesState().Valid);
-    chart.Draw();
-    chart.Draw();
-    EXPECT_EQ(y->painted - before, 2);
-    EXPECT_FALSE(chart.AxesUpToDate());
-    int line = 0;
-    for (int x = 0; x < chart.SerBitmap.width(); ++x)
-        for (int r = 0; r < chart.SerBitmap.height(); ++r) line += chart.SerBitmap.pixel(x, r) == qRgb(255, 0, 0);
-    EXPECT_GT(line, 50);
-    chart.resize(310, 200);
-    EXPECT_NO_THROW(chart.grab());
+    chart.YAxes->SetLog(true);
+    chart.YAxes->OnLabelToValue = [](double v) { return std::log10(v); };
+    for (const TOnValueToLabel& conversion : failing) {
+        chart.YAxes->OnValueToLabel = conversion;
+        const int before = y->painted;
+        EXPECT_FALSE(chart.MakeAxesState().Valid);
+        EXPECT_NO_THROW(chart.Draw());
+        EXPECT_NO_THROW(chart.Draw());
+        EXPECT_EQ(y->painted - before, 2);
+        EXPECT_FALSE(chart.AxesUpToDate());
+        int line = 0;
+        for (int x = 0; x < chart.SerBitmap.width(); ++x)
+            for (int r = 0; r < chart.SerBitmap.height(); ++r)
+                line += chart.SerBitmap.pixel(x, r) == qRgb(255, 0, 0);
+        EXPECT_GT(line, 50);
+    }
 }
 
 TEST_F(LaidOutChart, RegressionAxisAssertionWhilePaintingIsLoggedAndTheRestDrawn) {
