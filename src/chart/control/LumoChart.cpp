@@ -89,6 +89,7 @@ void TLumoChart::SetPanelRect(const QRect& R) {
     // As a pair of corners with the right and bottom ones exclusive.
     const int l = R.left(), r = R.left() + R.width(), t = R.top(), b = R.top() + R.height();
     fPanelRect = QRect(std::min(l, r), std::min(t, b), std::abs(r - l), std::abs(b - t));
+    InvalidateAxes();
     const QSize size(std::max(fPanelRect.width(), 1), std::max(fPanelRect.height(), 1));
     SerBitmap = QImage(size, QImage::Format_RGB32);
     ToolBitmap = QImage(size, QImage::Format_RGB32);
@@ -109,59 +110,7 @@ bool TLumoChart::ToolDraggedOut(TLumoTool* Tool, int X, int Y) {
     return DragOut;
 }
 
-void TLumoChart::SizeBuffer() {
-    if (width() < 1 || height() < 1 || Buffer.size() == size()) return;
-    Buffer = QImage(size(), QImage::Format_RGB32);
-}
-
-// The range, the layers, the series and the tools. Title, axes, grid and
-// legend are laid out and painted around the panel by the chart's layout;
-// until a panel is laid out, it covers the whole control and follows its size.
-void TLumoChart::Draw() {
-    if (UpdateOn) return;
-    SetYAutoScale(fYAutoScale);
-    SetXAutoScale(fXAutoScale);
-    const QRect wholeBuffer = Buffer.rect();
-    SizeBuffer();
-    if (fPanelRect.isEmpty() || fPanelRect == wholeBuffer) SetPanelRect(Buffer.rect());
-    ClearLayers();
-    for (TLumoSeries* s : Series)
-        if (s->Visible) s->Paint();
-    PaintTools();
-}
-
-void TLumoChart::DoDrawRepaint() {
-    Draw();
-    DoRepaint();
-}
-
-void TLumoChart::EndUpdate() {
-    UpdateOn = false;
-    DoDrawRepaint();
-}
-
-void TLumoChart::ClearLayers() {
-    const QColor back = ToQColor(fBackColor);
-    Buffer.fill(back);
-    SerBitmap.fill(back);
-    ToolBitmap.fill(back);
-}
-
-void TLumoChart::PaintTools() {
-    if (UpdateOn) return;
-    ToolBitmap = SerBitmap.copy();
-    for (TLumoTool* t : Tools) t->Paint();
-    QPainter p(&Buffer);
-    p.drawImage(fPanelRect.topLeft(), ToolBitmap);
-}
 
 void TLumoChart::SetCursorShape(TCursor cursor) { setCursor(CursorShapeOf(cursor)); }
-
-void TLumoChart::paintEvent(QPaintEvent*) {
-    if (UpdateOn) return;
-    if (Buffer.size() != size()) Draw();
-    QPainter p(this);
-    p.drawImage(0, 0, Buffer);
-}
 
 }  // namespace zentrel

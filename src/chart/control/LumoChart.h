@@ -1,19 +1,21 @@
 #pragma once
 // The program's own chart control: a list of series and a list of tools shown
-// in a rectangular plot panel, composed off screen in 32-bit images (the
-// series layer, the tool layer that adds the tools over it, the whole
-// control's buffer and the legend) and copied to the screen when Qt paints the
-// widget. This unit holds the control's fields, properties and events, the
+// in a rectangular plot panel, framed by a title, two axes and a legend,
+// composed off screen in 32-bit images (the series layer, the tool layer that
+// adds the tools over it, the whole control's buffer and the legend) and
+// copied to the screen when Qt paints the widget. This unit holds the control's fields, properties and events, the
 // visible value range with its automatic scaling and manual and widest
 // ("super") limits, and the mapping between chart values, series-layer pixels
 // and control pixels. Colours are TColor integers until they are painted.
 // Every event is raised only when assigned. Main thread only.
 
 #include "chart/colours/LumoChartGammaScale.h"
+#include "chart/control/LumoAxesState.h"
 #include "chart/elements/LumoAxes.h"
 #include "chart/elements/LumoTool.h"
 #include "chart/series/LumoSeries.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRect>
@@ -54,6 +56,9 @@ public:
     // Owned layers: the whole picture, the series layer and the tool layer
     // (both the size of the panel), and the legend picture.
     QImage Buffer;
+    // The font everything in the buffer is written in: the control's font,
+    // taken at every drawing.
+    QFont BufferFont;
     QImage SerBitmap;
     QImage ToolBitmap;
     QImage Legend;
@@ -100,6 +105,8 @@ public:
     TOnToolDragOut OnToolDragOut;
     TOnGetCaption OnGetCaption;
     TChartMouseEvent OnXAxesClick, OnYAxesClick, OnXYCornerClick, OnTopLeftClick;
+    // Raised after the buffer was copied to the screen.
+    TOnZoom OnPaint;
 
     // Colours and switches.
     TColor BackColor() const { return fBackColor; }
@@ -132,6 +139,15 @@ public:
     // Normalises and stores the panel, sizes both layers to it and clears them.
     void SetPanelRect(const QRect& R);
     QRect CornerRect() const;
+    // The legend box; empty without a legend.
+    QRect LegendRect() const { return fLegendRect; }
+    // The left edge of the legend less 4 while a legend is shown, else the
+    // buffer's width: X axis numbers stay left of it.
+    int LegendEdge() const;
+    // Strips taken by the scale sliders below the X axis and left of the Y
+    // axis; the chart has no sliders yet.
+    int XScaleBarStrip() const { return 0; }
+    int YScaleBarStrip() const { return 0; }
     QRect TopLeftRect() const { return QRect(0, 16, 16, 16); }
     // (MinX, MinY) to (MaxX, MaxY).
     QRectF ValueRect() const { return QRectF(QPointF(MinX, MinY), QPointF(MaxX, MaxY)); }
@@ -178,23 +194,58 @@ public:
     // the chart; false without a handler.
     bool ToolDraggedOut(TLumoTool* Tool, int X, int Y);
 
-    // Drawing.
+    // Drawing: lays out the panel inside the title, axes and legend and
+    // paints the whole buffer; nothing while updates are suspended.
     void Draw();
     void DoRepaint() { repaint(); }
     void DoDrawRepaint();
     void BeginUpdate() { UpdateOn = true; }
     void EndUpdate();
+    // The cached picture of background, title and axes is painted anew by
+    // the next drawing.
+    void InvalidateAxes() { fAxesPainted = false; }
+    // The cached picture exists and was painted from the state there is now.
+    bool AxesUpToDate() const;
+    TLumoAxesState MakeAxesState() const;
     // Series layer copied to the tool layer, the tools over it, the tool
     // layer into the buffer at the panel.
     void PaintTools();
     void ClearLayers();
     void SetCursorShape(TCursor cursor);
 
+    // Legend. The row at control pixel (X, Y): -1 the "All" row, a series
+    // index, or -2 for none.
+    int LegendItemAt(int X, int Y) const;
+    // -1 shows every series, or hides all when all are shown; a series index
+    // shows or hides that series; then the chart is drawn.
+    void ToggleLegendItem(int i);
+    // Sets Visible and remembers a hidden caption.
+    void SetSeriesShown(TLumoSeries* s, bool shown);
+    // New series whose caption was hidden through the legend start hidden.
+    void ApplyHiddenSeries();
+    void ResetHiddenSeries() { fLegendHidden.clear(); }
+    // The legend's width for the current series and font.
+    int MeasureLegend();
+    // Places the legend box of width lw at the right edge, level with the panel.
+    void PlaceLegend(int lw);
+    void DrawLegendBitmap();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void SizeBuffer();
+    void LayoutPanel();
+    void PaintTitle();
+    void PaintAxes();
+    void PaintIcons();
+    // Runs one drawing step; an error it raises is logged and the drawing
+    // goes on, so no exception leaves a paint event.
+    template <class F>
+    void Guarded(const char* step, F f);
+    // The legend's rows: check box, colour square and caption.
+    void DrawLegendRows(QPainter& Canvas, int n, int width);
+    void DrawExportLegendRows(QPainter& Canvas, int n);
     float DataExtreme(bool xAxis, bool maximum) const;
     bool AnySeries() const { return Series.Count() > 0; }
     // The part of the automatic range that X and Y share: lo and hi from the
@@ -213,6 +264,14 @@ private:
     bool fSuperXValid = false, fSuperYValid = false;
     int fDotSize = 1;
     QRect fPanelRect;
+    QImage fAxesBmp;
+    TLumoAxesState fAxesState;
+    bool fAxesPainted = false;
+    bool fKeepAxes = false;
+    QRect fLegendRect;
+    int fLegendBox = 0;
+    int fLegendRowH = 0;
+    int fLegendRows = 0;
     bool fXAutoScale = true, fYAutoScale = true;
     TOnBarClick OnBarClick;
 };

@@ -287,18 +287,23 @@ TEST(LumoChart, ToolDraggedOutAsksTheOwner) {
     EXPECT_TRUE(chart.ToolDraggedOut(&tool, 5, 5));
 }
 
-TEST(LumoChart, WithoutALaidOutPanelThePanelIsTheWholeControl) {
+TEST(LumoChart, EveryDrawingLaysThePanelOutInsideTheControl) {
     TLumoChart chart;
-    chart.resize(60, 40);
-    chart.Draw();
-    EXPECT_EQ(chart.PanelRect(), QRect(0, 0, 60, 40));
-    chart.resize(80, 30);
-    chart.Draw();
-    EXPECT_EQ(chart.PanelRect(), QRect(0, 0, 80, 30));
-    EXPECT_EQ(chart.SerBitmap.size(), QSize(80, 30));
+    for (QSize size : {QSize(160, 90), QSize(220, 120)}) {
+        chart.resize(size);
+        chart.Draw();
+        const QRect panel = chart.PanelRect();
+        EXPECT_GT(panel.left(), 0);
+        EXPECT_GT(panel.top(), 0);
+        EXPECT_LT(panel.left() + panel.width(), size.width());
+        EXPECT_LT(panel.top() + panel.height(), size.height());
+        EXPECT_EQ(chart.SerBitmap.size(), panel.size());
+    }
+    // A panel set by hand lasts until the next drawing lays it out.
     chart.SetPanelRect(QRect(10, 5, 50, 20));
+    EXPECT_EQ(chart.SerBitmap.size(), QSize(50, 20));
     chart.Draw();
-    EXPECT_EQ(chart.PanelRect(), QRect(10, 5, 50, 20));
+    EXPECT_NE(chart.PanelRect(), QRect(10, 5, 50, 20));
 }
 
 TEST(LumoChart, UpdatesSuspendedUntilEndUpdate) {

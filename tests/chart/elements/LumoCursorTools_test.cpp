@@ -89,6 +89,13 @@ struct BandChart : ToolChart {
     TLumoBandTool* band;
 };
 
+// Hit tests and drags on the fixture's panel: a band redraws the chart while
+// the mouse moves over it, and a drawing lays the panel out anew, so drawing
+// is suspended here.
+struct FixedPanelBandChart : BandChart {
+    FixedPanelBandChart() { chart.BeginUpdate(); }
+};
+
 TEST_F(BandChart, Defaults) {
     TLumoBandTool b(&chart);
     EXPECT_EQ(b.Cursors, (std::vector<TCursor>{crSizeNESW, crSizeAll, crSizeNWSE, crHandPoint}));
@@ -98,7 +105,7 @@ TEST_F(BandChart, Defaults) {
     EXPECT_TRUE(b.HasX);
 }
 
-TEST_F(BandChart, Zones) {
+TEST_F(FixedPanelBandChart, Zones) {
     struct Case {
         int x, y;
         bool in;
@@ -118,7 +125,7 @@ TEST_F(BandChart, Zones) {
     }
 }
 
-TEST_F(BandChart, DraggingAZoneMovesItsEdges) {
+TEST_F(FixedPanelBandChart, DraggingAZoneMovesItsEdges) {
     struct Case {
         int x, y;
         float left, right;
@@ -170,7 +177,7 @@ TEST_F(BandChart, RightReleaseInTheTopStripIsAClickAnyOtherAChange) {
     EXPECT_EQ(endsEx, 6);
 }
 
-TEST_F(BandChart, BodyDraggedOutOfTheChartRestoresBothEdges) {
+TEST_F(FixedPanelBandChart, BodyDraggedOutOfTheChartRestoresBothEdges) {
     std::vector<std::pair<int, int>> asked;
     chart.OnToolDragOut = [&](TLumoChart*, TLumoTool* tool, int x, int y, bool&) {
         EXPECT_EQ(tool, band);
@@ -189,7 +196,7 @@ TEST_F(BandChart, BodyDraggedOutOfTheChartRestoresBothEdges) {
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{100, 40}, {250, 40}}));
 }
 
-TEST_F(BandChart, OnlyLeftBodyDragsAskWhetherTheBandLeftTheChart) {
+TEST_F(FixedPanelBandChart, OnlyLeftBodyDragsAskWhetherTheBandLeftTheChart) {
     int asked = 0;
     chart.OnToolDragOut = [&](TLumoChart*, TLumoTool*, int, int, bool& out) {
         ++asked;
