@@ -66,7 +66,8 @@ public:
     // values per regular bin width, scaled to sum to the number of values.
     // Falls back to a regular histogram of BinsNumber bins for fewer than two
     // values per bin. A negative size takes every value; values that are not
-    // numbers are left out. The range fields stay as they were.
+    // numbers are left out. The range fields stay as they were. BinsNumber
+    // below 1 raises Exception as the regular layout does, for values with spread.
     void CreateEqHisto(const TSingleVector& V, int32_t size, int32_t BinsNumber);
 
     // Content interpolated between the bin centres at x, and the Derivative of
