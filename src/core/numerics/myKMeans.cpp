@@ -23,7 +23,8 @@ TSpan SpanOf(const TIntVector& b, size_t c) {
     return {b[c], c + 1 == K ? b[K] : b[c + 1] - 1};
 }
 
-void CheckArguments(const TDoubleVector& Y, int32_t k) {
+// Raises the argument errors in their order; returns the inner weight.
+double CheckedWeight(const TDoubleVector& Y, int32_t k) {
     const int64_t m = static_cast<int64_t>(Y.size()) - 2;
     if (k <= 0 || m < k) throw EArgumentException("Invalid k or histogram size.");
     double W = 0.0;
@@ -34,6 +35,7 @@ void CheckArguments(const TDoubleVector& Y, int32_t k) {
     }
     if (W == 0.0) throw EArgumentException("Histogram has zero total weight.");
     if (!occupied) throw EArgumentException("Histogram has no non-zero bins.");
+    return W;
 }
 
 // Content-weighted mean index of the bins with content in the span; the
@@ -204,15 +206,11 @@ void ReRange(TMeanStddevVector& records, int32_t m) {
 }  // namespace
 
 TMeanStddevVector HistogramKMeans(const TDoubleVector& Y, int32_t k, bool RefineResult) {
-    CheckArguments(Y, k);
+    const double W = CheckedWeight(Y, k);
     const int32_t m = static_cast<int32_t>(Y.size()) - 2;
-    double W = 0.0;
-    int32_t occupied = 0;
-    for (int32_t i = 1; i <= m; ++i) {
-        W += Y[i];
-        if (Y[i] > 0.0) ++occupied;
-    }
-    const int32_t K = std::min(k, occupied);
+    const auto occupied = std::count_if(Y.begin() + 1, Y.begin() + m + 1,
+                                        [](double y) { return y > 0.0; });
+    const int32_t K = std::min(k, static_cast<int32_t>(occupied));
     TIntVector b = StartBoundaries(Y, m, K, W);
     for (int32_t round = 0; round < MaxRounds; ++round)
         if (!MoveBoundaries(Y, b, Centres(Y, b))) break;

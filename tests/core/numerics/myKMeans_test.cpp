@@ -65,6 +65,7 @@ TEST(HistogramKMeansTest, ArgumentErrorsInTheirOrder) {
         {{0, 2, -2, 0}, 1, "Histogram has zero total weight."},
         {{0, -1, -2, 0}, 1, "Histogram has no non-zero bins."},
         {{5, 0, 0, 5}, 1, "Histogram has zero total weight."},
+        {{0, 0, 0, 0}, 1, "Histogram has zero total weight."},  // both: weight first
     };
     for (const auto& c : cases) {
         try {
