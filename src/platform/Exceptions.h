@@ -33,6 +33,12 @@ public:
     using EStreamError::EStreamError;
 };
 
+// An argument outside what a routine accepts, raised before it computes anything.
+class EArgumentException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A failed assertion; raised, never aborting the program.
 class EAssertionFailed : public Exception {
 public:
