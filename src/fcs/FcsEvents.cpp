@@ -86,8 +86,9 @@ void TDataSet::LoadEvents(int FirstCell, const QStringList& ParList) {
 }
 
 void TDataSet::ReadEvents(int64_t n, int FirstCell, const std::vector<int>& selected) {
-    TSingleVector values(static_cast<size_t>(ParCountBefore()));
     const int64_t d = Text->Decimate;
+    if (d == 0 && WholeEventBytes() > 0) return ReadEventBlocks(n, FirstCell, selected);
+    TSingleVector values(static_cast<size_t>(ParCountBefore()));
     const int64_t total = Text->OriginalTotal;
     const int64_t bytes = compressed ? 0 : EventBytes() / 8;
     int64_t cell = FirstCell;
@@ -112,6 +113,27 @@ void TDataSet::ReadEvents(int64_t n, int FirstCell, const std::vector<int>& sele
     }
 }
 
+void TDataSet::ReadEventBlocks(int64_t n, int FirstCell, const std::vector<int>& selected) {
+    const int64_t bytes = WholeEventBytes();
+    const int64_t perBlock = std::max<int64_t>(1, 65536 / bytes);
+    std::vector<uint8_t> block(static_cast<size_t>(perBlock * bytes));
+    TSingleVector values(static_cast<size_t>(ParCountBefore()));
+    for (int64_t i = 0; i < n;) {
+        const int64_t count = std::min(perBlock, n - i);
+        const int64_t p = Parent->Position();
+        if (p + count * bytes > FDataEndInFile || Parent->Read(block.data(), count * bytes) < count * bytes)
+            throw FileTooSmall();
+        for (int64_t k = 0; k < count; ++k, ++i) {
+            DecodeWholeEvent(block.data() + k * bytes, values);
+            ScaleTime(values);
+            StoreEvent(i, values, selected);
+            data.IDs[i] = static_cast<int>(FirstCell + i);
+        }
+        EventSize = static_cast<int>(bytes);
+        ReportProgress(p);
+    }
+}
+
 void TDataSet::SkipEvents(int64_t count) { Parent->SetPosition(Parent->Position() + count * EventSize); }
 
 void TDataSet::StoreEvent(int64_t sample, const TSingleVector& values, const std::vector<int>& selected) {
@@ -127,65 +149,89 @@ void TDataSet::ReadEvent(TSingleVector& values) {
     const int64_t p = Parent->Position();
     const TText& layout = Layout();
     const int count = static_cast<int>(values.size());
-    bool timeScaled = false;
-    if (layout.MixedDataType) {
+    const int whole = WholeEventBytes();
+    if (whole > 0) {
+        tmpBytebuffer.resize(static_cast<size_t>(whole));
+        if (Parent->Read(tmpBytebuffer.data(), whole) < whole) throw FileTooSmall();
+        DecodeWholeEvent(tmpBytebuffer.data(), values);
+    } else if (layout.MixedDataType) {
         for (int i = 0; i < count; ++i) values[i] = ReadMixedValue(i);
     } else if (layout.DataType == 'I') {
-        ReadIntegerEvent(values);
-    } else if (layout.DataType == 'F') {
-        ReadFloatEvent(values);
-    } else if (layout.DataType == 'D') {
-        ReadDoubleEvent(values);
-        timeScaled = true;
+        for (int i = 0; i < count; ++i) values[i] = ReadIntValue(i);
     } else if (layout.DataType == 'A') {
         for (int i = 0; i < count; ++i) values[i] = ReadValue(i);
     } else {
         std::fill(values.begin(), values.end(), 0.0f);
     }
-    const int t = layout.TimePar - 1;
-    if (!timeScaled && layout.timestep != 0 && t >= 0 && t < count)
-        values[t] = static_cast<float>(values[t] * layout.timestep);
+    ScaleTime(values);
     EventSize = static_cast<int>(Parent->Position() - p);
-    if (OnProgress) {
-        try {
-            OnProgress(static_cast<float>(double(p) / double(std::max<int64_t>(ParentSize, 1))));
-        } catch (...) {
+    ReportProgress(p);
+}
+
+void TDataSet::ReportProgress(int64_t position) {
+    if (!OnProgress) return;
+    try {
+        OnProgress(static_cast<float>(double(position) / double(std::max<int64_t>(ParentSize, 1))));
+    } catch (...) {
+    }
+}
+
+int TDataSet::WholeEventBytes() const {
+    const TText& layout = Layout();
+    const int count = ParCountBefore();
+    if (compressed || notimplemented || layout.MixedDataType) return 0;
+    if (layout.DataType == 'I')
+        return DataIsOk && (layout.BytesPerPar == 1 || layout.BytesPerPar == 2 || layout.BytesPerPar == 4)
+                   ? count * layout.BytesPerPar
+                   : 0;
+    if (layout.DataType == 'F') return count * 4;
+    if (layout.DataType == 'D') return count * 8;
+    return 0;
+}
+
+namespace {
+
+template <typename T>
+T Load(const uint8_t* bytes, bool reversed) {
+    T value;
+    std::memcpy(&value, bytes, sizeof(T));
+    return reversed ? ByteReversed(value) : value;
+}
+
+}  // namespace
+
+// Doubles get the time step in double precision before they become Singles.
+void TDataSet::DecodeWholeEvent(const uint8_t* bytes, TSingleVector& values) const {
+    const TText& layout = Layout();
+    const int count = static_cast<int>(values.size());
+    const bool reversed = !layout.LittleEndian;
+    if (layout.DataType == 'I') {
+        const uint64_t mask = static_cast<uint64_t>(layout.Mask);
+        const int width = layout.BytesPerPar;
+        for (int i = 0; i < count; ++i, bytes += width) {
+            const uint32_t raw = width == 1   ? bytes[0]
+                                 : width == 2 ? Load<uint16_t>(bytes, false)
+                                              : Load<uint32_t>(bytes, false);
+            values[i] = static_cast<float>(static_cast<uint32_t>(raw & mask));
+        }
+    } else if (layout.DataType == 'F') {
+        for (int i = 0; i < count; ++i) values[i] = Load<float>(bytes + 4 * i, reversed);
+    } else {
+        const int t = layout.TimePar - 1;
+        for (int i = 0; i < count; ++i) {
+            double v = Load<double>(bytes + 8 * i, reversed);
+            if (i == t && layout.timestep != 0) v *= layout.timestep;
+            values[i] = static_cast<float>(v);
         }
     }
 }
 
-void TDataSet::ReadIntegerEvent(TSingleVector& values) {
+void TDataSet::ScaleTime(TSingleVector& values) const {
     const TText& layout = Layout();
-    const int count = static_cast<int>(values.size());
-    const uint64_t mask = static_cast<uint64_t>(layout.Mask);
-    if (DataIsOk && layout.BytesPerPar == 1) {
-        Parent->Read(tmpBytebuffer.data(), count);
-        for (int i = 0; i < count; ++i) values[i] = static_cast<float>(tmpBytebuffer[i] & mask);
-    } else if (DataIsOk && layout.BytesPerPar == 2) {
-        Parent->Read(tmpWordbuffer.data(), int64_t(count) * 2);
-        for (int i = 0; i < count; ++i) values[i] = static_cast<float>(tmpWordbuffer[i] & mask);
-    } else if (DataIsOk && layout.BytesPerPar == 4) {
-        Parent->Read(tmpDWordbuffer.data(), int64_t(count) * 4);
-        for (int i = 0; i < count; ++i) values[i] = static_cast<float>(tmpDWordbuffer[i] & mask);
-    } else {
-        for (int i = 0; i < count; ++i) values[i] = ReadIntValue(i);
-    }
-}
-
-void TDataSet::ReadFloatEvent(TSingleVector& values) {
-    Parent->Read(values);
-    if (!Layout().LittleEndian)
-        for (float& v : values) v = ByteReversed(v);
-}
-
-void TDataSet::ReadDoubleEvent(TSingleVector& values) {
-    const TText& layout = Layout();
-    Parent->Read(tmpDoublebuffer);
-    if (!layout.LittleEndian)
-        for (double& v : tmpDoublebuffer) v = ByteReversed(v);
-    const size_t t = static_cast<size_t>(layout.TimePar - 1);
-    if (layout.timestep != 0 && t < tmpDoublebuffer.size()) tmpDoublebuffer[t] *= layout.timestep;
-    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(tmpDoublebuffer[i]);
+    const int t = layout.TimePar - 1;
+    if (layout.timestep == 0 || t < 0 || t >= static_cast<int>(values.size())) return;
+    if (layout.DataType == 'D' && !layout.MixedDataType) return;  // done in double precision
+    values[t] = static_cast<float>(values[t] * layout.timestep);
 }
 
 float TDataSet::ReadValue(int i) { return ReadTypedValue(i, Layout().DataType); }

@@ -132,9 +132,14 @@ private:
     void ReadEvents(int64_t n, int FirstCell, const std::vector<int>& selected);
     void SkipEvents(int64_t count);
     void StoreEvent(int64_t sample, const TSingleVector& values, const std::vector<int>& selected);
-    void ReadIntegerEvent(TSingleVector& values);
-    void ReadFloatEvent(TSingleVector& values);
-    void ReadDoubleEvent(TSingleVector& values);
+    // Whole events of one width: plain integers (DataIsOk), or floats or
+    // doubles of one type. They are decoded from bytes read in one piece,
+    // and without decimation many events are read at once.
+    int WholeEventBytes() const;
+    void ReadEventBlocks(int64_t n, int FirstCell, const std::vector<int>& selected);
+    void DecodeWholeEvent(const uint8_t* bytes, TSingleVector& values) const;
+    void ScaleTime(TSingleVector& values) const;
+    void ReportProgress(int64_t position);
     float ReadTypedValue(int i, char type);
     void Linearise();
     void FlagLogParameters();
