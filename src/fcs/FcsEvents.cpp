@@ -79,6 +79,9 @@ void TDataSet::LoadEvents(int FirstCell, const QStringList& ParList) {
         ShowError(QString::fromUtf8(e.what()));
         ShowError(QStringLiteral("Bad FCS File"));
     }
+    // The count the events answer to is what the file held; "$TOT" keeps
+    // what the file claims.
+    Text->tot = std::min<int64_t>(Text->tot, data.SampleCount());
     tmpDWordbuffer = {};
     tmpWordbuffer = {};
     tmpBytebuffer = {};

@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         TGolden{"FCS32_I32_BigEndian_PerValue", FcsFile("FCS3.2", ListText("I", "4,3,2,1", {"A:32:0", "B:32:0"}, "1"), Be32({100000, 7})), {{100000, 7}}},
         TGolden{"ACS_I16", FcsFile("ACS1.0", ListText("I", "1,2", {"A:16:1024"}, "2"), Le16({9, 10})), {{9}, {10}}},
         TGolden{"I10_BitPacked", FcsFile("FCS3.0", ListText("I", "4,3,2,1", {"A:10:1024", "B:10:1024"}, "2"), kPacked10), {{1023, 1}, {512, 3}}},
-        TGolden{"I24", FcsFile("FCS3.0", ListText("I", "1,2,3,4", {"A:24:16777216"}, "2"), QByteArray::fromHex("563412070000")), {{0x123456}, {7}}},
-        TGolden{"I24_BigEndian", FcsFile("FCS3.0", ListText("I", "4,3,2,1", {"A:24:16777216"}, "1"), QByteArray::fromHex("123456")), {{0x123456}}},
+        TGolden{"RegressionI24", FcsFile("FCS3.0", ListText("I", "1,2,3,4", {"A:24:16777216"}, "2"), QByteArray::fromHex("563412070000")), {{0x123456}, {7}}},
+        TGolden{"RegressionI24_BigEndian", FcsFile("FCS3.0", ListText("I", "4,3,2,1", {"A:24:16777216"}, "1"), QByteArray::fromHex("123456")), {{0x123456}}},
         TGolden{"I_Mixed_8_16_32", FcsFile("FCS3.1", ListText("I", "1,2,3,4", {"A:8:256", "B:16:65536", "C:32:0"}, "1"), QByteArray::fromHex("C8") + Le16({60000}) + Le32({100000})), {{200, 60000, 100000}}},
         TGolden{"A_FixedWidth", FcsFile("FCS2.0", ListText("A", "1,2,3,4", {"A:3:1000", "B:5:100000"}, "2"), "042  123  7 9999"), {{42, 123}, {7, 9999}}},
         TGolden{"F_LittleEndian", FcsFile("FCS3.1", ListText("F", "1,2,3,4", {"A:32:1024", "B:32:1024"}, "1"), LeF({1.5f, -2.25f})), {{1.5f, -2.25f}}},
@@ -148,7 +148,7 @@ TEST(FcsReader, DecimationKeepsEventsSpreadWithTheirFilePositions) {
     }
 }
 
-TEST(FcsReader, DataCutShortKeepsTheEventsRead) {
+TEST(FcsReader, RegressionDataCutShortKeepsTheEventsRead) {
     TErrorCapture errors;
     QByteArray file = FcsFile("FCS3.1", ListText("I", "1,2", {"A:16:1024", "B:16:1024"}, "4"), Le16({1, 2, 3, 4, 5, 6, 7, 8}));
     file.chop(6);  // two events and a half remain
@@ -156,6 +156,8 @@ TEST(FcsReader, DataCutShortKeepsTheEventsRead) {
     TFCStream reader(stream, QStringLiteral("short.fcs"));
     ASSERT_EQ(reader.Count(), 1);
     EXPECT_EQ(Rows(reader.dataset[0]->data), (TRows{{1, 2}, {3, 4}}));
+    EXPECT_EQ(reader.dataset[0]->EventCount(), 2);
+    EXPECT_EQ(reader.dataset[0]->Text->GetValue(QStringLiteral("$TOT")), "4");
     EXPECT_TRUE(errors.Text().contains("File size is smaller then it is supposed to be"));
     EXPECT_TRUE(errors.Text().contains("Bad FCS File"));
 }
@@ -169,7 +171,7 @@ TEST(FcsReader, WrongMagicMarksTheFileBad) {
     EXPECT_EQ(errors.Text(), "ERROR: File x.fcs does not look like FCS file!\n");
 }
 
-TEST(FcsReader, HugeCountInASmallFileAllocatesNothingLarge) {
+TEST(FcsReader, RegressionHugeCountInASmallFileAllocatesNothingLarge) {
     TErrorCapture errors;
     QByteArray file = FcsFile("FCS3.1", ListText("I", "1,2", {"A:16:1024", "B:16:1024"}, "2000000000"), Le16({1, 2}));
     ASSERT_LT(file.size(), 1024);
@@ -180,7 +182,7 @@ TEST(FcsReader, HugeCountInASmallFileAllocatesNothingLarge) {
     EXPECT_TRUE(errors.Text().contains("Bad FCS File"));
 }
 
-TEST(FcsReader, SegmentsPastTheEndAreRefused) {
+TEST(FcsReader, RegressionSegmentsPastTheEndAreRefused) {
     QByteArray text = ListText("I", "1,2", {"A:16:1024"}, "1", {{"$BEGINDATA", "9000000000000"}, {"$ENDDATA", "9000000000001"}});
     QByteArray dataPastEnd = FcsFile("FCS3.1", text, {});
     QByteArray textPastEnd = HeaderBytes("FCS3.1", 5000, 6000, 0, 0).leftJustified(300, ' ');

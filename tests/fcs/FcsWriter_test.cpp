@@ -95,7 +95,7 @@ TEST_F(FcsWriter, RangesAreAtLeast1024) {
     EXPECT_EQ(writer.Text->PnR(1), "2000");  // 2000.5 to the even neighbour
 }
 
-TEST_F(FcsWriter, TextGrownLateMovesTheEventsBehindIt) {
+TEST_F(FcsWriter, RegressionTextGrownLateMovesTheEventsBehindIt) {
     QTemporaryDir logDir;
     QStringList logged;
     StartSyslogger(logDir.path());
