@@ -45,6 +45,8 @@ struct TGolden {
     TRows rows;
 };
 
+void PrintTo(const TGolden& golden, std::ostream* os) { *os << golden.name; }
+
 class FcsGoldenFiles : public testing::TestWithParam<TGolden> {};
 
 TEST_P(FcsGoldenFiles, ReadsTheValuesWritten) {
