@@ -207,3 +207,27 @@ TEST(FcsReader, MissingFileIsBad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FcsReader, NamesSegmentsAndProgress) {
+    QByteArray text = ListText("I", "1,2", {"FSC:16:1024", "SSC:16:1024"}, "2",
+                               {{"$P1S", "Forward"}, {"$BEGINANALYSIS", "0"}, {"$ENDANALYSIS", "0"}});
+    TMemoryStream stream(FcsFile("FCS3.1", text, Le16({1, 2, 3, 4})));
+    std::vector<float> progress;
+    TFCStream reader(stream, QStringLiteral("n.fcs"), {}, 0, true, [&](float f) { progress.push_back(f); });
+    EXPECT_EQ(reader.ParCount(), 2);
+    EXPECT_EQ(reader.ParName_Stain(0), "FSC Forward");
+    EXPECT_EQ(reader.ParName_Stain(1), "SSC");
+    EXPECT_EQ(reader.Version(0), "3.1");
+    EXPECT_EQ(reader.Version(1), "");
+    const TDataSet& set = *reader.dataset[0];
+    EXPECT_EQ(set.DataStart(), 256 + text.size());
+    EXPECT_EQ(set.DataLen(), 8);
+    EXPECT_EQ(set.AnalysisLen(), 1);  // 0 .. 0
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GT(progress.front(), 0.0f);
+    EXPECT_LT(progress.back(), 1.0f);
+}
+
+}  // namespace

@@ -176,3 +176,32 @@ TEST_F(FcsWriter, WriteParWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FcsWriter, ParameterKeywordsCopiedAndMadeFloat) {
+    TText source;
+    for (auto [k, v] : {std::pair{"$PAR", "2"}, {"$P1N", "FSC"}, {"$P2N", "Time"}, {"$p2b", "16"}, {"$P2E", "4,1"},
+                        {"$P2DATATYPE", "I"}, {"P2DISPLAY", "LOG"}, {"$P2R", "1024"}})
+        source.SetValue(QString::fromLatin1(k), QString::fromLatin1(v));
+    source.UpdateNameToIndBefore();
+    TFCSWrite writer(stream, QStringLiteral("3.2"), Created());
+    writer.CopyPar(source, 1, 0);
+    EXPECT_EQ(writer.Text->PnN(0), "Time");
+    EXPECT_EQ(writer.Text->PnB(0), 32);
+    EXPECT_EQ(writer.Text->PnE(0), "0,0");
+    EXPECT_EQ(writer.Text->PnR(0), "1024");
+    EXPECT_FALSE(writer.Text->ContainsKey(QStringLiteral("$P1DATATYPE")));
+    EXPECT_EQ(writer.GetValue(QStringLiteral("P1DISPLAY")), "LOG");
+
+    writer.LinearTime();
+    EXPECT_EQ(writer.Text->PnD(0), "Linear,0,1024");
+    EXPECT_EQ(writer.GetValue(QStringLiteral("P1DISPLAY")), "LIN");
+    double step = 0;
+    EXPECT_EQ(writer.TimeInTicks(step), -1);
+    writer.Text->SetTIMESTEP(0.01);
+    EXPECT_EQ(writer.TimeInTicks(step), 0);
+    EXPECT_EQ(step, 0.01);
+}
+
+}  // namespace
