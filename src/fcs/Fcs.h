@@ -23,6 +23,8 @@
 
 namespace zentrel {
 
+class TText;
+
 // One decoded parameter.
 struct TPar {
     QString name;
@@ -49,13 +51,14 @@ struct TStartStop {
 };
 
 // What the reading constructor needs of the data set being read: the file
-// positioned at the TEXT segment, the length of the DATA segment, and the
-// two marks that decoding leaves on the data set.
+// positioned at the TEXT segment, the length of the DATA segment (which the
+// keywords of the TEXT being decoded may give), and the two marks that
+// decoding leaves on the data set.
 class TTextSource {
 public:
     virtual ~TTextSource() = default;
     virtual TStream& FileStream() = 0;
-    virtual int64_t DataLength() const = 0;
+    virtual int64_t DataLength(const TText& text) const = 0;
     virtual void MarkNotImplemented() = 0;
     virtual void SetBitPacked(bool packed) = 0;
 };

@@ -159,7 +159,7 @@ void TText::DecodeWidthsAndTotal(TTextSource& src) {
     if (eventSize <= 0 && !VariableLengthAscii()) throw DatasetError();
     tot = OriginalTotal = IntValue(QStringLiteral("$TOT"));
     if (Mode == 'L' && eventSize > 0) {
-        const int64_t dataLength = src.DataLength();
+        const int64_t dataLength = src.DataLength(*this);
         if (tot < 1) tot = dataLength / eventSize;
         if (tot >= 0 && dataLength / eventSize >= tot) packed = false;
     } else {

@@ -12,7 +12,7 @@ public:
         : FStream(stream), FDataLength(dataLength) {}
 
     TStream& FileStream() override { return FStream; }
-    int64_t DataLength() const override { return FDataLength; }
+    int64_t DataLength(const TText&) const override { return FDataLength; }
     void MarkNotImplemented() override { NotImplemented = true; }
     void SetBitPacked(bool packed) override { BitPacked = packed; }
 
