@@ -35,6 +35,7 @@ void StyleAxis(QValueAxis* axis) {
     axis->setLabelsColor(Qt::black);
     axis->setGridLineVisible(false);
     axis->setTitleVisible(false);
+    axis->setLabelFormat(QStringLiteral("%g"));
 }
 
 // The windows' owner and the module's own window; the display that shows
@@ -71,6 +72,7 @@ void TQuickview::FormCreate() {
     FChart = new QChart;
     FChart->legend()->hide();
     FChart->setBackgroundRoundness(0);
+    FChart->setMargins(QMargins(4, 10, 14, 4));
     FChart->setBackgroundBrush(Qt::white);
     FChart->setTitleBrush(Qt::black);
     AxisX = new QValueAxis;
@@ -81,6 +83,7 @@ void TQuickview::FormCreate() {
     FChart->addAxis(AxisY, Qt::AlignLeft);
     ChartView = new QChartView(FChart, this);
     ChartView->setRenderHint(QPainter::Antialiasing);
+    ChartView->setBackgroundBrush(Qt::white);
     ChartView->setRubberBand(QChartView::RectangleRubberBand);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -143,3 +143,23 @@ TEST(SeedCentersPlusPlus, SeedsOnlyCentresThatAreNotBusyAndLeavesBusyUnchanged) 
     EXPECT_NE(Centers[1], TDoubleVector{10});
     EXPECT_NE(Centers[2], Centers[1]);
 }
+
+// Re-seeding an empty cluster against centres that still hold member sums
+// sends every point to the new centre and empties the others, again and
+// again; the pass ends after a bound, logs it, and the restart still
+// delivers a full assignment.
+TEST(RunKMeans, ReseedingCycleStopsAfterABoundAndIsLogged) {
+    const TDoubleMatrix XY = test::ReadCsvMatrix("kmeans_reseed_cycle.csv");
+    ASSERT_EQ(XY.size(), 60u);
+    QTemporaryDir dir;
+    StartSyslogger(dir.path());
+    QStringList logged;
+    Syslog().SetOnLog([&](const QString& line) { logged << line; });
+    const TKMeansRun run(XY, 8, 1, 335);
+    StopSyslogger();
+    EXPECT_EQ(run.Info, KMeansDone);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("re-seedings of empty clusters")) << logged[0].toStdString();
+    ASSERT_EQ(run.XYC.size(), 60u);
+    for (int32_t c : run.XYC) EXPECT_TRUE(c >= 0 && c < 8);
+}
