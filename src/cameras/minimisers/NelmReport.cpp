@@ -24,7 +24,7 @@ QString Values(const TDoubleVector& v) {
     return text;
 }
 
-// The texts carry non-breaking spaces where the original had them; written
+// The texts carry non-breaking spaces between most Russian words; written
 // here with '~' in their place for legibility.
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8).replace('~', QChar(NoBreakSpace));

@@ -1,7 +1,7 @@
 #pragma once
 // The report of NelderMead: Russian text, its characters stored as code page
 // 1251 bytes (most blanks between Russian words are non-breaking spaces, byte
-// 160), lines ended by CR LF as the original console output. Real numbers are
+// 160), lines ended by CR LF. Real numbers are
 // fixed-point text of width 9 with 5 decimals, integers plain decimal text.
 // Vectors are 1-based: entry 0 is not written.
 
