@@ -77,6 +77,17 @@ TEST(SalesmanTest, OnePointStaysAndItsDistanceIsTheTour) {
     EXPECT_EQ(salesman.dimension, 2);
 }
 
+TEST(SalesmanTest, EmptyListGivesAnEmptyTour) {
+    TPointDoubleList list;
+    TSalesman salesman;
+    salesman.Travel.emplace_back(1.0, 1.0);
+    salesman.Start(2.0, 3.0, list);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(salesman.Travel.empty());
+    EXPECT_EQ(salesman.traveldist, 0.0);
+    EXPECT_EQ(salesman.dimension, 1);
+}
+
 TEST(SalesmanTest, PointsOnALineComeInDistanceOrder) {
     struct Case {
         double ax, ay;
