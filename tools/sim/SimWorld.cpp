@@ -24,6 +24,19 @@ TSimLine& TSimWorld::AddLine(std::unique_ptr<TSimLine> line) {
     return *FLines.back();
 }
 
+void TSimWorld::SetDigitalOutput(const QString& owner, bool on) {
+    std::lock_guard guard(FOutputLock);
+    if (on)
+        FOutputsOn.insert(owner.toStdString());
+    else
+        FOutputsOn.erase(owner.toStdString());
+}
+
+bool TSimWorld::DigitalOutput(const QString& owner) const {
+    std::lock_guard guard(FOutputLock);
+    return FOutputsOn.count(owner.toStdString()) > 0;
+}
+
 TSimLine* TSimWorld::Line(const QString& name) const {
     for (const auto& line : FLines)
         if (line->Name() == name) return line.get();
