@@ -211,6 +211,8 @@ TEST_F(ServoDriveTest, MovebyHomeAndOutput) {
 }
 
 TEST_F(ServoDriveTest, UnsolicitedLinesEndTheMotionOrReachTheTranspoint) {
+    TManualResetEvent called;  // outlives the drive that sets it
+    std::atomic<TPELMotor*> sender{nullptr};
     auto motor = Connect(drive);
     const struct {
         const char* name;
@@ -225,8 +227,7 @@ TEST_F(ServoDriveTest, UnsolicitedLinesEndTheMotionOrReachTheTranspoint) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TManualResetEvent called;
-        std::atomic<TPELMotor*> sender{nullptr};
+        called.ResetEvent();
         motor->SetOnTranspoint(row.transpoint ? TOnTranspoint([&](TPELMotor& s) {
             sender = &s;
             called.SetEvent();
@@ -249,6 +250,8 @@ TEST_F(ServoDriveTest, UnsolicitedLinesEndTheMotionOrReachTheTranspoint) {
 }
 
 TEST_F(ServoDriveTest, RepliesSplitOrTogetherAreHandledInOrder) {
+    std::atomic<bool> dataBeforeTranspoint{true};  // outlive the drive that sets them
+    TManualResetEvent called;
     auto motor = Connect(drive);
     // In answer mode 1 the drive acknowledges no command; the test answers.
     ASSERT_EQ(motor->SendRequest("ANSW1"), TWaitResult::wrSignaled);
@@ -262,8 +265,6 @@ TEST_F(ServoDriveTest, RepliesSplitOrTogetherAreHandledInOrder) {
     drive.SetReplyDelay(0ms);
 
     // "p" and a data line in one delivery: the transpoint handler runs first.
-    std::atomic<bool> dataBeforeTranspoint{true};
-    TManualResetEvent called;
     motor->SetOnTranspoint([&](TPELMotor& s) {
         dataBeforeTranspoint = s.DataEvent.IsSet();
         called.SetEvent();
