@@ -5,6 +5,7 @@
 #include "analysis/FeatureRegistry.h"
 #include "analysis/plates/Sample.h"
 #include "core/threads/UMultiThread.h"
+#include "core/windows/Executioner.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,18 @@ TEST_F(FeatureExecutor, AbortKeepsTheUnprocessedSamples) {
     }
     EXPECT_GE(done, 1);
     EXPECT_LE(done, workers) << "each worker stops before its next sample";
+}
+
+TEST_F(FeatureExecutor, RunsAsTheTaskOfTheExecutorWindow) {
+    InitRegistries();
+    MakeSamples(SharedPool()->NumberOfThreads() + 2);
+    TExecutor window;
+    const bool done = window.Execute(QStringLiteral("Feature Extraction"), [&](const TOnProgress& progress) {
+        TFeatureExecutor executor(&FeatureSet, Pointers());
+        executor.Extract(progress);
+    });
+    EXPECT_TRUE(done);
+    for (const auto& s : Samples) EXPECT_TRUE(Extracted(*s));
 }
 
 // All members checked; the pool's workers give what one thread gives
