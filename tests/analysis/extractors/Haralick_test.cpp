@@ -46,7 +46,8 @@ TEST(Haralick, EndLevelsAndOutOfRangeDistancesGiveThirteenZeros) {
     }
 }
 
-TEST(Glcm, NegativeDistanceCountsNoPairs) {
+// A negative distance used to index outside the image.
+TEST(Glcm, RegressionNegativeDistanceCountsNoPairs) {
     const TImage image = test::Texture(Side);
     for (int d : {-1, -3, -511, -100000}) {
         const TDoubleMatrix M = BuildGLCM(image.data(), Side, d, 4);

@@ -109,13 +109,18 @@ TEST(RoundToSquare, CentreRowAndRimRunCounterClockwiseFromTheRight) {
     EXPECT_EQ(filter.GetFeatureName(), "Round To SQR");
 }
 
-TEST(CircleToRect, RadiusWeightingAndOneRing) {
+TEST(CircleToRect, RadiusWeightingClearsTheCentreRow) {
     const TImage image = test::Blotchy(64);
     const TCircleToRect weighted(64, 64, 64, 32, true);
     const TDoubleMatrix m = weighted.CircleToRectM(image.data());
     ASSERT_EQ(m.size(), 32u);
     for (double v : m[0]) EXPECT_EQ(v, 0.0);
     EXPECT_DOUBLE_EQ(weighted.Radius[31], 1.0);
+}
+
+// A map of one ring used to divide 0 by 0 for its radius.
+TEST(CircleToRect, RegressionOneRingLiesAtTheCentre) {
+    const TImage image = test::Blotchy(64);
     const TCircleToRect oneRing(64, 64, 8, 1, true);
     ASSERT_EQ(oneRing.RadiusCount(), 1);
     EXPECT_EQ(oneRing.Radius[0], 0.0) << "one ring lies at the centre, not at 0/0";
