@@ -7,6 +7,7 @@
 #include "core/threads/UMultiThread.h"
 #include "core/windows/Executioner.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,6 +95,13 @@ TEST_F(FeatureExecutor, EmptySampleArrayLeavesTheErrorAlone) {
     TFeatureExecutor executor(&FeatureSet, {});
     executor.Extract(nullptr);
     EXPECT_EQ(ExtractionError, 7);
+}
+
+TEST_F(FeatureExecutor, DestroyRestoresTheDefaultCursor) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    { TFeatureExecutor executor(&FeatureSet, {}); }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FeatureExecutor, EmptyFeatureSetLeavesEverySampleAndGivesThree) {
