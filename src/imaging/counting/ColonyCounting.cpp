@@ -1,0 +1,185 @@
+#include "imaging/counting/ColonyCounting.h"
+
+#include "core/numerics/MatrixAlgebra.h"
+#include "core/numerics/NumericTools.h"
+#include "core/services/Syslogger.h"
+#include "imaging/fourier/imagenationFourier.h"
+#include "imaging/images/imagenation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrel {
+
+namespace {
+
+TIntMatrix IntMatrix(int32_t rows, int32_t cols, int32_t value) {
+    return TIntMatrix(static_cast<size_t>(rows), TIntVector(static_cast<size_t>(cols), value));
+}
+
+TBoolMatrix BoolMatrix(int32_t rows, int32_t cols, bool value) {
+    return TBoolMatrix(static_cast<size_t>(rows), TBoolVector(static_cast<size_t>(cols), value));
+}
+
+}  // namespace
+
+void TColonyCounting::Open(const TDoubleMatrix& grey, double aDPM) {
+    src = grey;
+    srcheight = static_cast<int32_t>(src.size());
+    srcwidth = src.empty() ? 0 : static_cast<int32_t>(src[0].size());
+    DPM = aDPM;
+    RoundPlate = srcheight == srcwidth;
+    Avail = IntMatrix(srcheight, srcwidth, -1);
+    Weights = IntMatrix(srcheight, srcwidth, 0);
+    Mask = BoolMatrix(srcheight, srcwidth, true);
+    if (RoundPlate) {
+        CircularMask(Mask);
+        ApplyMask(src, Mask);
+    }
+    LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
+    dst.clear();
+    PeakList.reset();
+    PitList.reset();
+    SizeHistogram.reset();
+    HeightHistogram.reset();
+}
+
+void TColonyCounting::Execute(const TDoubleMatrix& grey, double aDPM) {
+    Open(grey, aDPM);
+    FilterImage();
+    CountColonies();
+}
+
+void TColonyCounting::ResetAvail() {
+    Avail = IntMatrix(srcheight, srcwidth, -1);
+    if (srcheight == 0 || srcwidth == 0) return;
+    TBoolMatrix disc;
+    if (RoundPlate) {
+        disc = BoolMatrix(srcheight, srcwidth, false);
+        CircularMask(disc);
+    }
+    for (int32_t i = 0; i < srcheight; ++i)
+        for (int32_t j = 0; j < srcwidth; ++j) {
+            const bool frame = i == 0 || j == 0 || i == srcheight - 1 || j == srcwidth - 1;
+            if (frame || (RoundPlate && !disc[i][j])) Avail[i][j] = -2;
+        }
+}
+
+double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * Threshold / 100.0; }
+
+void TColonyCounting::FilterImage() {
+    PeakList.reset();
+    ResetAvail();
+    dst = GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass);
+    FindPits();
+    const TDoubleMatrix bg = GaussianSmooth(PitList->Surface(dst), 1, 1);
+    dst = ZeroBelow(SubtractMatrix(dst, bg), 0.0);
+    MinMaxDoubleMatrix(dst, dstmin, dstmax, false);
+    CutOff = CutOffAt();
+}
+
+void TColonyCounting::FindPits() {
+    PitList = std::make_unique<TPitList>();
+    const int32_t rows = static_cast<int32_t>(dst.size());
+    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
+    for (int32_t i = 2; i <= rows - 3; ++i)
+        for (int32_t j = 2; j <= cols - 3; ++j) {
+            const double v = dst[i][j];
+            bool pit = true;
+            for (int32_t di = -1; di <= 1 && pit; ++di)
+                for (int32_t dj = -1; dj <= 1 && pit; ++dj)
+                    if ((di || dj) && !(v < dst[i + di][j + dj])) pit = false;
+            if (pit) PitList->Add(j, i);
+        }
+}
+
+int32_t TColonyCounting::PlateArea() {
+    Mask = BoolMatrix(srcheight, srcwidth, true);
+    if (!RoundPlate) return srcheight * srcwidth;
+    const int32_t area = CircularMask(Mask);
+    ApplyMask(dst, Mask);
+    return area;
+}
+
+void TColonyCounting::EstimateNoise(int32_t area) {
+    // Each round lowers sigma, so the count above 3 sigma never falls: a
+    // first round above the bound would never reach it. The rounds end as
+    // well when the count stays the same, or after MaxNoiseRounds.
+    const double bound = 0.05 * area;
+    int32_t previous = -1;
+    for (NoiseRounds = 1;; ++NoiseRounds) {
+        sigma = MaskedRMS(dst, &Mask);
+        const int32_t above = MaskAbove(dst, 3.0 * sigma, Mask);
+        if (above <= bound || above == previous) return;
+        if (NoiseRounds == MaxNoiseRounds) {
+            if (SyslogStarted())
+                Syslog().Log(QStringLiteral("Colony count: noise estimate stopped after %1 rounds "
+                                            "with %2 of %3 pixels at or above 3 sigma")
+                                 .arg(NoiseRounds)
+                                 .arg(above)
+                                 .arg(area));
+            return;
+        }
+        previous = above;
+    }
+}
+
+bool TColonyCounting::Selected(int32_t i, int32_t j) const {
+    if (!Selections) return true;
+    return Selections->IsPointIn(TPoint{j, i}) != InvertSelection;
+}
+
+bool TColonyCounting::IsSeed(int32_t i, int32_t j) const {
+    const double v = dst[i][j];
+    if (!(v >= CutOff)) return false;
+    for (int32_t di = -1; di <= 1; ++di)
+        for (int32_t dj = -1; dj <= 1; ++dj)
+            if ((di || dj) && !(v > dst[i + di][j + dj])) return false;
+    return Selected(i, j);
+}
+
+void TColonyCounting::PlantSeed(int32_t i, int32_t j) {
+    TPeak& peak = (*PeakList)[PeakList->Add(j, i)];
+    peak.Add(j, i);
+    for (int32_t di = -1; di <= 1; ++di)
+        for (int32_t dj = -1; dj <= 1; ++dj) {
+            Avail[i + di][j + dj] = peak.ID;
+            Weights[i + di][j + dj] = 9;
+        }
+    static constexpr int32_t order[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
+                                            {1, 1},   {1, 0},  {1, -1}, {0, -1}};
+    for (const auto& [dx, dy] : order) peak.Add(j + dx, i + dy);
+}
+
+void TColonyCounting::CountColonies() {
+    PeakList.reset();
+    ResetAvail();
+    EstimateNoise(PlateArea());
+    CutOff = CutOffAt();
+    PeakList = std::make_unique<TPeakList>();
+    const int32_t rows = static_cast<int32_t>(dst.size());
+    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
+    for (int32_t i = 2; i <= rows - 3; ++i)
+        for (int32_t j = 2; j <= cols - 3; ++j)
+            if (IsSeed(i, j)) PlantSeed(i, j);
+    while (GrowStep()) {
+    }
+    FillHistograms();
+}
+
+bool TColonyCounting::GrowStep() {
+    if (!PeakList) return false;
+    bool grew = false;
+    for (TPeak& peak : *PeakList)
+        if (!peak.Done && !peak.Nip(dst, Avail, Weights, CutOff)) grew = true;
+    return grew;
+}
+
+void TColonyCounting::FillHistograms() {
+    SizeHistogram.emplace(PeakList->PseudoRadiusVector(), 64);
+    SizeHistogram->Xvalue = VectorDivide(SizeHistogram->Xvalue, DPM / 2.0);
+    HeightHistogram.emplace(static_cast<float>(dstmin), static_cast<float>(dstmax), 101);
+    for (double h : PeakList->HeightVector(dst)) HeightHistogram->AddValue(h);
+}
+
+}  // namespace zentrel
