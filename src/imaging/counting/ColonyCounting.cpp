@@ -7,6 +7,7 @@
 #include "imaging/images/imagenation.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace zentrel {
@@ -23,19 +24,18 @@ TBoolMatrix BoolMatrix(int32_t rows, int32_t cols, bool value) {
 
 }  // namespace
 
-void TColonyCounting::Open(const TDoubleMatrix& grey, double aDPM) {
-    src = grey;
+void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
+    src = std::move(grey);
     srcheight = static_cast<int32_t>(src.size());
     srcwidth = src.empty() ? 0 : static_cast<int32_t>(src[0].size());
     DPM = aDPM;
     RoundPlate = srcheight == srcwidth;
     Avail = IntMatrix(srcheight, srcwidth, -1);
     Weights = IntMatrix(srcheight, srcwidth, 0);
-    Mask = BoolMatrix(srcheight, srcwidth, true);
-    if (RoundPlate) {
-        CircularMask(Mask);
-        ApplyMask(src, Mask);
-    }
+    FDisc = BoolMatrix(srcheight, srcwidth, false);
+    FDiscArea = CircularMask(FDisc);
+    Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
+    if (RoundPlate) ApplyMask(src, Mask);
     LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
     dst.clear();
     PeakList.reset();
@@ -44,25 +44,21 @@ void TColonyCounting::Open(const TDoubleMatrix& grey, double aDPM) {
     HeightHistogram.reset();
 }
 
-void TColonyCounting::Execute(const TDoubleMatrix& grey, double aDPM) {
-    Open(grey, aDPM);
+void TColonyCounting::Execute(TDoubleMatrix grey, double aDPM) {
+    Open(std::move(grey), aDPM);
     FilterImage();
     CountColonies();
 }
 
 void TColonyCounting::ResetAvail() {
-    Avail = IntMatrix(srcheight, srcwidth, -1);
-    if (srcheight == 0 || srcwidth == 0) return;
-    TBoolMatrix disc;
-    if (RoundPlate) {
-        disc = BoolMatrix(srcheight, srcwidth, false);
-        CircularMask(disc);
+    if (Avail.size() != static_cast<size_t>(srcheight)) Avail = IntMatrix(srcheight, srcwidth, -1);
+    for (int32_t i = 0; i < srcheight; ++i) {
+        TIntVector& row = Avail[i];
+        row.assign(static_cast<size_t>(srcwidth), -1);
+        const bool frame = i == 0 || i == srcheight - 1;
+        for (int32_t j = 0; j < srcwidth; ++j)
+            if (frame || j == 0 || j == srcwidth - 1 || (RoundPlate && !FDisc[i][j])) row[j] = -2;
     }
-    for (int32_t i = 0; i < srcheight; ++i)
-        for (int32_t j = 0; j < srcwidth; ++j) {
-            const bool frame = i == 0 || j == 0 || i == srcheight - 1 || j == srcwidth - 1;
-            if (frame || (RoundPlate && !disc[i][j])) Avail[i][j] = -2;
-        }
 }
 
 double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * Threshold / 100.0; }
@@ -70,10 +66,11 @@ double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * T
 void TColonyCounting::FilterImage() {
     PeakList.reset();
     ResetAvail();
-    dst = GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass);
+    // A High Pass of 0 or less leaves src as it is: no copy is made then.
+    dst = HighPass > 0 ? GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass)
+                       : GaussianSmooth(src, LowPass, LowPass);
     FindPits();
-    const TDoubleMatrix bg = GaussianSmooth(PitList->Surface(dst), 1, 1);
-    dst = ZeroBelow(SubtractMatrix(dst, bg), 0.0);
+    SubtractBackground(GaussianSmooth(PitList->Surface(dst), 1, 1));
     MinMaxDoubleMatrix(dst, dstmin, dstmax, false);
     CutOff = CutOffAt();
 }
@@ -93,12 +90,24 @@ void TColonyCounting::FindPits() {
         }
 }
 
+// dst := dst - bg with negative differences set to 0, in place, which keeps
+// one image-sized matrix fewer alive than forming the difference first.
+void TColonyCounting::SubtractBackground(const TDoubleMatrix& bg) {
+    for (size_t i = 0; i < dst.size(); ++i)
+        for (size_t j = 0; j < dst[i].size(); ++j) {
+            const double v = dst[i][j] - bg[i][j];
+            dst[i][j] = v < 0.0 ? 0.0 : v;
+        }
+}
+
 int32_t TColonyCounting::PlateArea() {
-    Mask = BoolMatrix(srcheight, srcwidth, true);
-    if (!RoundPlate) return srcheight * srcwidth;
-    const int32_t area = CircularMask(Mask);
+    if (!RoundPlate) {
+        Mask = BoolMatrix(srcheight, srcwidth, true);
+        return srcheight * srcwidth;
+    }
+    Mask = FDisc;
     ApplyMask(dst, Mask);
-    return area;
+    return FDiscArea;
 }
 
 void TColonyCounting::EstimateNoise(int32_t area) {

@@ -28,9 +28,9 @@ public:
     // millimetre: "Round Plate" := square image, Avail all free, Weights 0,
     // Mask all true or, for a round plate, the plate disc with src zeroed
     // outside it, and "Low Pass" := max(Round(DPM / 10), 1) · 2.
-    void Open(const TDoubleMatrix& grey, double aDPM);
+    void Open(TDoubleMatrix grey, double aDPM);
     // Open, FilterImage and CountColonies: the whole count of a plate.
-    void Execute(const TDoubleMatrix& grey, double aDPM);
+    void Execute(TDoubleMatrix grey, double aDPM);
 
     // Avail: the one-pixel frame (and, for a round plate, everything at or
     // beyond the disc radius) not available, all else free.
@@ -76,8 +76,13 @@ public:
     std::optional<Thistogram> HeightHistogram;
 
 private:
+    // The plate disc of the image's size, made once on opening.
+    TBoolMatrix FDisc;
+    int32_t FDiscArea = 0;
+
     double CutOffAt() const;
     void FindPits();
+    void SubtractBackground(const TDoubleMatrix& bg);
     // The pixels of the plate (all, or the disc for a round plate).
     int32_t PlateArea();
     void EstimateNoise(int32_t area);
