@@ -49,8 +49,7 @@ void TPeak::DropLostMembers(const TIntMatrix& Avail) {
 }
 
 bool TPeak::CanClaim(int32_t c, int32_t weight, int32_t n) const {
-    if (c < -1 || c == ID) return false;
-    return c == -1 || n >= weight;
+    return c == -1 || (c >= 0 && c != ID && n >= weight);
 }
 
 bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights, double cutoff) {
@@ -61,14 +60,15 @@ bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights
     for (int32_t k = 0; k < n; ++k) {
         const TPoint m = Border[k];
         const double b = Map[m.Y][m.X];
-        for (int32_t i = m.X - 1; i <= m.X + 1; ++i)
-            for (int32_t j = m.Y - 1; j <= m.Y + 1; ++j) {
-                if (i < 0 || j < 0 || i >= cols || j >= rows) continue;
-                if (!CanClaim(Avail[j][i], Weights[j][i], n)) continue;
+        const int32_t top = std::max(m.Y - 1, 0), bottom = std::min(m.Y + 1, rows - 1);
+        for (int32_t i = std::max(m.X - 1, 0); i <= std::min(m.X + 1, cols - 1); ++i)
+            for (int32_t j = top; j <= bottom; ++j) {
+                int32_t& c = Avail[j][i];
+                if (!CanClaim(c, Weights[j][i], n)) continue;
                 const double v = Map[j][i];
                 if (!(cutoff < v && v < b)) continue;
                 Border.push_back(TPoint{i, j});
-                Avail[j][i] = ID;
+                c = ID;
                 claimed = true;
             }
     }

@@ -34,6 +34,14 @@ void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
     Weights = IntMatrix(srcheight, srcwidth, 0);
     FDisc = BoolMatrix(srcheight, srcwidth, false);
     FDiscArea = CircularMask(FDisc);
+    FDiscSpan.assign(static_cast<size_t>(srcheight), {0, -1});
+    for (int32_t i = 0; i < srcheight; ++i) {
+        const auto first = std::find(FDisc[i].begin(), FDisc[i].end(), true);
+        const auto last = std::find(FDisc[i].rbegin(), FDisc[i].rend(), true);
+        if (first != FDisc[i].end())
+            FDiscSpan[i] = {static_cast<int32_t>(first - FDisc[i].begin()),
+                            static_cast<int32_t>(FDisc[i].rend() - last) - 1};
+    }
     Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
     if (RoundPlate) ApplyMask(src, Mask);
     LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
@@ -54,11 +62,23 @@ void TColonyCounting::ResetAvail() {
     if (Avail.size() != static_cast<size_t>(srcheight)) Avail = IntMatrix(srcheight, srcwidth, -1);
     for (int32_t i = 0; i < srcheight; ++i) {
         TIntVector& row = Avail[i];
-        row.assign(static_cast<size_t>(srcwidth), -1);
-        const bool frame = i == 0 || i == srcheight - 1;
-        for (int32_t j = 0; j < srcwidth; ++j)
-            if (frame || j == 0 || j == srcwidth - 1 || (RoundPlate && !FDisc[i][j])) row[j] = -2;
+        row.assign(static_cast<size_t>(srcwidth), -2);
+        if (i == 0 || i == srcheight - 1) continue;
+        int32_t first = 1, last = srcwidth - 2;
+        if (RoundPlate) {
+            first = std::max(first, FDiscSpan[i].first);
+            last = std::min(last, FDiscSpan[i].second);
+        }
+        for (int32_t j = first; j <= last; ++j) row[j] = -1;
     }
+}
+
+template <class Strictly>
+bool TColonyCounting::Extremum(int32_t i, int32_t j, Strictly beyond) const {
+    const double v = dst[i][j];
+    const double *above = dst[i - 1].data() + j, *row = dst[i].data() + j, *below = dst[i + 1].data() + j;
+    return beyond(v, row[-1]) && beyond(v, row[1]) && beyond(v, above[-1]) && beyond(v, above[0]) &&
+           beyond(v, above[1]) && beyond(v, below[-1]) && beyond(v, below[0]) && beyond(v, below[1]);
 }
 
 double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * Threshold / 100.0; }
@@ -80,14 +100,8 @@ void TColonyCounting::FindPits() {
     const int32_t rows = static_cast<int32_t>(dst.size());
     const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
     for (int32_t i = 2; i <= rows - 3; ++i)
-        for (int32_t j = 2; j <= cols - 3; ++j) {
-            const double v = dst[i][j];
-            bool pit = true;
-            for (int32_t di = -1; di <= 1 && pit; ++di)
-                for (int32_t dj = -1; dj <= 1 && pit; ++dj)
-                    if ((di || dj) && !(v < dst[i + di][j + dj])) pit = false;
-            if (pit) PitList->Add(j, i);
-        }
+        for (int32_t j = 2; j <= cols - 3; ++j)
+            if (Extremum(i, j, [](double v, double n) { return v < n; })) PitList->Add(j, i);
 }
 
 // dst := dst - bg with negative differences set to 0, in place, which keeps
@@ -139,12 +153,8 @@ bool TColonyCounting::Selected(int32_t i, int32_t j) const {
 }
 
 bool TColonyCounting::IsSeed(int32_t i, int32_t j) const {
-    const double v = dst[i][j];
-    if (!(v >= CutOff)) return false;
-    for (int32_t di = -1; di <= 1; ++di)
-        for (int32_t dj = -1; dj <= 1; ++dj)
-            if ((di || dj) && !(v > dst[i + di][j + dj])) return false;
-    return Selected(i, j);
+    return dst[i][j] >= CutOff && Extremum(i, j, [](double v, double n) { return v > n; }) &&
+           Selected(i, j);
 }
 
 void TColonyCounting::PlantSeed(int32_t i, int32_t j) {

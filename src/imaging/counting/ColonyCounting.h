@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zentrel {
 
@@ -79,6 +81,8 @@ private:
     // The plate disc of the image's size, made once on opening.
     TBoolMatrix FDisc;
     int32_t FDiscArea = 0;
+    // Per row the first and last column in the disc (first > last: none).
+    std::vector<std::pair<int32_t, int32_t>> FDiscSpan;
 
     double CutOffAt() const;
     void FindPits();
@@ -86,6 +90,9 @@ private:
     // The pixels of the plate (all, or the disc for a round plate).
     int32_t PlateArea();
     void EstimateNoise(int32_t area);
+    // dst[i][j] strictly beyond each of its eight neighbours.
+    template <class Strictly>
+    bool Extremum(int32_t i, int32_t j, Strictly beyond) const;
     bool IsSeed(int32_t i, int32_t j) const;
     bool Selected(int32_t i, int32_t j) const;
     void PlantSeed(int32_t i, int32_t j);

@@ -203,6 +203,13 @@ TEST(ColonyCountingTest, RoundPlateKeepsSeedsAndGrowthInTheDisc) {
     const double radius = side / 2.0 - 2.0, centre = (side - 1) / 2.0;
     auto inside = [&](int x, int y) { return std::hypot(y - centre, x - centre) < radius; };
     EXPECT_EQ(c.dst[3][3], 0.0);
+    c.ResetAvail();
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const bool frame = i == 0 || j == 0 || i == side - 1 || j == side - 1;
+            ASSERT_EQ(c.Avail[i][j], frame || !inside(j, i) ? -2 : -1) << i << "," << j;
+        }
+    c.CountColonies();
     ASSERT_EQ(c.Count(), 2);
     for (const TPeak& p : *c.PeakList) {
         EXPECT_TRUE(inside(p.X, p.Y));
