@@ -16,7 +16,7 @@ TEST(Constants1Test, ModelNamesGiveTheirNumbers) {
         const char* Name;
         int Model;
     } cases[] = {{"ORVELA", 1}, {"DRUV", 2}, {"Druv", 2}, {"druv", 2}, {"LOBE1", 3}, {"lobe2", 4},
-                 {"PELSORA", 5}, {"NONE", 0}, {"none", 0}, {"NONE ", 255}, {"", 255}, {"LOBE", 255}};
+                 {"PELSORA", 5}, {"NONE", 0}, {"none", 0}, {"NONE ", 255}, {"", 255}, {"0", 255}, {"LOBE", 255}};
     for (const auto& c : cases) EXPECT_EQ(StrToGizmoModel(c.Name), c.Model) << c.Name;
 }
 

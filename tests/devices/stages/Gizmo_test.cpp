@@ -38,11 +38,11 @@ public:
         std::lock_guard guard(FLock);
         FGateOpen = false;
     }
+    // Notifies under the lock: the stage may be freed as soon as the worker
+    // has passed the gate.
     void OpenGate() {
-        {
-            std::lock_guard guard(FLock);
-            FGateOpen = true;
-        }
+        std::lock_guard guard(FLock);
+        FGateOpen = true;
         FChanged.notify_all();
     }
     // Waits until the worker stands at the closed gate.
