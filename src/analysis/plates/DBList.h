@@ -62,9 +62,6 @@ public:
 
     int32_t DBId = 0;  // database row id; 0 while unsaved
 
-protected:
-    std::vector<std::unique_ptr<T>>& Storage() { return FItems; }
-
 private:
     std::vector<std::unique_ptr<T>> FItems;
 };
