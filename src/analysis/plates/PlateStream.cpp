@@ -17,6 +17,7 @@
 #include "analysis/plates/Plate.h"
 
 #include "analysis/plates/BmpStreams.h"
+#include "analysis/plates/CheckedReads.h"
 #include "core/streams/Streamtools.h"
 #include "core/text/FileHelpers.h"
 #include "platform/AnsiCodec.h"
@@ -35,16 +36,8 @@ namespace {
 constexpr int64_t SmallestSampleStream = 4 + 2 + 4 + 8 + 40 + 4;
 constexpr int ParametersSize = 48;
 
-[[noreturn]] void RaiseReadError(const QString& why) {
+[[noreturn]] void Refuse(const QString& why) {
     throw EReadError(QStringLiteral("Stream Read Error: ") + why);
-}
-
-template <typename T>
-T Take(TStream& st) {
-    T value{};
-    if (st.BytesLeft() < int64_t(sizeof(T)) || st.Read(&value, sizeof(T)) != sizeof(T))
-        RaiseReadError(QStringLiteral("the plate stream ends early"));
-    return value;
 }
 
 template <typename T>
@@ -73,8 +66,7 @@ void WriteParameters(TStream& st, const TPlateParametersRecord& p) {
 
 TPlateParametersRecord TakeParameters(TStream& st) {
     char block[ParametersSize];
-    if (st.BytesLeft() < ParametersSize || st.Read(block, ParametersSize) != ParametersSize)
-        RaiseReadError(QStringLiteral("the plate stream ends early"));
+    if (st.BytesLeft() < ParametersSize || st.Read(block, ParametersSize) != ParametersSize) RaiseReadError();
     TPlateParametersRecord p;
     p.Threshold = Get<int32_t>(block, 0);
     p.MinDiameter = Get<double>(block, 8);
@@ -144,9 +136,9 @@ void TPlate::LoadFromStream(TStream& Stream) {
     Clear();
     const int32_t version = Take<int32_t>(Stream);
     if (version == 1 || version == 2)
-        RaiseReadError(QStringLiteral("plate stream version %1 is too old to be read").arg(version));
+        Refuse(QStringLiteral("plate stream version %1 is too old to be read").arg(version));
     if (version < OldestStreamVersion || version > StreamVersion)
-        RaiseReadError(QStringLiteral("unknown plate stream version %1").arg(version));
+        Refuse(QStringLiteral("unknown plate stream version %1").arg(version));
     ReadHead(Stream, version);
     SetPath(ReadAnsiString(Stream));
     if (Take<uint8_t>(Stream) == 1) Image = ReadBmpImage(Stream);
@@ -203,7 +195,7 @@ void TPlate::ReadParameters(TStream& Stream, int32_t Version) {
 void TPlate::ReadSamples(TStream& Stream) {
     const int32_t n = Take<int32_t>(Stream);
     if (n < 0 || n > Stream.BytesLeft() / SmallestSampleStream)
-        RaiseReadError(QStringLiteral("damaged sample count %1").arg(n));
+        Refuse(QStringLiteral("damaged sample count %1").arg(n));
     for (int32_t i = 0; i < n; ++i) {
         auto s = std::make_unique<TSample>();
         s->LoadFromStream(Stream, true);
