@@ -134,10 +134,21 @@ double TLumoClusterTool::Extreme(bool xAxis, bool maximum) const {
     return result;
 }
 
-float TLumoClusterTool::MinXVal() { return fChart ? fChart->XAddPointSize(float(Extreme(true, false)), -fVertexSize) : 0; }
-float TLumoClusterTool::MaxXVal() { return fChart ? fChart->XAddPointSize(float(Extreme(true, true)), fVertexSize) : 0; }
-float TLumoClusterTool::MinYVal() { return fChart ? fChart->YAddPointSize(float(Extreme(false, false)), -fVertexSize) : 0; }
-float TLumoClusterTool::MaxYVal() { return fChart ? fChart->YAddPointSize(float(Extreme(false, true)), fVertexSize) : 0; }
+float TLumoClusterTool::MinXVal() {
+    return fChart ? fChart->XAddPointSize(float(Extreme(true, false)), -fVertexSize) : 0;
+}
+
+float TLumoClusterTool::MaxXVal() {
+    return fChart ? fChart->XAddPointSize(float(Extreme(true, true)), fVertexSize) : 0;
+}
+
+float TLumoClusterTool::MinYVal() {
+    return fChart ? fChart->YAddPointSize(float(Extreme(false, false)), -fVertexSize) : 0;
+}
+
+float TLumoClusterTool::MaxYVal() {
+    return fChart ? fChart->YAddPointSize(float(Extreme(false, true)), fVertexSize) : 0;
+}
 
 void TLumoClusterTool::Paint() {
     for (auto& v : vertices) v->Paint();

@@ -290,6 +290,24 @@ TEST_F(Routing, APressOnAToolGivesItTheMouseUntilTheRelease) {
     EXPECT_FLOAT_EQ(chart.MinX, 0);
 }
 
+// While panning the series are not drawn again: the tool layer of the press
+// is shown moved with the pointer.
+TEST_F(Routing, PanningShowsTheToolLayerMoved) {
+    const QImage layer = chart.ToolBitmap.copy();
+    const QPoint from = Screen(8, 8), offset(-40, 25);
+    Press(from, Qt::RightButton);
+    Move(from + offset, Qt::RightButton);
+    ASSERT_TRUE(chart.Moving);
+    const QRect panel = chart.PanelRect();
+    const QRect whole(QPoint(0, 0), layer.size());
+    const QRect source = whole.translated(-offset).intersected(whole);
+    const QRect inner = source.adjusted(2, 2, -2, -2);
+    EXPECT_EQ(chart.Buffer.copy(inner.translated(panel.topLeft() + offset)), layer.copy(inner));
+    EXPECT_EQ(chart.Buffer.pixel(panel.topLeft() + QPoint(panel.width() - 3, 2)), qRgb(255, 255, 255));
+    Release(from + offset, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(gate->Vertex(0).x, 2);
+}
+
 TEST_F(Routing, ShiftOnAToolPansInstead) {
     Move(Screen(4, 4));
     const QPoint from = Screen(4, 4), to = from + QPoint(30, 0);

@@ -88,8 +88,8 @@ TEST_F(ToolList, NormalizeBandToolsMakesOverlappingBandsAbut) {
         std::vector<std::pair<float, float>> in, out;
     };
     const float cut = 12.0f * 10 / 14;
-    for (const Case& k : {Case{{{8, 12}, {0, 10}}, {{cut, 12}, {0, cut}}}, Case{{{0, 10}, {10, 12}}, {{0, 10}, {10, 12}}},
-                          Case{{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}}}) {
+    for (const Case& k : {Case{{{8, 12}, {0, 10}}, {{cut, 12}, {0, cut}}},
+                          Case{{{0, 10}, {10, 12}}, {{0, 10}, {10, 12}}}, Case{{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}}}) {
         chart.Tools.Clear();
         for (auto [l, r] : k.in) {
             auto* b = new TLumoBandTool(&chart);
