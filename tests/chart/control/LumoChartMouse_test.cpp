@@ -145,6 +145,17 @@ TEST_F(Gestures, CtrlTurnsTheZoomIntoAClick) {
     EXPECT_FLOAT_EQ(chart.MaxX, 10);
 }
 
+TEST_F(Gestures, APressOutsideThePanelStartsNoGesture) {
+    const QPoint below = chart.XAxes->ClientRect().center();
+    Press(below);
+    Move(InPanel(0.5, 0.2), Qt::LeftButton);
+    EXPECT_FALSE(chart.Draggin);
+    EXPECT_FALSE(chart.Zooming);
+    Release(InPanel(0.5, 0.2));
+    EXPECT_TRUE(chart.XAutoScale());
+    EXPECT_FLOAT_EQ(chart.MaxX, 10);
+}
+
 TEST_F(Gestures, ClicksOnIconAxesAndCornerRunTheirEvents) {
     QStringList got;
     const auto note = [&](const char* what) {
@@ -259,6 +270,17 @@ TEST_F(Routing, HoverListHoldsTheToolsUnderThePointerMostRecentFirst) {
     EXPECT_TRUE(gate->Active());
     Move(Screen(8, 8));
     EXPECT_EQ(chart.MouseControls.Count(), 0);
+    EXPECT_EQ(chart.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Routing, LeavingTheChartShowsTheDefaultCursor) {
+    auto* band = new TLumoBandTool(&chart);
+    band->XLeft = 7;
+    band->XRight = 9;
+    Move(Screen(8, 4));
+    EXPECT_EQ(chart.cursor().shape(), Qt::SizeAllCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
     EXPECT_EQ(chart.cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -14,12 +14,11 @@ using namespace test;
 using ToolList = PanelledChart;
 
 TEST_F(ToolList, AddContourAddsOneGatePerObject) {
-    int a = 0, b = 0;
+    int a = 0;
     const std::vector<float> x{1, 4, 4}, y{1, 1, 5};
     chart.AddContour(x, y, &a, Blue);
     chart.AddContour(x, y, &a, Green);
-    chart.AddContour(x, {2, 2}, &b, Green);
-    ASSERT_EQ(chart.Tools.Count(), 2);
+    ASSERT_EQ(chart.Tools.Count(), 1);
     auto* gate = dynamic_cast<TLumoSelectTool*>(chart.Tools[0]);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(gate->Color(), Blue);
@@ -28,8 +27,16 @@ TEST_F(ToolList, AddContourAddsOneGatePerObject) {
     EXPECT_NEAR(gate->Vertex(2).x, 4, 1e-9);
     EXPECT_NEAR(gate->Vertex(2).y, 5, 1e-9);
     EXPECT_EQ(gate->Vertex(0).Color, Blue);
-    // Unequal arrays give the corners the shorter one holds.
-    EXPECT_EQ(dynamic_cast<TLumoSelectTool*>(chart.Tools[1])->Count(), 2);
+}
+
+// Arrays of different lengths never read past the shorter one.
+TEST_F(ToolList, AddContourWithUnequalArraysTakesTheShorter) {
+    int a = 0, b = 0;
+    chart.AddContour({1, 4, 4}, {2, 2}, &a, Green);
+    chart.AddContour({1}, {2, 2, 3}, &b, Green);
+    ASSERT_EQ(chart.Tools.Count(), 2);
+    EXPECT_EQ(dynamic_cast<TLumoSelectTool*>(chart.Tools[0])->Count(), 2);
+    EXPECT_EQ(dynamic_cast<TLumoSelectTool*>(chart.Tools[1])->Count(), 1);
 }
 
 TEST_F(ToolList, DeletesByObjectClassAndMark) {
