@@ -18,6 +18,8 @@ TLumoChart::TLumoChart(QWidget* parent)
       XAxes(std::make_unique<TLumoHorAxes>(this)),
       YAxes(std::make_unique<TLumoVertAxes>(this)),
       ColorTable(std::make_unique<LumoChartTools::TGammaScale>()) {
+    // Tools follow the pointer with no button held.
+    setMouseTracking(true);
     // Clearing the tools drops every reference the chart keeps to them.
     Tools.OnBeforeClear = [this](TLumoToolList*) {
         MouseCaptureControl = nullptr;

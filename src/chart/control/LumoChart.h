@@ -13,10 +13,13 @@
 #include "chart/control/LumoAxesState.h"
 #include "chart/elements/LumoAxes.h"
 #include "chart/elements/LumoTool.h"
+#include "chart/gates/GateTypes.h"
 #include "chart/series/LumoSeries.h"
 
 #include <QFont>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -30,6 +33,7 @@ namespace zentrel {
 class TLumoChart;
 class TLumoHorCursorTool;
 class TLumoBandTool;
+class TLumoSelectTool;
 
 enum class TLumoDensityPlotStyle { dpsColorMap, dpsContour };
 
@@ -47,6 +51,13 @@ using TOnGetCaption = std::function<QString(const QString& ACaption, const QStri
 using TChartMouseEvent = std::function<void(TLumoChart* Sender, Qt::MouseButton Button,
                                             Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TOnBarClick = std::function<void(int n)>;
+using TOnDblClick = std::function<void(TLumoChart* Sender)>;
+// Runs the chart editor modally for a chart (the double click's default).
+using TChartEditorRunner = std::function<void(TLumoChart& Chart)>;
+
+// Replaces the program's chart editor runner; answers the previous one. The
+// default runner does nothing.
+TChartEditorRunner SetChartEditorRunner(TChartEditorRunner runner);
 
 class TLumoChart : public QWidget {
 public:
@@ -107,6 +118,63 @@ public:
     TChartMouseEvent OnXAxesClick, OnYAxesClick, OnXYCornerClick, OnTopLeftClick;
     // Raised after the buffer was copied to the screen.
     TOnZoom OnPaint;
+    // A double click; without it the chart editor opens.
+    TOnDblClick OnDblClick;
+    // Opened at the pointer by a right click on the plot; not owned. The menu
+    // carries the chart as its "PopupComponent" property while it is open.
+    QPointer<QMenu> PopupMenu;
+
+    // Mouse state. Draggin: a button went down on the plot with no tool in
+    // the way and no gesture is chosen yet; Moving: panning (right button);
+    // Zooming: dragging the zoom rectangle (left button).
+    bool Draggin = false, Moving = false, Zooming = false, DblClicked = false;
+    // The zoom rectangle in control pixels.
+    QRect Zoomrect;
+    int32_t PickupX = 0, PickupY = 0, LastX = 0, LastY = 0;
+    bool LeftButtonDown = false, RightButtonDown = false;
+    bool LeftClick() const { return LeftButtonDown; }
+    bool RightClick() const { return RightButtonDown; }
+    // The legend row under the last press: -2 none, -1 "All", else a series.
+    int32_t fLegendPress = -2;
+    // Switches the chart's own hold on the mouse on or off (a gate being
+    // drawn keeps it between presses).
+    void SetMouseCapture(bool on);
+
+    // The tool list (owned tools; removing frees them).
+    // A gate bound to anObject with corners at the given values; nothing when
+    // a tool is bound to anObject already. No redraw.
+    void AddContour(const std::vector<float>& xv, const std::vector<float>& yv, TObjectRef anObject, TColor Color);
+    // Frees the tool when it is in the list, then draws; else nothing.
+    void DeleteTool(TLumoTool* Tool);
+    // Frees every tool bound to anObject. No redraw.
+    void DeleteToolByObject(TObjectRef anObject);
+    // Frees every tool of class T or a class derived from it. No redraw.
+    template <class T>
+    void DeleteTools() {
+        for (int i = Tools.Count() - 1; i >= 0; --i)
+            if (dynamic_cast<T*>(Tools[i])) Tools.Delete(i);
+    }
+    // Frees the black-marked series, then the black-marked tools. No redraw.
+    void DeleteBlackMarked();
+    // The first hovered tool when it is a gate; else none.
+    TLumoSelectTool* ActiveSelectTool() const;
+    std::vector<float> GetHorCursorPositions() const;
+    QStringList GetBandNames() const;
+    // XLeft and XRight of each band.
+    std::vector<float> GetBandPositions() const;
+    // Overlapping neighbouring bands (in order of XLeft) are made to abut,
+    // sharing their joint span in proportion to their widths. No redraw.
+    void NormalizeBandTools();
+    // The contour in whole control pixels; maxr := their bounding box (left
+    // unchanged for an empty contour).
+    TPolygon ContourToScreen(const TPolygon& p, QRectF& maxr) const;
+    // The contour in pixels, shrunk (never enlarged) to fit maxr's size as
+    // given and moved so that its bounding box starts at (0, 0); maxr keeps
+    // the bounding box after shrinking.
+    TPolygon ContourToCircumscribedRectangle(const TPolygon& p, QRectF& maxr) const;
+    // Even-odd ray crossing of a point in chart values against the corners;
+    // a point equal to a corner is inside, the right edge is not.
+    static bool PointInVertices(TPointF point, const TLumoVertexList& corners);
 
     // Colours and switches.
     TColor BackColor() const { return fBackColor; }
@@ -232,12 +300,31 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // The mouse handlers in control pixels (LumoChartMouse.cpp).
+    void ChartMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ChartMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ChartMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ChartDblClick();
+    void PanTo(int X, int Y);
+    void Hover(Qt::KeyboardModifiers Shift, int X, int Y);
+    void ReleaseToCapture(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ZoomEnded(int X, int Y);
+    void Click(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void RunChartEditor();
     void SizeBuffer();
     void LayoutPanel();
     void PaintTitle();
     void PaintAxes();
+    // Both axes label the range there is now and paint over the buffer; the
+    // cached axes picture is given up.
+    void RelabelAxes();
     void PaintIcons();
     // Runs one drawing step; an error it raises is logged and the drawing
     // goes on, so no exception leaves a paint event.

@@ -102,6 +102,14 @@ void TLumoChart::PaintAxes() {
     fAxesPainted = true;
 }
 
+void TLumoChart::RelabelAxes() {
+    Guarded("Y labels", [&] { YAxes->CreateLabels(); });
+    Guarded("X labels", [&] { XAxes->CreateLabels(); });
+    Guarded("Y axis", [&] { YAxes->Paint(); });
+    Guarded("X axis", [&] { XAxes->Paint(); });
+    InvalidateAxes();
+}
+
 void TLumoChart::PaintIcons() {
     if (ForCamera) return;
     QPainter canvas(&Buffer);
@@ -159,6 +167,11 @@ void TLumoChart::paintEvent(QPaintEvent*) {
     if (Buffer.size() != size()) Guarded("drawing", [&] { Draw(); });
     QPainter p(this);
     p.drawImage(0, 0, Buffer);
+    if (Zooming && !Zoomrect.isEmpty()) {
+        p.setPen(ToQColor(ContrastColor(fBackColor)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(Zoomrect.adjusted(0, 0, -1, -1));
+    }
     p.end();
     if (OnPaint) Guarded("OnPaint", [&] { OnPaint(this); });
 }
