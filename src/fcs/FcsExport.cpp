@@ -200,6 +200,8 @@ int64_t TDataSet::WriteTo(TStream& f, bool HasNext) {
         next = newNext;
     }
 
+    if (g > kLargestOffset)
+        throw Exception(QStringLiteral("The TEXT of %1 would end past byte %2").arg(RealFileName).arg(kLargestOffset));
     QByteArray head(18, ' ');
     Parent->SetPosition(Offset);
     Parent->Read(head.data(), head.size());
