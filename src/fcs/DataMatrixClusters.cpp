@@ -1,4 +1,5 @@
 // Normalisation, sub-spaces and k-means clustering of the samples.
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -12,6 +13,8 @@
 namespace zentrel {
 
 namespace {
+
+constexpr int kSamplesPerTask = 4096;
 
 // The centre nearest to the sample; ties go to the lower cluster number.
 int NearestCentre(const TSingleVector& sample, const TSingleMatrix& centres) {
@@ -122,11 +125,15 @@ void TNSingleMatrix::K_means(const TSingleMatrix& Centres, int Threads, int MaxP
             return;
         }
         std::atomic<bool> done{true};
-        ParallelFor(static_cast<int>(samples.size()), Threads, [&](int i) {
-            const int cluster = NearestCentre(samples[i], fClusters.K);
-            if (cluster != ids[i]) {
-                ids[i] = cluster;
-                done.store(false, std::memory_order_relaxed);
+        const int n = static_cast<int>(samples.size());
+        ParallelFor((n + kSamplesPerTask - 1) / kSamplesPerTask, Threads, [&](int task) {
+            const int end = std::min(n, (task + 1) * kSamplesPerTask);
+            for (int i = task * kSamplesPerTask; i < end; ++i) {
+                const int cluster = NearestCentre(samples[i], fClusters.K);
+                if (cluster != ids[i]) {
+                    ids[i] = cluster;
+                    done.store(false, std::memory_order_relaxed);
+                }
             }
         });
         if (done) return;

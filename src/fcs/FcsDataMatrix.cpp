@@ -14,6 +14,16 @@ namespace zentrel {
 namespace {
 
 constexpr int kCompensationChunk = 4096;
+constexpr int kTransformChunk = 65536;
+
+// Every value through the scale, in parallel chunks.
+void TransformInPlace(const TScale& scale, TSingleVector& values) {
+    const int n = static_cast<int>(values.size());
+    ParallelFor((n + kTransformChunk - 1) / kTransformChunk, [&](int chunk) {
+        const int end = std::min(n, (chunk + 1) * kTransformChunk);
+        for (int i = chunk * kTransformChunk; i < end; ++i) values[i] = scale.Transform(values[i]);
+    });
+}
 
 void Resize(TSingleVector& v, size_t n) {
     if (v.size() < n) v.resize(n, 0.0f);
@@ -101,7 +111,8 @@ void TDataSet::TransformAndMeasure(TNSingleMatrix& result, TMatrixProgress* prog
     if (progress) progress->Restart(QStringLiteral("Scaling data"), result.FeatureCount());
     for (int j = 0; j < result.FeatureCount() && !(progress && progress->Cancelled()); ++j) {
         const TScale& scale = Scales[j];
-        const TSingleVector values = scale.Transform(result.GetFeature(j));
+        TSingleVector values = result.GetFeature(j);
+        TransformInPlace(scale, values);
         result.SetFeature(j, values);
         mins[j] = scale.Transform(mins[j]);
         maxs[j] = scale.Transform(maxs[j]);
