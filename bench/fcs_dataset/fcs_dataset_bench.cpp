@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
     });
     const double scale = MedianMs([&] { work = compensated; }, [&] {
         for (int j = 0; j < kParameters; ++j) {
-            const TSingleVector v = set.Scales[j].Transform(work.GetFeature(j));
+            TSingleVector v = work.GetFeature(j);
+            TransformInPlace(set.Scales[j], v);
             work.SetFeature(j, v);
             float mean = 0, sigma = 0;
             MeanAndStdDev(v, mean, sigma);

@@ -16,7 +16,12 @@ namespace {
 constexpr int kCompensationChunk = 4096;
 constexpr int kTransformChunk = 65536;
 
-// Every value through the scale, in parallel chunks.
+void Resize(TSingleVector& v, size_t n) {
+    if (v.size() < n) v.resize(n, 0.0f);
+}
+
+}  // namespace
+
 void TransformInPlace(const TScale& scale, TSingleVector& values) {
     const int n = static_cast<int>(values.size());
     ParallelFor((n + kTransformChunk - 1) / kTransformChunk, [&](int chunk) {
@@ -24,12 +29,6 @@ void TransformInPlace(const TScale& scale, TSingleVector& values) {
         for (int i = chunk * kTransformChunk; i < end; ++i) values[i] = scale.Transform(values[i]);
     });
 }
-
-void Resize(TSingleVector& v, size_t n) {
-    if (v.size() < n) v.resize(n, 0.0f);
-}
-
-}  // namespace
 
 void Fences(TSingleVector values, bool crop, float& lo, float& hi) {
     lo = hi = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Statistics of one parameter's values, as the data set keeps them.
 
+#include "chart/scales/Scales.h"
 #include "platform/numerics/MatrixTypes.h"
 
 namespace zentrel {
@@ -13,5 +14,8 @@ void MeanAndStdDev(const TSingleVector& values, float& mean, float& sigma);
 // and q3 + 1.5 IQR (q1 element n div 4, q3 element 3n div 4 of the sorted
 // values) kept inside them. 0 and 0 without values.
 void Fences(TSingleVector values, bool crop, float& lo, float& hi);
+
+// Every value through the scale, in parallel chunks of values.
+void TransformInPlace(const TScale& scale, TSingleVector& values);
 
 }  // namespace zentrel

@@ -98,6 +98,15 @@ TEST(FcsDataMatrix, CancelReturnsWhatIsDone) {
     EXPECT_EQ(progress.Closed, 1);
 }
 
+TEST(FcsDataMatrix, ProgressWindowFollowsTheSteps) {
+    TOpenedFile file(FloatFile("FCS3.1", {"A", "B"}, {{1, 2}, {3, 4}}));
+    TProgressWindowSteps window;
+    EXPECT_FALSE(window.Cancelled());
+    const TNSingleMatrix m = file.Set().GetDataMatrix(&window);
+    EXPECT_EQ(EventsOf(m), (TEvents{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(window.Cancelled());
+}
+
 TEST(FcsDataMatrix, EmptyDataSetGivesEmptyMatrix) {
     TOpenedFile file(FloatFile("FCS3.1", {"A"}, {}));
     TRecordingProgress progress;
