@@ -249,6 +249,8 @@ TEST(FcsExport, MovePastHeaderLimitKeepsOffsetsInText) {
     EXPECT_EQ(back.dataset[0]->data.GetFeature(0), values);
     reader.dataset[0]->Text->SetValue("$COM", QString(300, 'c'));
     EXPECT_THROW(reader.SaveAs(copy), Exception);  // the TEXT itself would end past the limit
+    EXPECT_FALSE(QFile::exists(copy + ".part"));
+    EXPECT_EQ(TFCStream(copy).dataset[0]->data.GetFeature(0), values);  // the earlier copy stays
 }
 
 }  // namespace
