@@ -2,8 +2,11 @@
 // text files line by line, the "bDCM" mark read back with libpng, and the
 // changes the export makes to the plate.
 
+#include "analysis/FeatureIds.h"
+#include "analysis/FeatureRegistry.h"
 #include "analysis/plates/ExportTexts.h"
 #include "analysis/plates/Plate.h"
+#include "core/services/Syslogger.h"
 #include "ScriptedDialogs.h"
 
 #include <QDir>
@@ -106,6 +109,18 @@ TEST(PlateExport, ThreePlatesSamplesGiveTheNamedFilesEachPngMarked) {
         EXPECT_EQ(PngTexts(folder + "/" + name)["bDCM"], "4000000123") << name.toStdString();
     QImage aim(folder + "/AIM.png");
     EXPECT_EQ(aim.size(), QSize(1000, 800));
+}
+
+TEST(PlateExport, ProgressForEverySampleOfThePlate) {
+    QTemporaryDir dir;
+    StartSyslogger(dir.path());
+    std::vector<int> percents;
+    Syslog().SetOnProgress([&](int percent) { percents.push_back(percent); });
+    auto p = ThreeSamples();
+    p->GetSample(1)->Checked = false;
+    p->ExportToDir(dir.filePath("P1"), false, true, false, 0, false, false, false);
+    StopSyslogger();
+    EXPECT_EQ(percents, std::vector<int>({33, 67, 100}));
 }
 
 TEST(PlateExport, TextFilesLineByLine) {
@@ -218,6 +233,24 @@ TEST(PlateExport, HalvedFloatFilesAndHdrTexts) {
     EXPECT_EQ(texts.at("hDEC"), "3");
     EXPECT_EQ(texts.at("bDCM"), "4000000123");
     EXPECT_EQ(PngTexts(folder + "/P2_N002.png").count("hDEC"), 0u);
+}
+
+TEST(PlateExport, FilteredImagesPassTheCheckedFiltersOfTheRegistry) {
+    RegisterFeatureExtractors();
+    TFeatureExtractor* equalisation = RegisteredFilters()->Extractor(FeatureIdFromText("HISTOEQU"));
+    ASSERT_NE(equalisation, nullptr);
+    equalisation->Checked = true;
+    QTemporaryDir dir;
+    auto p = ThreeSamples();
+    TByteMatrix halves(512, TByteVector(512, 100));
+    for (int row = 256; row < 512; ++row) halves[size_t(row)].assign(512, 200);
+    p->GetSample(0)->Image()->Assign(halves);
+    p->ExportToDir(dir.filePath("F"), true, false, false, 0, false, false, false);
+    equalisation->Checked = false;
+    const QImage filtered(dir.filePath("F/F_N001.png"));
+    EXPECT_EQ(qGray(filtered.pixel(0, 0)), 128);
+    EXPECT_EQ(qGray(filtered.pixel(0, 511)), 255);
+    EXPECT_EQ(p->GetSample(0)->Image()->Pixel(0, 0), 100) << "the sample keeps its image";
 }
 
 TEST(PlateExport, UnknownScaleBecomesTenPixelsPerMillimetre) {
