@@ -1,0 +1,20 @@
+#pragma once
+// The answers of the simulated world to the SDK stand-ins' requests
+// (protocol in SimSocket.h). GPIO requests:
+//   GPIO ID                        -> the chip identifier
+//   GPIO R <index> <mode>          -> the register's value
+//   GPIO W <index> <value> <mode>  -> empty
+// Numbers are decimal. Anything else is answered ERR with the reason.
+
+#include <QByteArray>
+#include <QList>
+
+#include "SimSocket.h"
+
+namespace zentrel::sim {
+
+class TSimWorld;
+
+TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words);
+
+}  // namespace zentrel::sim
