@@ -130,7 +130,7 @@ TEST_F(Gpio, RegressionTwoThreadsSwitchingPinsOfOneRegisterKeepEachOthersBit) {
     Loaded();
     std::atomic<int> lost{0};
     auto toggle = [&](int pin) {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             const bool on = i % 2 == 0;
             WriteGpioPin(pin, on);
             if (ReadGpioPin(pin) != int(on)) ++lost;
