@@ -39,15 +39,16 @@ void Forget(TGpioLibrary& g) {
     g.Library.Unload();
 }
 
+// Looks up the register entry points (kept) and sets up the registers.
 void SetUpRegisters(TGpioLibrary& g) {
-    auto read = g.Library.Function<TGPIO_LPC_R>("GPIO_LPC_R");
-    auto write = g.Library.Function<TGPIO_LPC_W>("GPIO_LPC_W");
-    if (!read || !write) return;
-    write(GpioDirectionLow, 0x0F, AccessMode);
-    write(GpioDirectionHigh, 0xFF, AccessMode);
+    g.GPIO_LPC_R = g.Library.Function<TGPIO_LPC_R>("GPIO_LPC_R");
+    g.GPIO_LPC_W = g.Library.Function<TGPIO_LPC_W>("GPIO_LPC_W");
+    if (!g.GPIO_LPC_R || !g.GPIO_LPC_W) return;
+    g.GPIO_LPC_W(GpioDirectionLow, 0x0F, AccessMode);
+    g.GPIO_LPC_W(GpioDirectionHigh, 0xFF, AccessMode);
     int status = 0;
-    read(GpioStatusHigh, &status, AccessMode);
-    write(GpioOutputHigh, status | 0x0F, AccessMode);
+    g.GPIO_LPC_R(GpioStatusHigh, &status, AccessMode);
+    g.GPIO_LPC_W(GpioOutputHigh, status | 0x0F, AccessMode);
 }
 
 bool LoadLocked(TGpioLibrary& g) {
