@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -83,6 +84,20 @@ TEST_F(BarcodeListener, FramedCodeGoesToEverySubscriberInOrderAndToTheActiveWind
     EXPECT_FALSE(listener.StartText);
     EXPECT_TRUE(edit->Keys.isEmpty());
     EXPECT_TRUE(edit->text().isEmpty());
+}
+
+// Through the window system, as a scanner's keys come: the window sees each
+// key before the focused edit does.
+TEST_F(BarcodeListener, KeysFromTheWindowSystemReachTheEditOnlyOutsideACode) {
+    window.windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.windowHandle()));
+    const auto key = [&](const QString& text) {
+        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), Qt::Key_unknown, text, Qt::NoModifier);
+    };
+    for (const char* text : {"x", "\x02", "A", "B", "\x03", "y"}) key(QString(text));
+    EXPECT_EQ(edit->text(), "xy");
+    EXPECT_EQ(listener.Code, "AB");
+    EXPECT_EQ(BarcodeMessages(), 1);
 }
 
 TEST_F(BarcodeListener, ACharacterAfterTheCodeTimeIsTypedAndNoCodeComes) {
