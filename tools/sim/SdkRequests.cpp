@@ -18,7 +18,9 @@ bool Numbers(const QList<QByteArray>& words, qsizetype first, std::vector<int>& 
     return true;
 }
 
-TSimReply AnswerGpio(TSimGpioChip& chip, const QList<QByteArray>& words) {
+}  // namespace
+
+TSimReply AnswerGpioRequest(TSimGpioChip& chip, const QList<QByteArray>& words) {
     const QByteArray command = words.value(1);
     std::vector<int> n;
     if (!Numbers(words, 2, n)) return Refuse("not a number");
@@ -31,10 +33,8 @@ TSimReply AnswerGpio(TSimGpioChip& chip, const QList<QByteArray>& words) {
     return Refuse("unknown GPIO request");
 }
 
-}  // namespace
-
 TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words) {
-    if (words.value(0) == "GPIO") return AnswerGpio(world.GpioChip(), words);
+    if (words.value(0) == "GPIO") return AnswerGpioRequest(world.GpioChip(), words);
     return Refuse("unknown device");
 }
 

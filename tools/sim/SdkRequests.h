@@ -14,7 +14,10 @@
 namespace zentrel::sim {
 
 class TSimWorld;
+class TSimGpioChip;
 
 TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words);
+// The GPIO requests alone (words[0] is "GPIO").
+TSimReply AnswerGpioRequest(TSimGpioChip& chip, const QList<QByteArray>& words);
 
 }  // namespace zentrel::sim

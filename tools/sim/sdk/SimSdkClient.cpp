@@ -44,6 +44,8 @@ bool Connect(TConnection& c, const std::string& path) {
     return true;
 }
 
+bool ReadByte(int fd, char& c) { return ::read(fd, &c, 1) == 1; }
+
 bool SendAll(int fd, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -54,23 +56,28 @@ bool SendAll(int fd, const std::string& bytes) {
     return true;
 }
 
-bool ReadByte(int fd, char& c) { return ::read(fd, &c, 1) == 1; }
+bool Exchange(TConnection& c, const std::string& request, bool& ok, std::string& payload) {
+    return c.Fd >= 0 && SendAll(c.Fd, request + '\n') && ReadReply(c.Fd, ok, payload);
+}
 
-// Reads "OK <n>\n" or "ERR <n>\n" and n bytes; false when the reply is cut
-// or malformed.
+}  // namespace
+
 bool ReadReply(int fd, bool& ok, std::string& payload) {
     std::string line;
-    char c;
+    char c = 0;
     while (ReadByte(fd, c) && c != '\n') {
         line += c;
         if (line.size() > 32) return false;
     }
     const size_t blank = line.find(' ');
     if (c != '\n' || blank == std::string::npos) return false;
-    ok = line.compare(0, blank, "OK") == 0;
-    char* end = nullptr;
-    const unsigned long long size = std::strtoull(line.c_str() + blank + 1, &end, 10);
-    if (*end != '\0' || size > (1ull << 30)) return false;
+    const std::string status = line.substr(0, blank), count = line.substr(blank + 1);
+    if ((status != "OK" && status != "ERR") || count.empty() ||
+        count.find_first_not_of("0123456789") != std::string::npos || count.size() > 10)
+        return false;
+    const unsigned long long size = std::stoull(count);
+    if (size > (1ull << 30)) return false;
+    ok = status == "OK";
     payload.resize(size);
     size_t got = 0;
     while (got < size) {
@@ -80,12 +87,6 @@ bool ReadReply(int fd, bool& ok, std::string& payload) {
     }
     return true;
 }
-
-bool Exchange(TConnection& c, const std::string& request, bool& ok, std::string& payload) {
-    return c.Fd >= 0 && SendAll(c.Fd, request + '\n') && ReadReply(c.Fd, ok, payload);
-}
-
-}  // namespace
 
 TSdkAnswer AskWorld(const std::string& request, std::string& payload) {
     const char* variable = std::getenv("ZENTREL_SIM_SOCKET");

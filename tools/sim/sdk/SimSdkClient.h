@@ -14,4 +14,8 @@ enum class TSdkAnswer { NoWorld, Ok, Refused };
 // Sends one request (without its LF) and gives the reply's payload.
 TSdkAnswer AskWorld(const std::string& request, std::string& payload);
 
+// Reads one reply from the connection: "OK <n>" or "ERR <n>", LF, n bytes
+// (at most 1 GiB); false when it is cut or malformed.
+bool ReadReply(int fd, bool& ok, std::string& payload);
+
 }  // namespace zentrel::sim
