@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "SimClock.h"
+#include "SimGpioChip.h"
 
 namespace zentrel::sim {
 
 class TSimLine;
+class TSimSocket;
 
 struct TSimOptions {
     QString LinkFolder;  // where lines publish their links; empty: not published
@@ -43,9 +45,17 @@ public:
     TSimLine* Line(const QString& name) const;
     const std::vector<std::unique_ptr<TSimLine>>& Lines() const { return FLines; }
 
+    // The Super-I/O chip's pins; any thread.
+    TSimGpioChip& GpioChip() { return FGpioChip; }
+    // Opens the local socket at path where the SDK stand-ins reach the world
+    // (SimSocket.h); raises std::runtime_error when it cannot.
+    void OpenSdkSocket(const QString& path);
+
 private:
     TSimOptions FOptions;
     TSimClock FClock;
+    TSimGpioChip FGpioChip;
+    std::unique_ptr<TSimSocket> FSocket;  // after what it answers from
     std::mutex FRandomLock;
     std::mt19937 FRandom;
     std::vector<std::unique_ptr<TSimLine>> FLines;
