@@ -1,6 +1,9 @@
 #include "database/storage/PlateRows.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <optional>
 
@@ -83,7 +86,7 @@ void FillInstrument(const TMysqlRow& row, TPlate& Plate, const QString& Host, co
     Plate.DeviceID = AnsiToInt(row[16]);
     Plate.RobotID = AnsiToInt(row[17]);
     Plate.CSR = AnsiToInt(row[18]) & ~1;
-    Plate.CameraSerial = static_cast<uint32_t>(Optional(row[19], 0.0));
+    Plate.CameraSerial = static_cast<uint32_t>(row[19].trimmed().toLongLong());
     Plate.Host = row[20].isEmpty() ? Host : FromAnsi(row[20]);
     Plate.dbname = row[21].isEmpty() ? DBName : row[21];
     Plate.DPM = Required(row[22]);
@@ -95,6 +98,12 @@ void FillInstrument(const TMysqlRow& row, TPlate& Plate, const QString& Host, co
     Plate.Parameters.MaxDiameter = Required(row[28]);
     Plate.Exposure = Optional(row[29], 0.0);
     Plate.Image = PlateImageFromBlob(row[30], row[31]);
+}
+
+// A FLOAT column's value as a single; values beyond its range are cut.
+float Single(double value) {
+    constexpr double Largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(value) ? value : std::clamp(value, -Largest, Largest));
 }
 
 TColor ColourCell(const QByteArray& cell) {
@@ -115,7 +124,7 @@ void FillAppendix(const TMysqlRow& row, int first, TSample& Sample) {
     Sample.Sethdrmaxexposure(Optional(row[first + 1], 0.0));
     Sample.Setdecades(Optional(row[first + 2], 0.0));
     Sample.Zoom = Int(row[first + 3], 1);
-    Sample.mygoodness = static_cast<float>(Optional(row[first + 4], 2.0));
+    Sample.mygoodness = Single(Optional(row[first + 4], 2.0));
     Sample.Algorithm = Int(row[first + 5], 0);
     const QByteArray& features = row[first + 6];
     if (!features.isEmpty()) {

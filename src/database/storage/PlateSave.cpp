@@ -9,12 +9,13 @@
 // writes its emergency file). "Replace Entire Plate" deletes the stored row
 // in the same transaction, so a failed write keeps the stored plate.
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <cmath>
 
 #include "analysis/plates/Plate.h"
 #include "core/graphics/FittedImage.h"
 #include "core/services/Syslogger.h"
-#include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/windows/Triprogress.h"
@@ -46,6 +47,20 @@ QByteArray PlateText(const QString& text) { return ToAnsi(text).left(PlateTextCh
 QByteArray ColonyName(const QString& name) { return ToAnsi(name).right(ColonyNameChars); }
 
 QByteArray Temperature(float value) { return Number(std::lround(value * 10.0)); }
+
+// Qt's PNG writer compresses hardest by default; quality 50 gives files of
+// the same size in half the time, which is most of a save's time.
+constexpr int StoredPngQuality = 50;
+
+QByteArray StoredPng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(StoredPngQuality);
+    if (!writer.write(image)) throw Exception("The image could not be written as PNG: " + writer.errorString());
+    return bytes;
+}
 
 struct TListIds {
     int experiment, media, source, catalognumber, lab, user;
@@ -182,7 +197,7 @@ void AppendPlateStatement(TMysqlCustom& db, QByteArray& b, const TPlate& Plate, 
     } else {
         AppendText(db, b, ThumbnailJpeg(Plate.Image, TSample::ThumbSide));
         b += "',imageformat='PNG',image='";
-        AppendText(db, b, ImageBytes(Plate.Image, "PNG"));
+        AppendText(db, b, StoredPng(Plate.Image));
     }
     b += "'";
 }
@@ -200,7 +215,7 @@ void AppendColonyStatement(TMysqlCustom& db, QByteArray& b, const TSample& Sampl
     b += ",thumb='";
     AppendText(db, b, ThumbnailJpeg(image, TSample::ThumbSide));
     b += "',imageformat='PNG',image='";
-    AppendText(db, b, ImageBytes(image, "PNG"));
+    AppendText(db, b, StoredPng(image));
     b += "'";
 }
 

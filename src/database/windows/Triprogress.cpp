@@ -40,7 +40,6 @@ TTriprogress::TTriprogress(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
 
-    // Rows from the top, so that a smaller height cuts the lower bars off.
     auto* layout = new QGridLayout(this);
     layout->setAlignment(Qt::AlignTop);
     layout->setVerticalSpacing(8);
@@ -63,14 +62,23 @@ void TTriprogress::ShowModalish() {
     ++FShownCount;
     if (FShownCount == 1) {
         Abort = false;
-        setFixedHeight(OneBarHeight);
+        ShowBars(1, OneBarHeight);
         DisableOtherWindows();
         show();
     } else if (FShownCount == 2) {
-        setFixedHeight(TwoBarsHeight);
+        ShowBars(2, TwoBarsHeight);
     } else if (FShownCount == 3) {
-        setFixedHeight(ThreeBarsHeight);
+        ShowBars(3, ThreeBarsHeight);
     }
+}
+
+// The bars of the levels open, and a height that holds just them.
+void TTriprogress::ShowBars(int count, int height) {
+    Label2->setVisible(count >= 2);
+    Clas_s->setVisible(count >= 2);
+    Label3->setVisible(count >= 3);
+    Model->setVisible(count >= 3);
+    setFixedHeight(height);
 }
 
 void TTriprogress::HideModalish() {

@@ -61,6 +61,7 @@ public:
 
 private:
     QProgressBar* Bar(int BarNum) const;
+    void ShowBars(int count, int height);
     void DisableOtherWindows();
     void EnableOtherWindows();
 

@@ -43,9 +43,12 @@ TEST_F(TriprogressTest, NestedShowsGrowTheWindowAndOnlyTheLastHideEnablesTheOthe
     p.ShowModalish();
     EXPECT_EQ(p.height(), TTriprogress::OneBarHeight);
     EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(p.Clas_s->isVisible());
     EXPECT_FALSE(other.isEnabled());
     p.ShowModalish();
     EXPECT_EQ(p.height(), TTriprogress::TwoBarsHeight);
+    EXPECT_TRUE(p.Clas_s->isVisible());
+    EXPECT_FALSE(p.Model->isVisible());
     p.HideModalish();
     EXPECT_EQ(p.height(), TTriprogress::TwoBarsHeight);
     EXPECT_TRUE(p.isVisible());
