@@ -359,6 +359,7 @@ TEST_F(PlateStorageTest, RegressionFailedStatementRollsTheNewPlateBack) {
     plate->Add(ImageSample(QStringLiteral("N004"), 4));
     Moltrax->MysqlQuery("SET @zt_n = 0, @zt_refuse = 3");
     EXPECT_EQ(Moltrax->SavePlate(*plate, true), 0);
+    EXPECT_FALSE(Triprogress().isVisible());
     EXPECT_EQ(Count("plate"), 0);
     EXPECT_EQ(Count("colony"), 0);
     EXPECT_EQ(Count("appendix"), 0);
@@ -421,11 +422,12 @@ TEST_F(PlateStorageTest, StopDuringALoadGivesAPartialPlate) {
     plate->Add(ImageSample(QStringLiteral("N004"), 4));
     const int id = Moltrax->SavePlate(*plate, true);
     QObject::connect(Triprogress().Plate, &QProgressBar::valueChanged, [&](int value) {
-        if (value > 0 && value < 100) Triprogress().Button1->click();
+        if (value == 66) Triprogress().Button1->click();  // the second of three colonies
     });
     TPlate loaded;
     EXPECT_TRUE(Moltrax->LoadPlate(QByteArray::number(id), loaded, false));
-    EXPECT_EQ(loaded.Count(), 0);  // stopped at the first colony's progress
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded.GetSample(0)->DBId, plate->GetSample(0)->DBId);
     EXPECT_TRUE(Triprogress().Abort);
     EXPECT_FALSE(Triprogress().isVisible());
 }
