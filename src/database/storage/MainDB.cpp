@@ -27,6 +27,9 @@ void StartMainDB() {
 
 void StopMainDB() { TheMainDB.reset(); }
 
-TMysqlMoltrax& MainDB() { return *TheMainDB; }
+TMysqlMoltrax& MainDB() {
+    if (!TheMainDB) throw EAssertionFailed(QStringLiteral("MainDB is not started"));
+    return *TheMainDB;
+}
 
 }  // namespace zentrel

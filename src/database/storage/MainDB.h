@@ -15,7 +15,7 @@ namespace zentrel {
 
 void StartMainDB();
 void StopMainDB();
-// The connection; StartMainDB must have run.
+// The connection; raises EAssertionFailed outside StartMainDB ... StopMainDB.
 TMysqlMoltrax& MainDB();
 
 }  // namespace zentrel

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
 
 namespace zentrel {
 
@@ -149,6 +150,9 @@ void CreateTriprogress() {
 
 void FreeTriprogress() { TheTriprogress.reset(); }
 
-TTriprogress& Triprogress() { return *TheTriprogress; }
+TTriprogress& Triprogress() {
+    if (!TheTriprogress) throw EAssertionFailed(QStringLiteral("The progress window is not created"));
+    return *TheTriprogress;
+}
 
 }  // namespace zentrel

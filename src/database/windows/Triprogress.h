@@ -73,7 +73,7 @@ private:
 
 void CreateTriprogress();
 void FreeTriprogress();
-// The program-wide window; CreateTriprogress must have run.
+// The program-wide window; raises EAssertionFailed before CreateTriprogress.
 TTriprogress& Triprogress();
 
 // Opens one nesting level of the program-wide window and closes it when the

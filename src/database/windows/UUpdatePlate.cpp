@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/Exceptions.h"
+
 namespace zentrel {
 
 namespace {
@@ -70,6 +72,9 @@ void CreateUpdatePlateDlg() {
 
 void FreeUpdatePlateDlg() { TheUpdatePlateDlg.reset(); }
 
-TUpdatePlateDlg& UpdatePlateDlg() { return *TheUpdatePlateDlg; }
+TUpdatePlateDlg& UpdatePlateDlg() {
+    if (!TheUpdatePlateDlg) throw EAssertionFailed(QStringLiteral("The update-plate dialog is not created"));
+    return *TheUpdatePlateDlg;
+}
 
 }  // namespace zentrel

@@ -43,7 +43,7 @@ protected:
 
 void CreateUpdatePlateDlg();
 void FreeUpdatePlateDlg();
-// The program-wide dialog; CreateUpdatePlateDlg must have run.
+// The program-wide dialog; raises EAssertionFailed before CreateUpdatePlateDlg.
 TUpdatePlateDlg& UpdatePlateDlg();
 
 }  // namespace zentrel

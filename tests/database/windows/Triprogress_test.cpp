@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
 
 namespace zentrel {
 namespace {
@@ -154,6 +155,11 @@ TEST_F(TriprogressTest, AFirstShowClearsAbortAndStopsTheTimer) {
     EXPECT_FALSE(p.Abort);
     EXPECT_FALSE(p.Timer->isActive());
     p.HideModalish();
+}
+
+TEST(ProgramWideWindowsTest, AskedForBeforeTheyAreCreatedRaise) {
+    EXPECT_THROW(Triprogress(), EAssertionFailed);
+    EXPECT_THROW(UpdatePlateDlg(), EAssertionFailed);
 }
 
 TEST(UpdatePlateDlgTest, ReplaceButtonsAcceptAndTellWhichCancelRejects) {
