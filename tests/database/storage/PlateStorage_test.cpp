@@ -308,6 +308,19 @@ TEST_F(PlateStorageTest, ReplacePlateInfoKeepsTheHashUntilRehash) {
     EXPECT_NE(Cell("SELECT hash FROM plate"), hash);
 }
 
+// A plate that does not load keeps its hash: no hash of an empty scratch
+// plate is written over it.
+TEST_F(PlateStorageTest, RegressionRehashLeavesAPlateThatDoesNotLoad) {
+    auto plate = ThreeSamplePlate();
+    ASSERT_GT(Moltrax->SavePlate(*plate, true), 0);
+    const QByteArray hash = Cell("SELECT hash FROM plate");
+    Moltrax->MysqlQuery("UPDATE plate SET dpm=NULL");
+    Moltrax->Rehash();
+    EXPECT_EQ(Cell("SELECT hash FROM plate"), hash);
+    EXPECT_TRUE(Boxes.contains("Done"));
+    EXPECT_FALSE(Triprogress().isVisible());
+}
+
 TEST_F(PlateStorageTest, CancelLeavesTheStoredPlate) {
     auto plate = ThreeSamplePlate();
     const int id = Moltrax->SavePlate(*plate, true);
