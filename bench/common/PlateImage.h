@@ -1,6 +1,7 @@
 #pragma once
 // A synthetic plate photograph for the imaging benchmarks: a lit disk with a
-// slow vignetting, round colonies and camera noise, the same on every run.
+// slow vignetting, round colonies (400 unless told) and camera noise, the
+// same on every run.
 
 #include "platform/numerics/MatrixTypes.h"
 
@@ -10,7 +11,7 @@
 
 namespace zentrel::bench {
 
-inline TDoubleMatrix MakePlateImage(int Side) {
+inline TDoubleMatrix MakePlateImage(int Side, int Colonies = 400) {
     std::mt19937 gen(2024);
     std::normal_distribution<double> noise(0.0, 3.0);
     std::uniform_real_distribution<double> pos(300, Side - 300), radius(4, 18);
@@ -21,7 +22,7 @@ inline TDoubleMatrix MakePlateImage(int Side) {
             const double d = std::hypot(i - c, j - c) / c;
             m[i][j] = 60.0 + 80.0 * (1.0 - d * d) + noise(gen);
         }
-    for (int k = 0; k < 400; ++k) {
+    for (int k = 0; k < Colonies; ++k) {
         const double x = pos(gen), y = pos(gen), r = radius(gen);
         for (int i = int(y - r); i <= int(y + r); ++i)
             for (int j = int(x - r); j <= int(x + r); ++j)

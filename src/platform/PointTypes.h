@@ -1,8 +1,8 @@
 #pragma once
 // The platform's small point records: TPoint with two 32-bit integers (image
-// pixels, x = column, y = row), TPointF with two Singles, and the pixel
-// rectangle TRect. The points are plain records whose memory layout is the
-// one the stream formats store.
+// pixels, x = column, y = row), TPointF with two Singles, the pixel rectangle
+// TRect and TRectF with four Single edges. The points are plain records whose
+// memory layout is the one the stream formats store.
 
 #include <cstdint>
 
@@ -39,6 +39,15 @@ inline TRect TRect::Normalized() const {
     return {Left < Right ? Left : Right, Top < Bottom ? Top : Bottom,
             Left < Right ? Right : Left, Top < Bottom ? Bottom : Top};
 }
+
+// A rectangle of Single edges.
+struct TRectF {
+    float Left = 0.0f;
+    float Top = 0.0f;
+    float Right = 0.0f;
+    float Bottom = 0.0f;
+    friend bool operator==(const TRectF&, const TRectF&) = default;
+};
 
 static_assert(sizeof(TPoint) == 8 && sizeof(TPointF) == 8);
 

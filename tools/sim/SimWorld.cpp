@@ -1,6 +1,8 @@
 #include "SimWorld.h"
 
+#include "SdkRequests.h"
 #include "SimLine.h"
+#include "SimSocket.h"
 
 namespace zentrel::sim {
 
@@ -8,7 +10,8 @@ TSimWorld::TSimWorld(TSimOptions options)
     : FOptions(std::move(options)), FClock(FOptions.TimeFactor), FRandom(FOptions.Seed) {}
 
 TSimWorld::~TSimWorld() {
-    // Lines first: their threads use the clock and the generator.
+    // The socket and the lines first: their threads use the world.
+    FSocket.reset();
     for (const auto& line : FLines) line->Stop();
     FLines.clear();
 }
@@ -35,6 +38,11 @@ void TSimWorld::SetDigitalOutput(const QString& owner, bool on) {
 bool TSimWorld::DigitalOutput(const QString& owner) const {
     std::lock_guard guard(FOutputLock);
     return FOutputsOn.count(owner.toStdString()) > 0;
+}
+
+void TSimWorld::OpenSdkSocket(const QString& path) {
+    FSocket = std::make_unique<TSimSocket>(
+        path, [this](const QList<QByteArray>& words) { return AnswerSdkRequest(*this, words); });
 }
 
 TSimLine* TSimWorld::Line(const QString& name) const {

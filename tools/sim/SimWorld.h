@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "SimClock.h"
+#include "SimGpioChip.h"
 
 namespace zentrel::sim {
 
 class TSimLine;
+class TSimSocket;
 
 struct TSimOptions {
     QString LinkFolder;  // where lines publish their links; empty: not published
@@ -43,17 +45,24 @@ public:
 
     // Takes the line over and starts it.
     TSimLine& AddLine(std::unique_ptr<TSimLine> line);
-
-    // Digital outputs of the devices, by the name of the line that switches
-    // them (a servo drive's output bit); off until switched.
-    void SetDigitalOutput(const QString& owner, bool on);
-    bool DigitalOutput(const QString& owner) const;
     TSimLine* Line(const QString& name) const;
     const std::vector<std::unique_ptr<TSimLine>>& Lines() const { return FLines; }
+
+    // The Super-I/O chip's pins; any thread.
+    TSimGpioChip& GpioChip() { return FGpioChip; }
+    // Digital outputs of the devices, by the name of the line that switches
+    // them (a servo drive's output bit); off until switched. Any thread.
+    void SetDigitalOutput(const QString& owner, bool on);
+    bool DigitalOutput(const QString& owner) const;
+    // Opens the local socket at path where the SDK stand-ins reach the world
+    // (SimSocket.h); raises std::runtime_error when it cannot.
+    void OpenSdkSocket(const QString& path);
 
 private:
     TSimOptions FOptions;
     TSimClock FClock;
+    TSimGpioChip FGpioChip;
+    std::unique_ptr<TSimSocket> FSocket;  // after what it answers from
     std::mutex FRandomLock;
     std::mt19937 FRandom;
     std::vector<std::unique_ptr<TSimLine>> FLines;

@@ -65,6 +65,8 @@ public:
     // any other is brought to 512 x 512, the thumbnail is rebuilt from it at
     // 128 pixels and the centre set to the image centre (255, 255).
     void SetImage(std::unique_ptr<TSampleBitmap> Value);
+    // Hands the image to the caller; the thumbnail and the centre stay.
+    std::unique_ptr<TSampleBitmap> ReleaseImage() { return std::move(fImage); }
     // The thumbnail; a blank (white) one is made and kept when there is none.
     TThumbBitmap& Thumb() { return GetThumb(); }
     TThumbBitmap& GetThumb();

@@ -16,6 +16,7 @@
 #include "analysis/plates/Sample.h"
 
 #include "analysis/plates/BmpStreams.h"
+#include "analysis/plates/CheckedReads.h"
 #include "analysis/plates/PngStreams.h"
 #include "core/streams/Streamtools.h"
 #include "imaging/images/PngImage.h"
@@ -24,18 +25,6 @@
 namespace zentrel {
 
 namespace {
-
-[[noreturn]] void RaiseReadError() { throw EReadError(QStringLiteral("Stream Read Error")); }
-
-// A fixed-size value that must lie whole in the bytes left.
-template <typename T>
-T Take(TStream& st) {
-    T value{};
-    if (st.BytesLeft() < int64_t(sizeof(T)) || st.Read(&value, sizeof(T)) != sizeof(T)) RaiseReadError();
-    return value;
-}
-
-bool TakeBool(TStream& st) { return Take<uint8_t>(st) != 0; }
 
 void Pass(TStream& st, int64_t count) {
     if (st.BytesLeft() < count) RaiseReadError();

@@ -18,14 +18,21 @@ TLumoChart::TLumoChart(QWidget* parent)
       XAxes(std::make_unique<TLumoHorAxes>(this)),
       YAxes(std::make_unique<TLumoVertAxes>(this)),
       ColorTable(std::make_unique<LumoChartTools::TGammaScale>()) {
+    // Tools follow the pointer with no button held.
+    setMouseTracking(true);
     // Clearing the tools drops every reference the chart keeps to them.
     Tools.OnBeforeClear = [this](TLumoToolList*) {
         MouseCaptureControl = nullptr;
         MouseControls.Clear();
     };
+    OnTopLeftClick = [this](TLumoChart* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+        Snapshot(Sender, Button, Shift, X, Y);
+    };
 }
 
 TLumoChart::~TLumoChart() {
+    delete fXScaleBar.data();
+    delete fYScaleBar.data();
     Tools.Clear();
     Series.Clear();
 }

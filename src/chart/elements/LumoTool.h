@@ -31,6 +31,7 @@ public:
         for (TLumoEvent e : members) bits |= uint8_t(1u << e);
     }
     bool Contains(TLumoEvent e) const { return (bits >> e) & 1u; }
+    void Include(TLumoEvent e) { bits |= uint8_t(1u << e); }
     bool Empty() const { return bits == 0; }
     friend bool operator==(TLumoEvents, TLumoEvents) = default;
 

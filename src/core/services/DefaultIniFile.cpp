@@ -14,7 +14,8 @@ namespace zentrel {
 namespace {
 
 struct TDefaultIniFile {
-    QString ExePath, ExeBase, UserHomePath, AppDataPath, SharedDocsPath, LogPath, CachePath;
+    QString ExePath, ExeBase, UserHomePath, AppDataPath, SharedDocsPath, LogPath, CachePath,
+        ScriptsPath;
     std::unique_ptr<TIniFile> MainIniFile;
     QString Failure;
 };
@@ -89,6 +90,7 @@ void StartDefaultIniFile(const TFolderSources& sources) {
     s->AppDataPath = s->UserHomePath + u'/' + s->ExeBase + u'/';
     s->LogPath = s->ExePath + "log/";
     s->CachePath = s->AppDataPath + "cache/";
+    s->ScriptsPath = s->ExePath + "scripts/";
     // A fresh account may lack the roaming folder itself; a failure shows
     // later to whoever writes there.
     QDir().mkpath(s->AppDataPath);
@@ -105,6 +107,11 @@ QString AppDataPath() { return Folder(&TDefaultIniFile::AppDataPath); }
 QString SharedDocsPath() { return Folder(&TDefaultIniFile::SharedDocsPath); }
 QString LogPath() { return Folder(&TDefaultIniFile::LogPath); }
 QString CachePath() { return Folder(&TDefaultIniFile::CachePath); }
+QString ScriptsPath() { return Folder(&TDefaultIniFile::ScriptsPath); }
+
+void SetScriptsPath(const QString& folder) {
+    if (state) state->ScriptsPath = WithSlash(folder);
+}
 
 TIniFile& MainIniFile() { return *Started().MainIniFile; }
 

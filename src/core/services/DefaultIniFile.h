@@ -37,6 +37,10 @@ QString AppDataPath();
 QString SharedDocsPath();
 QString LogPath();
 QString CachePath();
+// The scripts folder: "<ExePath>scripts/" until a module points it elsewhere
+// (SetScriptsPath, on the main thread at start-up).
+QString ScriptsPath();
+void SetScriptsPath(const QString& folder);
 
 // The program settings file; raises EAssertionFailed before the module starts.
 TIniFile& MainIniFile();

@@ -205,21 +205,31 @@ TDoubleVector GaussianKernel(int32_t Sigma) {
 }
 
 TDoubleMatrix GaussianSmooth(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY) {
+    return GaussianSmooth(TDoubleMatrix(M), SigmaX, SigmaY);
+}
+
+TDoubleMatrix GaussianSmooth(TDoubleMatrix&& M, int32_t SigmaX, int32_t SigmaY) {
     if (M.empty() || M[0].empty()) return {};
     CheckRectangular(M, "GaussianSmooth");
-    TDoubleMatrix result = M;
+    TDoubleMatrix result = std::move(M);
     const int32_t rows = static_cast<int32_t>(result.size()), cols = ColumnCount(result);
     if (SigmaX >= 1) {
         const alglib::real_1d_array kernel = AlglibKernel(SigmaX);
         ParallelFor(rows, [&](int i) { ConvolveLine(result[i], kernel); });
     }
     if (SigmaY > 0) {
+        // Columns are gathered a block at a time, reading along the rows,
+        // which keeps the strided reads of single columns out of the cache.
+        constexpr int32_t Block = 16;
         const alglib::real_1d_array kernel = AlglibKernel(SigmaY);
-        ParallelFor(cols, [&](int j) {
-            TDoubleVector column(rows);
-            for (int32_t i = 0; i < rows; ++i) column[i] = result[i][j];
-            ConvolveLine(column, kernel);
-            for (int32_t i = 0; i < rows; ++i) result[i][j] = column[i];
+        ParallelFor((cols + Block - 1) / Block, [&](int b) {
+            const int32_t j0 = b * Block, n = std::min(Block, cols - j0);
+            std::vector<TDoubleVector> columns(n, TDoubleVector(rows));
+            for (int32_t i = 0; i < rows; ++i)
+                for (int32_t k = 0; k < n; ++k) columns[k][i] = result[i][j0 + k];
+            for (TDoubleVector& column : columns) ConvolveLine(column, kernel);
+            for (int32_t i = 0; i < rows; ++i)
+                for (int32_t k = 0; k < n; ++k) result[i][j0 + k] = columns[k][i];
         });
     }
     return result;

@@ -58,5 +58,7 @@ TDoubleVector GaussianKernel(int32_t Sigma);
 // the matrix, so the edges darken. Each pass is a parallel loop over its
 // rows or columns. Empty for an empty M.
 TDoubleMatrix GaussianSmooth(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY);
+// The same, smoothing M's own storage instead of a copy.
+TDoubleMatrix GaussianSmooth(TDoubleMatrix&& M, int32_t SigmaX, int32_t SigmaY);
 
 }  // namespace zentrel

@@ -1,0 +1,182 @@
+#include "imaging/counting/ColonyCount.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zentrel {
+
+namespace {
+
+int32_t Rows(const TDoubleMatrix& M) { return static_cast<int32_t>(M.size()); }
+int32_t Cols(const TDoubleMatrix& M) { return M.empty() ? 0 : static_cast<int32_t>(M[0].size()); }
+
+}  // namespace
+
+// ---- TPeak ----
+
+int32_t TPeak::Add(int32_t x, int32_t y) {
+    Border.push_back(TPoint{x, y});
+    return Area() - 1;
+}
+
+double TPeak::PseudoRadius() const { return std::sqrt(Area() / std::numbers::pi); }
+
+double TPeak::Mass(const TDoubleMatrix& M) const {
+    double sum = 0.0;
+    for (const TPoint& p : Border) sum += M[p.Y][p.X];
+    return sum;
+}
+
+double TPeak::Radius(const TIntMatrix& Avail) const {
+    if (Border.empty()) return 0.0;
+    int32_t left = X, right = X, top = Y, bottom = Y;
+    for (const TPoint& p : Border) {
+        left = std::min(left, p.X);
+        right = std::max(right, p.X);
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    double d = std::min({right - X, X - left, bottom - Y, Y - top});
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x)
+            if (Avail[y][x] != ID) d = std::min(d, std::hypot(x - X, y - Y));
+    return std::max(d, 1.0);
+}
+
+void TPeak::DropLostMembers(const TIntMatrix& Avail) {
+    std::erase_if(Border, [&](const TPoint& p) { return Avail[p.Y][p.X] != ID; });
+}
+
+bool TPeak::CanClaim(int32_t c, int32_t weight, int32_t n) const {
+    return c == -1 || (c >= 0 && c != ID && n >= weight);
+}
+
+bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights, double cutoff) {
+    DropLostMembers(Avail);
+    const int32_t n = Area();
+    const int32_t rows = Rows(Map), cols = Cols(Map);
+    bool claimed = false;
+    for (int32_t k = 0; k < n; ++k) {
+        const TPoint m = Border[k];
+        const double b = Map[m.Y][m.X];
+        const int32_t top = std::max(m.Y - 1, 0), bottom = std::min(m.Y + 1, rows - 1);
+        for (int32_t i = std::max(m.X - 1, 0); i <= std::min(m.X + 1, cols - 1); ++i)
+            for (int32_t j = top; j <= bottom; ++j) {
+                int32_t& c = Avail[j][i];
+                if (!CanClaim(c, Weights[j][i], n)) continue;
+                const double v = Map[j][i];
+                if (!(cutoff < v && v < b)) continue;
+                Border.push_back(TPoint{i, j});
+                c = ID;
+                claimed = true;
+            }
+    }
+    if (!claimed) {
+        Done = true;
+        return true;
+    }
+    for (const TPoint& p : Border) Weights[p.Y][p.X] = Area();
+    return false;
+}
+
+// ---- TPeakList ----
+
+int32_t TPeakList::Add(const TPoint& p) {
+    TPeak& peak = FItems.emplace_back(Count());
+    peak.X = p.X;
+    peak.Y = p.Y;
+    return Count() - 1;
+}
+
+TDoubleVector TPeakList::AreaVector() const {
+    TDoubleVector v;
+    for (const TPeak& p : FItems) v.push_back(p.Area());
+    return v;
+}
+
+TDoubleVector TPeakList::MassVector(const TDoubleMatrix& M) const {
+    TDoubleVector v;
+    for (const TPeak& p : FItems) v.push_back(p.Mass(M));
+    return v;
+}
+
+TDoubleVector TPeakList::HeightVector(const TDoubleMatrix& M) const {
+    TDoubleVector v;
+    for (const TPeak& p : FItems) v.push_back(M[p.Y][p.X]);
+    return v;
+}
+
+TDoubleVector TPeakList::PseudoRadiusVector() const {
+    TDoubleVector v;
+    for (const TPeak& p : FItems) v.push_back(p.PseudoRadius());
+    return v;
+}
+
+// ---- TPitList ----
+
+int32_t TPitList::Add(int32_t x, int32_t y) {
+    FItems.push_back(TPoint{x, y});
+    return Count() - 1;
+}
+
+namespace {
+
+// The surface under construction: values and a filled flag per cell.
+struct TRingFill {
+    TDoubleMatrix& S;
+    std::vector<uint8_t> filled;
+    int32_t rows, cols;
+
+    bool Fill(int32_t x, int32_t y, double v) {
+        uint8_t& f = filled[static_cast<size_t>(y) * cols + x];
+        if (f) return false;
+        f = 1;
+        S[y][x] = v;
+        return true;
+    }
+    // Fills the free cells of the square ring at Chebyshev distance r around
+    // (x, y); true when it filled one.
+    bool Ring(int32_t x, int32_t y, int32_t r, double v) {
+        bool any = false;
+        const int32_t x0 = std::max(0, x - r), x1 = std::min(cols - 1, x + r);
+        for (int32_t row : {y - r, y + r})
+            if (row >= 0 && row < rows)
+                for (int32_t c = x0; c <= x1; ++c) any |= Fill(c, row, v);
+        const int32_t y0 = std::max(0, y - r + 1), y1 = std::min(rows - 1, y + r - 1);
+        for (int32_t col : {x - r, x + r})
+            if (col >= 0 && col < cols)
+                for (int32_t row = y0; row <= y1; ++row) any |= Fill(col, row, v);
+        return any;
+    }
+};
+
+}  // namespace
+
+TDoubleMatrix TPitList::Surface(const TDoubleMatrix& M) const {
+    const int32_t rows = Rows(M), cols = Cols(M);
+    TDoubleMatrix S(static_cast<size_t>(rows), TDoubleVector(static_cast<size_t>(cols), 0.0));
+    TRingFill fill{S, std::vector<uint8_t>(static_cast<size_t>(rows) * cols, 0), rows, cols};
+    // A pit whose ring filled nothing can fill nothing farther out: every cell
+    // nearest to it has a neighbour one step closer that is nearest to it too.
+    // So such pits are dropped, which keeps the rings from sweeping the whole
+    // image around every pit.
+    std::vector<size_t> active;
+    for (size_t k = 0; k < FItems.size(); ++k) {
+        const TPoint& p = FItems[k];
+        if (p.X < 0 || p.Y < 0 || p.X >= cols || p.Y >= rows) continue;
+        fill.Fill(p.X, p.Y, M[p.Y][p.X]);
+        active.push_back(k);
+    }
+    for (int32_t r = 1; !active.empty(); ++r) {
+        std::vector<size_t> still;
+        for (size_t k : active) {
+            const TPoint& p = FItems[k];
+            if (fill.Ring(p.X, p.Y, r, S[p.Y][p.X])) still.push_back(k);
+        }
+        active.swap(still);
+    }
+    return S;
+}
+
+}  // namespace zentrel

@@ -1,0 +1,204 @@
+#include "imaging/counting/ColonyCounting.h"
+
+#include "core/numerics/MatrixAlgebra.h"
+#include "core/numerics/NumericTools.h"
+#include "core/services/Syslogger.h"
+#include "imaging/fourier/imagenationFourier.h"
+#include "imaging/images/imagenation.h"
+
+#include <algorithm>
+#include <utility>
+#include <cmath>
+
+namespace zentrel {
+
+namespace {
+
+TIntMatrix IntMatrix(int32_t rows, int32_t cols, int32_t value) {
+    return TIntMatrix(static_cast<size_t>(rows), TIntVector(static_cast<size_t>(cols), value));
+}
+
+TBoolMatrix BoolMatrix(int32_t rows, int32_t cols, bool value) {
+    return TBoolMatrix(static_cast<size_t>(rows), TBoolVector(static_cast<size_t>(cols), value));
+}
+
+}  // namespace
+
+void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
+    src = std::move(grey);
+    srcheight = static_cast<int32_t>(src.size());
+    srcwidth = src.empty() ? 0 : static_cast<int32_t>(src[0].size());
+    DPM = aDPM;
+    RoundPlate = srcheight == srcwidth;
+    Avail = IntMatrix(srcheight, srcwidth, -1);
+    Weights = IntMatrix(srcheight, srcwidth, 0);
+    FDisc = BoolMatrix(srcheight, srcwidth, false);
+    FDiscArea = CircularMask(FDisc);
+    FDiscSpan.assign(static_cast<size_t>(srcheight), {0, -1});
+    for (int32_t i = 0; i < srcheight; ++i) {
+        const auto first = std::find(FDisc[i].begin(), FDisc[i].end(), true);
+        const auto last = std::find(FDisc[i].rbegin(), FDisc[i].rend(), true);
+        if (first != FDisc[i].end())
+            FDiscSpan[i] = {static_cast<int32_t>(first - FDisc[i].begin()),
+                            static_cast<int32_t>(FDisc[i].rend() - last) - 1};
+    }
+    Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
+    if (RoundPlate) ApplyMask(src, Mask);
+    LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
+    dst.clear();
+    PeakList.reset();
+    PitList.reset();
+    SizeHistogram.reset();
+    HeightHistogram.reset();
+}
+
+void TColonyCounting::Execute(TDoubleMatrix grey, double aDPM) {
+    Open(std::move(grey), aDPM);
+    FilterImage();
+    CountColonies();
+}
+
+void TColonyCounting::ResetAvail() {
+    if (Avail.size() != static_cast<size_t>(srcheight)) Avail = IntMatrix(srcheight, srcwidth, -1);
+    for (int32_t i = 0; i < srcheight; ++i) {
+        TIntVector& row = Avail[i];
+        row.assign(static_cast<size_t>(srcwidth), -2);
+        if (i == 0 || i == srcheight - 1) continue;
+        int32_t first = 1, last = srcwidth - 2;
+        if (RoundPlate) {
+            first = std::max(first, FDiscSpan[i].first);
+            last = std::min(last, FDiscSpan[i].second);
+        }
+        for (int32_t j = first; j <= last; ++j) row[j] = -1;
+    }
+}
+
+template <class Strictly>
+bool TColonyCounting::Extremum(int32_t i, int32_t j, Strictly beyond) const {
+    const double v = dst[i][j];
+    const double *above = dst[i - 1].data() + j, *row = dst[i].data() + j, *below = dst[i + 1].data() + j;
+    return beyond(v, row[-1]) && beyond(v, row[1]) && beyond(v, above[-1]) && beyond(v, above[0]) &&
+           beyond(v, above[1]) && beyond(v, below[-1]) && beyond(v, below[0]) && beyond(v, below[1]);
+}
+
+double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * Threshold / 100.0; }
+
+void TColonyCounting::FilterImage() {
+    PeakList.reset();
+    ResetAvail();
+    // A High Pass of 0 or less leaves src as it is: no copy is made then.
+    dst = HighPass > 0 ? GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass)
+                       : GaussianSmooth(src, LowPass, LowPass);
+    FindPits();
+    SubtractBackground(GaussianSmooth(PitList->Surface(dst), 1, 1));
+    MinMaxDoubleMatrix(dst, dstmin, dstmax, false);
+    CutOff = CutOffAt();
+}
+
+void TColonyCounting::FindPits() {
+    PitList = std::make_unique<TPitList>();
+    const int32_t rows = static_cast<int32_t>(dst.size());
+    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
+    for (int32_t i = 2; i <= rows - 3; ++i)
+        for (int32_t j = 2; j <= cols - 3; ++j)
+            if (Extremum(i, j, [](double v, double n) { return v < n; })) PitList->Add(j, i);
+}
+
+// dst := dst - bg with negative differences set to 0, in place, which keeps
+// one image-sized matrix fewer alive than forming the difference first.
+void TColonyCounting::SubtractBackground(const TDoubleMatrix& bg) {
+    for (size_t i = 0; i < dst.size(); ++i)
+        for (size_t j = 0; j < dst[i].size(); ++j) {
+            const double v = dst[i][j] - bg[i][j];
+            dst[i][j] = v < 0.0 ? 0.0 : v;
+        }
+}
+
+int32_t TColonyCounting::PlateArea() {
+    if (!RoundPlate) {
+        Mask = BoolMatrix(srcheight, srcwidth, true);
+        return srcheight * srcwidth;
+    }
+    Mask = FDisc;
+    ApplyMask(dst, Mask);
+    return FDiscArea;
+}
+
+void TColonyCounting::EstimateNoise(int32_t area) {
+    // Each round lowers sigma, so the count above 3 sigma never falls: a
+    // first round above the bound would never reach it. The rounds end as
+    // well when the count stays the same, or after MaxNoiseRounds.
+    const double bound = 0.05 * area;
+    int32_t previous = -1;
+    for (NoiseRounds = 1;; ++NoiseRounds) {
+        sigma = MaskedRMS(dst, &Mask);
+        const int32_t above = MaskAbove(dst, 3.0 * sigma, Mask);
+        if (above <= bound || above == previous) return;
+        if (NoiseRounds == MaxNoiseRounds) {
+            if (SyslogStarted())
+                Syslog().Log(QStringLiteral("Colony count: noise estimate stopped after %1 rounds "
+                                            "with %2 of %3 pixels at or above 3 sigma")
+                                 .arg(NoiseRounds)
+                                 .arg(above)
+                                 .arg(area));
+            return;
+        }
+        previous = above;
+    }
+}
+
+bool TColonyCounting::Selected(int32_t i, int32_t j) const {
+    if (!Selections) return true;
+    return Selections->IsPointIn(TPoint{j, i}) != InvertSelection;
+}
+
+bool TColonyCounting::IsSeed(int32_t i, int32_t j) const {
+    return dst[i][j] >= CutOff && Extremum(i, j, [](double v, double n) { return v > n; }) &&
+           Selected(i, j);
+}
+
+void TColonyCounting::PlantSeed(int32_t i, int32_t j) {
+    TPeak& peak = (*PeakList)[PeakList->Add(j, i)];
+    peak.Add(j, i);
+    for (int32_t di = -1; di <= 1; ++di)
+        for (int32_t dj = -1; dj <= 1; ++dj) {
+            Avail[i + di][j + dj] = peak.ID;
+            Weights[i + di][j + dj] = 9;
+        }
+    static constexpr int32_t order[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
+                                            {1, 1},   {1, 0},  {1, -1}, {0, -1}};
+    for (const auto& [dx, dy] : order) peak.Add(j + dx, i + dy);
+}
+
+void TColonyCounting::CountColonies() {
+    PeakList.reset();
+    ResetAvail();
+    EstimateNoise(PlateArea());
+    CutOff = CutOffAt();
+    PeakList = std::make_unique<TPeakList>();
+    const int32_t rows = static_cast<int32_t>(dst.size());
+    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
+    for (int32_t i = 2; i <= rows - 3; ++i)
+        for (int32_t j = 2; j <= cols - 3; ++j)
+            if (IsSeed(i, j)) PlantSeed(i, j);
+    while (GrowStep()) {
+    }
+    FillHistograms();
+}
+
+bool TColonyCounting::GrowStep() {
+    if (!PeakList) return false;
+    bool grew = false;
+    for (TPeak& peak : *PeakList)
+        if (!peak.Done && !peak.Nip(dst, Avail, Weights, CutOff)) grew = true;
+    return grew;
+}
+
+void TColonyCounting::FillHistograms() {
+    SizeHistogram.emplace(PeakList->PseudoRadiusVector(), 64);
+    SizeHistogram->Xvalue = VectorDivide(SizeHistogram->Xvalue, DPM / 2.0);
+    HeightHistogram.emplace(static_cast<float>(dstmin), static_cast<float>(dstmax), 101);
+    for (double h : PeakList->HeightVector(dst)) HeightHistogram->AddValue(h);
+}
+
+}  // namespace zentrel

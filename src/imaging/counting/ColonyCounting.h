@@ -1,0 +1,102 @@
+#pragma once
+// The colony count of one plate image, without any window: the image is
+// band-pass filtered, a background surface through its local minima is
+// subtracted, the noise is estimated, a seed is planted at every strict local
+// maximum at or above the cut-off, and every seed grows downhill into a
+// colony; a pixel two colonies compete for goes to the one with the larger
+// front. The colony counter window owns one, sets the operator's settings
+// (the public settings below) and calls the operations from its controls.
+// Everything runs on the caller's thread.
+
+#include "core/numerics/Histogrm.h"
+#include "imaging/counting/ColonyCount.h"
+#include "imaging/geometry/SelectionTools.h"
+#include "platform/numerics/MatrixTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zentrel {
+
+class TColonyCounting {
+public:
+    // The noise estimate gives up after this many rounds.
+    static constexpr int32_t MaxNoiseRounds = 10;
+
+    // Opens a plate image of grey values (0..255) with DPM pixels per
+    // millimetre: "Round Plate" := square image, Avail all free, Weights 0,
+    // Mask all true or, for a round plate, the plate disc with src zeroed
+    // outside it, and "Low Pass" := max(Round(DPM / 10), 1) · 2.
+    void Open(TDoubleMatrix grey, double aDPM);
+    // Open, FilterImage and CountColonies: the whole count of a plate.
+    void Execute(TDoubleMatrix grey, double aDPM);
+
+    // Avail: the one-pixel frame (and, for a round plate, everything at or
+    // beyond the disc radius) not available, all else free.
+    void ResetAvail();
+    // dst := the band-passed src less the pit surface, negatives set to 0;
+    // PitList, dstmin, dstmax and CutOff follow; PeakList is dropped.
+    void FilterImage();
+    // Noise estimate, seeds, growth to the end and both histograms.
+    void CountColonies();
+    // One growth step of every colony still growing; true when one grew.
+    bool GrowStep();
+
+    // The number of colonies of the last count.
+    int32_t Count() const { return PeakList ? PeakList->Count() : 0; }
+
+    // ---- settings from the window ----
+    int32_t HighPass = 0;
+    int32_t LowPass = 0;
+    int32_t Threshold = 20;  // cut-off position, 0..100 % of [dstmin, dstmax]
+    bool RoundPlate = false;
+    bool InvertSelection = false;
+    std::unique_ptr<TSelections> Selections;  // none: every seed counts
+    double DPM = 1.0;
+
+    // ---- state ----
+    TDoubleMatrix src;
+    int32_t srcwidth = 0;
+    int32_t srcheight = 0;
+    TDoubleMatrix dst;
+    TIntMatrix Avail;
+    TIntMatrix Weights;
+    TBoolMatrix Mask;
+    std::unique_ptr<TPeakList> PeakList;
+    std::unique_ptr<TPitList> PitList;
+    double sigma = 0.0;
+    double dstmin = 0.0;
+    double dstmax = 0.0;
+    double CutOff = 0.0;
+    int32_t NoiseRounds = 0;  // rounds the last noise estimate took
+    // Diameters in millimetres of the colonies (64 bins) and their seed
+    // heights (101 bins over [dstmin, dstmax]), from the last count.
+    std::optional<Thistogram> SizeHistogram;
+    std::optional<Thistogram> HeightHistogram;
+
+private:
+    // The plate disc of the image's size, made once on opening.
+    TBoolMatrix FDisc;
+    int32_t FDiscArea = 0;
+    // Per row the first and last column in the disc (first > last: none).
+    std::vector<std::pair<int32_t, int32_t>> FDiscSpan;
+
+    double CutOffAt() const;
+    void FindPits();
+    void SubtractBackground(const TDoubleMatrix& bg);
+    // The pixels of the plate (all, or the disc for a round plate).
+    int32_t PlateArea();
+    void EstimateNoise(int32_t area);
+    // dst[i][j] strictly beyond each of its eight neighbours.
+    template <class Strictly>
+    bool Extremum(int32_t i, int32_t j, Strictly beyond) const;
+    bool IsSeed(int32_t i, int32_t j) const;
+    bool Selected(int32_t i, int32_t j) const;
+    void PlantSeed(int32_t i, int32_t j);
+    void FillHistograms();
+};
+
+}  // namespace zentrel
