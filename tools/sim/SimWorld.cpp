@@ -27,6 +27,19 @@ TSimLine& TSimWorld::AddLine(std::unique_ptr<TSimLine> line) {
     return *FLines.back();
 }
 
+void TSimWorld::SetDigitalOutput(const QString& owner, bool on) {
+    std::lock_guard guard(FOutputLock);
+    if (on)
+        FOutputsOn.insert(owner.toStdString());
+    else
+        FOutputsOn.erase(owner.toStdString());
+}
+
+bool TSimWorld::DigitalOutput(const QString& owner) const {
+    std::lock_guard guard(FOutputLock);
+    return FOutputsOn.count(owner.toStdString()) > 0;
+}
+
 void TSimWorld::OpenSdkSocket(const QString& path) {
     FSocket = std::make_unique<TSimSocket>(
         path, [this](const QList<QByteArray>& words) { return AnswerSdkRequest(*this, words); });

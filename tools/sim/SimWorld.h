@@ -4,14 +4,17 @@
 // and the device lines it owns. Devices never share state through globals;
 // what one device changes and another sees lives here.
 //
-// Threads: lines run on threads of their own and may call Clock and Random at
-// any time; AddLine and Line belong to the thread that made the world.
+// Threads: lines run on threads of their own and may call Clock, Random and
+// the digital outputs at any time; AddLine and Line belong to the thread that
+// made the world.
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "SimClock.h"
@@ -47,6 +50,10 @@ public:
 
     // The Super-I/O chip's pins; any thread.
     TSimGpioChip& GpioChip() { return FGpioChip; }
+    // Digital outputs of the devices, by the name of the line that switches
+    // them (a servo drive's output bit); off until switched. Any thread.
+    void SetDigitalOutput(const QString& owner, bool on);
+    bool DigitalOutput(const QString& owner) const;
     // Opens the local socket at path where the SDK stand-ins reach the world
     // (SimSocket.h); raises std::runtime_error when it cannot.
     void OpenSdkSocket(const QString& path);
@@ -59,6 +66,8 @@ private:
     std::mutex FRandomLock;
     std::mt19937 FRandom;
     std::vector<std::unique_ptr<TSimLine>> FLines;
+    mutable std::mutex FOutputLock;
+    std::set<std::string> FOutputsOn;  // plain strings: no sharing between threads
 };
 
 }  // namespace zentrel::sim
