@@ -18,6 +18,11 @@ sim::TTextLinePeer& TSimHarness::AddTextLine(const QString& name) {
         FWorld->AddLine(std::make_unique<sim::TTextLinePeer>(*FWorld, name)));
 }
 
+sim::THotelPeer& TSimHarness::AddHotelLine(const QString& name) {
+    return static_cast<sim::THotelPeer&>(
+        FWorld->AddLine(std::make_unique<sim::THotelPeer>(*FWorld, name)));
+}
+
 TSimProcess::~TSimProcess() {
     if (FChild > 0) {
         ::kill(FChild, SIGKILL);
