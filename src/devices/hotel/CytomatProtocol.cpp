@@ -34,8 +34,9 @@ const TCodeTable& CommandErrors() {
     return table;
 }
 
-const TCodeTable& Errors() {
-    static const TCodeTable table{
+// Codes 01 to 08 read the same in the error and the warning register.
+TCodeTable WithRegisterCodes(TCodeTable table) {
+    table.insert(TCodeTable{
         {"01", "Communication motor controller disturbed"},
         {"02", "Plate not loaded"},
         {"03", "Plate not unloaded"},
@@ -44,6 +45,12 @@ const TCodeTable& Errors() {
         {"06", "Gate not opened"},
         {"07", "Gate not closed"},
         {"08", "Schaufel not retracted"},
+    });
+    return table;
+}
+
+const TCodeTable& Errors() {
+    static const TCodeTable table = WithRegisterCodes({
         {"09", "- not used -"},
         {"0A", "Temperature motor controller to high"},
         {"0B", "General error motor controller"},
@@ -53,27 +60,19 @@ const TCodeTable& Errors() {
         {"0F", "No barcode read"},
         {"10", "Double barcode read"},
         {"FF", "Fatal: Error in the error routine"},
-    };
+    });
     return table;
 }
 
 const TCodeTable& Warnings() {
-    static const TCodeTable table{
-        {"01", "Communication motor controller disturbed"},
-        {"02", "Plate not loaded"},
-        {"03", "Plate not unloaded"},
-        {"04", "Schaufel not extended"},
-        {"05", "Time-Out in process"},
-        {"06", "Gate not opened"},
-        {"07", "Gate not closed"},
-        {"08", "Schaufel not retracted"},
+    static const TCodeTable table = WithRegisterCodes({
         {"09", "Initialization because door opening"},
         {"0A", "- not used -"},
         {"0B", "- not used -"},
         {"0C", "Transfer station not turned"},
         {"0D", "Init sensor carousel missed"},
         {"0E", "Reinit carussell"},
-    };
+    });
     return table;
 }
 
