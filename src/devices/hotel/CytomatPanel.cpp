@@ -194,7 +194,7 @@ void TCytomat::ButtonCommand(const QString& caption) {
 
 void TCytomat::ShowLamps() {
     for (int bit = 0; bit < 8; ++bit)
-        Lamps[bit]->setStyleSheet(QStringLiteral("background-color: %1;")
+        Lamps[bit]->setStyleSheet(QStringLiteral("background-color: %1; padding: 4px; border: 1px solid gray;")
                                       .arg(Status & (1u << bit) ? kRed : kMoneyGreen));
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -299,6 +300,8 @@ TEST_F(CytomatTest, SilentHotelIsReportedOnceAndItsRecoveryLogged) {
     }
     EXPECT_EQ(w.ErrorLabel->text(), text);
     EXPECT_EQ(LogCount("ERROR: " + text), 1);
+    // Polls at 1, 5, 9 and 13 s; all unanswered.
+    ASSERT_TRUE(hotel.WaitForReceived([](const QByteArray& b) { return b.count("ch:bs\r") == 4; }));
     hotel.SetSilent(false);
     w.TimerCounter = 0;
     w.StatusTimerTimer();  // status, then the transfer
@@ -324,6 +327,69 @@ TEST_F(CytomatTest, TerminalKeeps101Lines) {
     EXPECT_EQ(w.Terminal->count(), 101);
     EXPECT_EQ(w.Terminal->item(0)->text(), "cmd 49");
     EXPECT_EQ(w.Terminal->item(100)->text(), "cmd 149");
+}
+
+// Every manual command of the Advanced page, sent on a closed port: direct
+// ones become LastCommand, queued ones wait in the queue.
+TEST_F(CytomatTest, AdvancedPageButtons) {
+    const struct {
+        const char* caption;
+        const char* command;
+        bool queued;
+        bool echoed;
+    } cases[] = {
+        {"Reset Error", "rs:be", false, true},
+        {"Get Status", "ch:bs", false, false},
+        {"Check Error \"ch:be\"", "ch:be", false, true},
+        {"Check Warning \"ch:bw\"", "ch:bw", false, true},
+        {"Initialization", "ll:in", false, true},
+        {"Init all motor controllers", "sb:im", false, true},
+        {"Init Height Motor", "sb:ih", false, true},
+        {"Init Shovel Motor", "sb:is", false, true},
+        {"Init Turn Motor", "sb:id", false, true},
+        {"Move To Wait Position", "ll:wp", false, true},
+        {"Move to Table Position", "mv:wh", false, true},
+        {"Move Back from Table", "mv:hw", false, true},
+        {"MoveST", "mv:st 007", false, true},
+        {"MoveTS", "mv:ts 007", false, true},
+        {"Open Gate", "ll:gp 002", true, true},
+        {"Close Gate", "ll:gp 001", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TCytomat& w = Open("");
+        w.RunErrorLabel->setText("run failed");
+        w.BaySpin->setValue(7);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == c.caption) button = b;
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(w.LastCommand, c.queued ? "" : c.command);
+        EXPECT_EQ(w.CommandQueue.IndexOfCommand(c.command) >= 0, c.queued);
+        EXPECT_EQ(w.Terminal->count(), !c.queued && c.echoed ? 1 : 0);
+        EXPECT_EQ(w.RunErrorLabel->text().isEmpty(), QString(c.command) == "rs:be");
+    }
+}
+
+TEST_F(CytomatTest, MoveButtonsWithoutABaySendNothing) {
+    TCytomat& w = Open("");
+    w.ButtonCommand("MoveST");
+    w.ButtonCommand("MoveTS");
+    EXPECT_TRUE(w.LastCommand.isEmpty());
+    EXPECT_EQ(w.Terminal->count(), 0);
+}
+
+TEST_F(CytomatTest, CommandBoxSendsOnEnterAndOnSend) {
+    TCytomat& w = OpenOnHotel();
+    w.CommandEdit->setText("ch:be");
+    QMetaObject::invokeMethod(w.CommandEdit, "returnPressed");
+    Settle(2);
+    w.CommandEdit->setText("ch:bw");
+    w.SendButton->click();
+    Settle(3);
+    EXPECT_EQ(hotel.Commands(), (QList<QByteArray>{"rs:be", "ch:be", "ch:bw"}));
+    EXPECT_EQ(w.Terminal->item(w.Terminal->count() - 1)->text(), "bw 00");
 }
 
 // Takes a picture of both pages when ZENTREL_SCREENSHOTS names a folder.

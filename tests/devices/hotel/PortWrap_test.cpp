@@ -1,5 +1,7 @@
 #include "devices/hotel/PortWrap.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
@@ -33,6 +35,24 @@ TEST(PortWrap, CommandsAndRepliesOverTheHotelLine) {
     hotel.Reply("bw\n 0D\rpart");
     ASSERT_TRUE(ProcessEventsUntil([&] { return replies.size() == 4 && port.buf == "part"; }));
     EXPECT_EQ(replies.last(), "bw 0D");
+}
+
+// The simulator program runs a hotel line by its kind.
+TEST(PortWrap, SimulatorProgramRunsAHotelLine) {
+    QTemporaryDir links;
+    test::TSimProcess sim;
+    const QByteArray out = sim.Start(ZENTREL_SIM_PROGRAM, {"--links", links.path(), "hotel=hotel"});
+    ASSERT_TRUE(out.endsWith("ready\n")) << out.toStdString();
+    TPortWrap port;
+    QStringList replies;
+    port.OnReply = [&](const QString& rep) { replies << rep; };
+    port.OpenPort(QDir(links.path()).filePath("hotel"));
+    port.Send("ch:bs");
+    port.Send("ch:it");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return replies.size() == 2; }));
+    EXPECT_EQ(replies, (QStringList{"bs 02", "it 37.0 36.8"}));
+    port.ClosePort();
+    EXPECT_EQ(sim.Terminate(), 0);
 }
 
 TEST(PortWrap, ClosedPortSendsNothingAndMissingPortRaises) {
