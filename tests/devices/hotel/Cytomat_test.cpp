@@ -164,7 +164,9 @@ TEST_F(CytomatTest, RepliesShowTheirTexts) {
         EXPECT_EQ(w.ErrorLabel->text(), c.error);
         EXPECT_EQ(w.WarningLabel->text(), c.warning);
         EXPECT_EQ(w.Terminal->item(w.Terminal->count() - 1)->text(), c.reply);
-        if (*c.logged) EXPECT_EQ(LogCount(c.logged), 1) << logged.join("\n").toStdString();
+        if (*c.logged) {
+            EXPECT_EQ(LogCount(c.logged), 1) << logged.join("\n").toStdString();
+        }
     }
 }
 
@@ -259,6 +261,9 @@ TEST_F(CytomatTest, PlateOutButtonAsksBeforeClearing) {
     EXPECT_TRUE(w.PlateOutButton->isHidden());
     EXPECT_EQ(dialogs.Texts().value(1), "Click yes if Velmar device has no plate inside. Are you sure?");
     EXPECT_FALSE(TIniFile(IniName()).ReadBool("Cytomat", "PlateIsOut", true));
+    w.SetCurrentPlate(12);
+    EXPECT_EQ(TIniFile(IniName()).ReadInteger("Cytomat", "CurrentPlate", 0), 12);
+    EXPECT_EQ(Open("").CurrentPlate(), 12);
 }
 
 // A failed transfer is taken off the queue and reported, never posted as done.
