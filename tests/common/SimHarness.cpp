@@ -23,6 +23,11 @@ sim::TServoDrivePeer& TSimHarness::AddServoLine(const QString& name) {
         FWorld->AddLine(std::make_unique<sim::TServoDrivePeer>(*FWorld, name)));
 }
 
+sim::THotelPeer& TSimHarness::AddHotelLine(const QString& name) {
+    return static_cast<sim::THotelPeer&>(
+        FWorld->AddLine(std::make_unique<sim::THotelPeer>(*FWorld, name)));
+}
+
 TSimProcess::~TSimProcess() {
     if (FChild > 0) {
         ::kill(FChild, SIGKILL);

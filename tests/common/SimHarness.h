@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ServoDrivePeer.h"
+#include "HotelPeer.h"
 #include "SimWorld.h"
 #include "TextLinePeer.h"
 
@@ -21,6 +22,8 @@ public:
     sim::TTextLinePeer& AddTextLine(const QString& name = QStringLiteral("line"));
     // A new simulated servo drive.
     sim::TServoDrivePeer& AddServoLine(const QString& name);
+    // A new plate hotel line.
+    sim::THotelPeer& AddHotelLine(const QString& name = QStringLiteral("hotel"));
 
 private:
     std::unique_ptr<sim::TSimWorld> FWorld;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ServoDrivePeer.h"
+#include "HotelPeer.h"
 #include "SimWorld.h"
 #include "TextLinePeer.h"
 
@@ -16,6 +17,7 @@ using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QSt
 const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
     {"servo", [](TSimWorld& w, const QString& n) { return std::make_unique<TServoDrivePeer>(w, n); }},
+    {"hotel", [](TSimWorld& w, const QString& n) { return std::make_unique<THotelPeer>(w, n); }},
 };
 
 }  // namespace

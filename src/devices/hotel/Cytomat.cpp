@@ -1,0 +1,316 @@
+#include "devices/hotel/Cytomat.h"
+
+#include <pthread.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+#include "core/services/ErrorMessages.h"
+#include "core/text/FileHelpers.h"
+#include "devices/constants/Constants1.h"
+#include "devices/hotel/CytomatProtocol.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+
+namespace zentrel {
+
+namespace {
+constexpr int kTerminalLines = 101;
+constexpr qint64 kSilenceMs = 10000;
+constexpr qint64 kReadingLifetimeMs = 30000;
+const QString kSection = QStringLiteral("Cytomat");
+}  // namespace
+
+qint64 StackBytesInUse() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    void* base = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &base, &size);
+    pthread_attr_destroy(&attr);
+    const char here = 0;
+    return qint64(static_cast<const char*>(base) + size - &here);
+}
+
+TCytomat::TCytomat(TCytomatOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window), FClock(std::move(options.Clock)),
+      fActualTemperature(std::numeric_limits<double>::quiet_NaN()) {
+    setObjectName(QStringLiteral("Cytomat"));
+    setWindowTitle(QStringLiteral("Cytomat"));
+    CytomatIniFile = std::make_unique<TIniFile>(
+        options.IniFileName.isEmpty() ? CytomatIniFileName() : options.IniFileName);
+    FormCreate();
+    if (options.StartTimers) StatusTimer->start();
+}
+
+TCytomat::~TCytomat() { FormDestroy(); }
+
+QDateTime TCytomat::Now() const { return FClock ? FClock() : QDateTime::currentDateTime(); }
+
+void TCytomat::FormCreate() {
+    Port.OnReply = [this](const QString& rep) { PortReply(rep); };
+    Port.OnLost = [this](const QString& cause) { LineLost(cause); };
+    BuildPanel();
+    fPlateIsOut = CytomatIniFile->ReadBool(kSection, QStringLiteral("PlateIsOut"), false);
+    fCurrentPlate = CytomatIniFile->ReadInteger(kSection, QStringLiteral("CurrentPlate"), 0);
+    PlateOutButton->setVisible(fPlateIsOut);
+
+    const QSignalBlocker quiet(PortBox);
+    PortBox->addItems(ListComPorts());
+    const QString name = CytomatIniFile->ReadString(kSection, QStringLiteral("Port"), QStringLiteral("COM1"));
+    PortBox->setCurrentIndex(PortBox->findText(name));
+    if (PortBox->currentIndex() >= 0) {
+        try {
+            Port.OpenPort(name);
+            FLastHeard = Now();
+            SendNow(QStringLiteral("rs:be"), true);
+        } catch (const Exception& e) {
+            ShowWarning(QStringLiteral("Cytomat: %1").arg(e.Message()));
+        }
+    }
+    OpenButton->setEnabled(!Port.Connected());
+    StatusTimer = new QTimer(this);
+    StatusTimer->setInterval(1000);
+    connect(StatusTimer, &QTimer::timeout, this, [this] { StatusTimerTimer(); });
+}
+
+void TCytomat::FormDestroy() {
+    Port.OnReply = nullptr;
+    Port.OnLost = nullptr;
+    Port.ClosePort();
+}
+
+void TCytomat::SetPlateIsOut(bool value) {
+    fPlateIsOut = value;
+    CytomatIniFile->WriteBool(kSection, QStringLiteral("PlateIsOut"), value);
+    PlateOutButton->setVisible(value);
+}
+
+void TCytomat::SetCurrentPlate(int value) {
+    fCurrentPlate = value;
+    CytomatIniFile->WriteInteger(kSection, QStringLiteral("CurrentPlate"), value);
+}
+
+void TCytomat::SendCommand(const QString& Command, bool Show, unsigned Message, WPARAM Obj,
+                           HWND SenderHandle) {
+    if (CommandQueue.IndexOfCommand(Command) >= 0) return;
+    CommandQueue.append(TCytomatCommand{Command, Message, Obj, false, Show, SenderHandle});
+    ShowQueue();
+}
+
+void TCytomat::SendNow(const QString& Command, bool Show) {
+    TimerCounter = 3;
+    LastCommand = Command;
+    if (Show) AddTerminalLine(Command);
+    if (Port.Connected()) Port.Send(Command);
+}
+
+void TCytomat::UnloadPlate(int Bay, HWND SenderHandle) {
+    SendCommand(BayCommand(QStringLiteral("mv:st "), Bay), true, WM_PLATEUNLOADED, Bay, SenderHandle);
+}
+
+void TCytomat::LoadPlate(int Bay, HWND SenderHandle) {
+    if (Bay <= 0) return;
+    SetPlateIsOut(true);
+    SendCommand(BayCommand(QStringLiteral("mv:ts "), Bay), true, WM_PLATELOADED, Bay, SenderHandle);
+}
+
+bool TCytomat::RemoteSetPointActive() const {
+    return RemoteSetPointBox->isChecked() && !std::isnan(fSetPoint) &&
+           !std::isnan(fActualTemperature) && fTemperatureTime.isValid() &&
+           fTemperatureTime.msecsTo(Now()) < kReadingLifetimeMs;
+}
+
+void TCytomat::AddTerminalLine(const QString& line) {
+    Terminal->addItem(line);
+    while (Terminal->count() > kTerminalLines) delete Terminal->takeItem(0);
+}
+
+void TCytomat::ShowQueue() {
+    QueueList->clear();
+    for (const TCytomatCommand& c : CommandQueue) QueueList->addItem(c.Command);
+}
+
+void TCytomat::StatusTimerTimer() {
+    if (OnTemperature) OnTemperature();
+    CheckSilence();
+    if (TimerCounter > 0) {
+        --TimerCounter;
+        return;
+    }
+    if (NoTableSensorBox->isChecked()) SendCommand(QStringLiteral("sb:cp 000"), false, 0, 0, 0);
+    SendCommand(QStringLiteral("ch:it"), false, 0, 0, 0);
+    SendNow(QStringLiteral("ch:bs"), false);
+}
+
+// A hotel that answers nothing for ten seconds while its port is open is
+// reported once; its next reply is logged as recovery.
+void TCytomat::CheckSilence() {
+    if (!Port.Connected() || FSilenceReported || !FLastHeard.isValid()) return;
+    if (FLastHeard.msecsTo(Now()) < kSilenceMs) return;
+    FSilenceReported = true;
+    const QString text = QStringLiteral("Cytomat: no reply on %1").arg(Port.PortName());
+    ErrorLabel->setText(text);
+    ShowError(text);
+}
+
+void TCytomat::LineLost(const QString& cause) {
+    const QString text = QStringLiteral("Cytomat: line %1 lost: %2").arg(Port.PortName(), cause);
+    ErrorLabel->setText(text);
+    ShowError(text);
+    OpenButton->setEnabled(true);
+}
+
+void TCytomat::PortReply(const QString& rep) {
+    TimerCounter = 0;
+    FLastHeard = Now();
+    if (FSilenceReported) {
+        FSilenceReported = false;
+        ShowInfo(QStringLiteral("Cytomat: replies again on %1").arg(Port.PortName()));
+    }
+    if (IsQueueReply(rep, LastCommand))
+        QueueReply(rep);
+    else
+        TerminalReply(rep);
+}
+
+void TCytomat::TerminalReply(const QString& line) {
+    AddTerminalLine(line);
+    const QString kind = ReplyKind(line);
+    if (kind == u"er") {
+        CommandFailed(CytomatCodeText(TCytomatCodeTable::ctCommandError, ReplyCode(line)));
+    } else if (kind == u"be") {
+        ErrorLabel->setText(CytomatCodeText(TCytomatCodeTable::ctError, ReplyCode(line)));
+    } else if (kind == u"bw") {
+        WarningLabel->setText(CytomatCodeText(TCytomatCodeTable::ctWarning, ReplyCode(line)));
+    }
+    LastCommand.clear();
+}
+
+// A failed transfer leaves the queue's head without a completion message, so
+// the asking window never takes a plate that did not move for a moved one.
+void TCytomat::CommandFailed(const QString& text) {
+    ErrorLabel->setText(text);
+    const QString err = QStringLiteral("Cytomat: ") + text;
+    ShowError(err);
+    if (!CommandQueue.isEmpty() && CommandQueue.first().Sent &&
+        CommandQueue.first().Command == LastCommand) {
+        CommandQueue.removeFirst();
+        ShowQueue();
+        if (OnError) OnError(err);
+    }
+}
+
+void TCytomat::QueueReply(const QString& line) {
+    LastCommand.clear();
+    const QString kind = ReplyKind(line);
+    if (kind == u"bs") StatusReply(line);
+    if (kind == u"it") TemperatureReply(line);
+    AdvanceQueue();
+}
+
+void TCytomat::StatusReply(const QString& line) {
+    const std::optional<uint8_t> status = ParseStatusByte(line);
+    if (!status) {
+        ShowWarning(QStringLiteral("Cytomat: status reply without a hexadecimal code: \"%1\"").arg(line));
+        return;
+    }
+    Status = *status;
+    ShowLamps();
+    const bool error = Status & csError;
+    if (error && !FErrorLampRed && OnError) OnError(QStringLiteral("Cytomat Error"));
+    FErrorLampRed = error;
+}
+
+void TCytomat::TemperatureReply(const QString& line) {
+    const std::optional<TTemperatureReply> reply = ParseTemperatureReply(line);
+    if (reply) {
+        static const QString spinner = QStringLiteral("|/-\\");
+        TemperatureLabel->setText(QStringLiteral("%1 Temperature: Setpoint %2 Actual %3 stack:%4")
+                                      .arg(spinner[SpinnerCounter % 4])
+                                      .arg(reply->SetPointText, reply->ActualText)
+                                      .arg(StackBytesInUse()));
+        fActualTemperature = reply->Actual.value_or(std::numeric_limits<double>::quiet_NaN());
+        if (reply->Actual) fTemperatureTime = Now();
+    }
+    ++SpinnerCounter;
+}
+
+// One command at a time: a transfer stays at the head until a status shows
+// the hotel ready and no longer busy; the next goes when it is idle and
+// error-free.
+void TCytomat::AdvanceQueue() {
+    const bool ready = (Status & csReady) && !(Status & csBusy);
+    if (ready && !CommandQueue.isEmpty() && CommandQueue.first().Sent && CommandQueue.first().Handle) {
+        const TCytomatCommand done = CommandQueue.takeFirst();
+        PostMessage(done.Handle, done.Message, done.Obj, 0);
+    }
+    if (!(Status & (csBusy | csError)) && !CommandQueue.isEmpty() && !CommandQueue.first().Sent) {
+        TCytomatCommand& head = CommandQueue.first();
+        SendNow(head.Command, head.Show);
+        if (head.Handle)
+            head.Sent = true;
+        else
+            CommandQueue.removeFirst();
+    }
+    ShowQueue();
+}
+
+void TCytomat::PortBoxChange() {
+    const QString name = PortBox->currentText();
+    CytomatIniFile->WriteString(kSection, QStringLiteral("Port"), name);
+    if (name != Port.PortName() || !Port.Connected()) {
+        Port.ClosePort();
+        OpenButton->setEnabled(true);
+    }
+}
+
+void TCytomat::OpenButtonClick() {
+    try {
+        Port.OpenPort(PortBox->currentText());
+        FLastHeard = Now();
+        FSilenceReported = false;
+        OpenButton->setEnabled(false);
+    } catch (const Exception& e) {
+        ShowWarning(QStringLiteral("Cytomat: %1").arg(e.Message()));
+        MessageDlg(QStringLiteral("Cannot open port"), TMsgDlgType::mtError, mbOK);
+    }
+}
+
+void TCytomat::PlateOutButtonClick() {
+    if (MessageDlg(QStringLiteral("Click yes if Velmar device has no plate inside. Are you sure?"),
+                   TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
+        SetPlateIsOut(false);
+}
+
+void TCytomat::SendButtonClick() { SendNow(CommandEdit->text(), true); }
+
+void TCytomat::SetPointChange() {
+    const std::optional<double> value = ParseDecimal(SetPointEdit->text());
+    fSetPoint = value.value_or(std::numeric_limits<double>::quiet_NaN());
+    MarkBox(SetPointEdit, value.has_value());
+}
+
+void TCytomat::CycleChange() {
+    const std::optional<double> value = ParseDecimal(CycleEdit->text());
+    const bool valid = value && *value == std::floor(*value) && *value >= 10 && *value <= 3600;
+    if (valid) fCycleSeconds = int(*value);
+    MarkBox(CycleEdit, valid);
+}
+
+void TCytomat::DutyChange() {
+    const std::optional<double> value = ParseDecimal(DutyEdit->text());
+    const bool valid = value && *value == std::floor(*value) && *value >= 25 && *value <= 100;
+    if (valid) fDutyPercent = int(*value);
+    MarkBox(DutyEdit, valid);
+}
+
+}  // namespace zentrel

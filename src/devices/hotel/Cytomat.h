@@ -1,0 +1,150 @@
+#pragma once
+// The plate hotel's driver and operator panel, a top-level window with its
+// own task-bar entry. It polls the hotel's status and temperature every
+// second, sends its queued commands one at a time while the hotel is idle and
+// error-free, tells the asking window when a transfer has finished, shows the
+// eight status lamps, the error and warning texts and the heater's set point,
+// and offers manual commands on its "Advanced" page.
+//
+// Time comes from an injectable clock; tests switch the timers off and call
+// StatusTimerTimer themselves. Threads: main thread only (the port delivers
+// its replies there).
+
+#include <QDateTime>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "devices/hotel/CytomatCommands.h"
+#include "devices/hotel/PortWrap.h"
+#include "platform/IniFile.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace zentrel {
+
+using TCytomatClock = std::function<QDateTime()>;
+using TOnError = std::function<void(const QString& err)>;
+using TNotifyEvent = std::function<void()>;
+using TOnBeforeStart = std::function<void(bool& CanStart)>;
+
+struct TCytomatOptions {
+    QString IniFileName;     // empty: CytomatIniFileName()
+    TCytomatClock Clock;     // empty: the local time
+    bool StartTimers = true;
+};
+
+class TCytomat : public QWidget {
+public:
+    explicit TCytomat(TCytomatOptions options = {}, QWidget* parent = nullptr);
+    ~TCytomat() override;
+
+    void SendCommand(const QString& Command, bool Show, unsigned Message, WPARAM Obj,
+                     HWND SenderHandle);
+    void SendNow(const QString& Command, bool Show);
+    // Bay to transfer table; back from the table into the bay (0: nothing).
+    void UnloadPlate(int Bay, HWND SenderHandle);
+    void LoadPlate(int Bay, HWND SenderHandle);
+    bool RemoteSetPointActive() const;
+    void PortReply(const QString& rep);
+    void StatusTimerTimer();
+
+    bool PlateIsOut() const { return fPlateIsOut; }
+    void SetPlateIsOut(bool value);
+    int CurrentPlate() const { return fCurrentPlate; }
+    void SetCurrentPlate(int value);
+    double SetPoint() const { return fSetPoint; }
+    int CycleSeconds() const { return fCycleSeconds; }
+    int DutyPercent() const { return fDutyPercent; }
+    double ActualTemperature() const { return fActualTemperature; }
+
+    TPortWrap Port;
+    TCytomatCommandList CommandQueue;
+    std::unique_ptr<TIniFile> CytomatIniFile;
+    QString LastCommand;
+    int TimerCounter = 0;
+    uint8_t Status = 0;
+    int SpinnerCounter = 0;
+    QString BarcodeDB;
+
+    TOnError OnError;
+    TNotifyEvent OnRun;
+    TOnBeforeStart OnBeforeStart;
+    TNotifyEvent OnTemperature;
+
+    // Controls the panel's handlers and tests use.
+    QLabel* Lamps[8] = {};
+    QLabel* ErrorLabel = nullptr;
+    QLabel* WarningLabel = nullptr;
+    QLabel* RunErrorLabel = nullptr;
+    QLabel* TemperatureLabel = nullptr;
+    QLineEdit* SetPointEdit = nullptr;
+    QLineEdit* CycleEdit = nullptr;
+    QLineEdit* DutyEdit = nullptr;
+    QCheckBox* RemoteSetPointBox = nullptr;
+    QCheckBox* NoTableSensorBox = nullptr;
+    QPushButton* PlateOutButton = nullptr;
+    QComboBox* PortBox = nullptr;
+    QPushButton* OpenButton = nullptr;
+    QLineEdit* CommandEdit = nullptr;
+    QPushButton* SendButton = nullptr;
+    QListWidget* Terminal = nullptr;
+    QListWidget* QueueList = nullptr;
+    QSpinBox* BaySpin = nullptr;
+    QTimer* StatusTimer = nullptr;
+
+    void PortBoxChange();
+    void OpenButtonClick();
+    void PlateOutButtonClick();
+    void SendButtonClick();
+    void ButtonCommand(const QString& caption);
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildPanel();
+    QWidget* BuildStatusPane();
+    QWidget* BuildTemperaturePane();
+    QWidget* BuildAdvancedPage();
+    void AddTerminalLine(const QString& line);
+    void ShowQueue();
+    void TerminalReply(const QString& line);
+    void QueueReply(const QString& line);
+    void StatusReply(const QString& line);
+    void TemperatureReply(const QString& line);
+    void AdvanceQueue();
+    void ShowLamps();
+    void CommandFailed(const QString& text);
+    void CheckSilence();
+    void LineLost(const QString& cause);
+    void SetPointChange();
+    void CycleChange();
+    void DutyChange();
+    QDateTime Now() const;
+    static void MarkBox(QLineEdit* box, bool valid);
+
+    TCytomatClock FClock;
+    bool fPlateIsOut = false;
+    int fCurrentPlate = 0;
+    double fSetPoint = 37;
+    int fCycleSeconds = 60;
+    int fDutyPercent = 50;
+    double fActualTemperature;
+    QDateTime fTemperatureTime;
+    bool FErrorLampRed = false;
+    QDateTime FLastHeard;
+    bool FSilenceReported = false;
+};
+
+// Bytes of the calling thread's stack in use.
+qint64 StackBytesInUse();
+
+}  // namespace zentrel
