@@ -1,6 +1,7 @@
 #include "database/windows/SQLMenu.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,7 +110,9 @@ TSQLMenuForm::TSQLMenuForm(QWidget* parent) : QDialog(parent) {
     resize(460, 420);
 
     connect(TreeView, &QTreeWidget::itemClicked, this, [this] { TreeViewClick(); });
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { TreeViewDoubleClick(item); });
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton) TreeViewDoubleClick(item);
+    });
     connect(AddEditDB, &QPushButton::clicked, this, [this] { AddEditDBClick(); });
     connect(CreateDBbutton, &QPushButton::clicked, this, [this] { CreateDBbuttonClick(); });
     connect(newDB, &QLineEdit::returnPressed, this, [this] { CreateDBbuttonClick(); });

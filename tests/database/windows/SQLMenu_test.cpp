@@ -141,14 +141,17 @@ TEST_F(SQLMenuTest, ADoubleClickChoosesOnlyADatabase) {
 }
 
 TEST_F(SQLMenuTest, OkOnALoginKeepsTheDialogOpen) {
-    QString status;
+    QString status, clicked;
     bool open = false;
     EXPECT_FALSE(Run([&](TSQLMenuForm& f) {
         f.TreeView->setCurrentItem(Node(LoginNick()));
+        f.TreeViewClick();
+        clicked = f.StatusText(1);
         f.OkBtn->click();
         open = f.isVisible();
         status = f.StatusText(1);
     }));
+    EXPECT_EQ(clicked, LoginNick());
     EXPECT_TRUE(open);
     EXPECT_EQ(status, "Database is not selected");
     EXPECT_EQ(Label.text(), "Click to select database");
@@ -252,7 +255,10 @@ TEST_F(SQLMenuTest, CreatingADatabaseRecordsItAndMakesTheSchemaOnlyWhenNew) {
         Run([&](TSQLMenuForm& f) {
             f.TreeView->setCurrentItem(Node(LoginNick()));
             f.newDB->setText(QString::fromLatin1(name));
-            f.CreateDBbutton->click();
+            if (name == created)
+                emit f.newDB->returnPressed();
+            else
+                f.CreateDBbutton->click();
             selected = SelectedPath();
         });
         const QString nick = TServers::MakeNick(Server.Host, Port(), Server.User, QString::fromLatin1(name));
