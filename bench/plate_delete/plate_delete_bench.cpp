@@ -1,0 +1,151 @@
+// Speed of deleting 50 plates of 300 colonies, each in a class of its own
+// with one model, among 1,000 feature-set and support-vector rows (the
+// other models keep theirs), through TDelPlateDlg with answer 1 (one
+// transaction per plate, ids read from the database), against the mariadb
+// command-line client running the plain DELETE statements of the same
+// deletions from a script. Reads the private test server: the one named by
+// ZENTREL_TEST_DB, or one started with scripts/start-test-db. Prints
+// seconds per plate and the ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "BenchServer.h"
+#include "RecordingReporter.h"
+#include "core/services/DefaultIniFile.h"
+#include "database/connection/SafeSql.h"
+#include "database/servers/Servers.h"
+#include "database/storage/MainDB.h"
+#include "database/windows/DeletePlateDialog.h"
+#include "devices/constants/Constants1.h"
+
+namespace {
+
+constexpr int Plates = 50;
+constexpr int Colonies = 300;
+constexpr int FeatureSets = 1000;
+const QByteArray Database = "zt_bench_plate_delete";
+
+const TBenchServer* Server = nullptr;
+
+QByteArray N(int value) { return zentrel::SqlInteger(value); }
+
+void Run(zentrel::TMysqlCustom& db, const QByteArray& statement) {
+    if (!db.MysqlQuery(statement)) qFatal("%s: %s", statement.left(120).constData(), qPrintable(db.LastErrorStr));
+}
+
+// Plates, classes and models 1 to Plates belong together; feature sets and
+// support-vector models 1 to FeatureSets each serve model of the same id.
+void Fill(zentrel::TMysqlCustom& db) {
+    for (const char* table : {"model_class", "class_plate", "model", "class", "plate", "featureset", "svm"})
+        Run(db, QByteArray("DELETE FROM ") + table);
+    for (const char* table : {"featureset", "svm"}) {
+        QByteArray rows;
+        for (int i = 1; i <= FeatureSets; ++i) rows += (i > 1 ? "," : "") + ("(" + N(i) + ",'f','" + QByteArray(table) + N(i) + "')");
+        Run(db, QByteArray("INSERT INTO ") + table + " (id,name,hash) VALUES " + rows);
+    }
+    QByteArray models;
+    for (int i = 1; i <= FeatureSets; ++i)
+        models += (i > 1 ? "," : "") + ("(" + N(i) + ",'m','m" + N(i) + "'," + N(i) + "," + N(i) + ")");
+    Run(db, "INSERT INTO model (id,name,hash,featuresetid,svmid) VALUES " + models);
+    for (int p = 1; p <= Plates; ++p) {
+        Run(db, "INSERT INTO plate (id,name,hash) VALUES (" + N(p) + ",'P','p" + N(p) + "')");
+        QByteArray colonies;
+        for (int c = 0; c < Colonies; ++c) colonies += (c > 0 ? "," : "") + ("('N'," + N(c) + "," + N(p) + ")");
+        Run(db, "INSERT INTO colony (name,number,plateid) VALUES " + colonies);
+        Run(db, "INSERT INTO class (id,name,hash) VALUES (" + N(p) + ",'C','c" + N(p) + "')");
+        Run(db, "INSERT INTO class_plate (classid,plateid) VALUES (" + N(p) + "," + N(p) + ")");
+        Run(db, "INSERT INTO model_class (classid,modelid) VALUES (" + N(p) + "," + N(p) + ")");
+    }
+}
+
+void BM_DeletePlateDialog(benchmark::State& state) {
+    zentrel::TDelPlateDlg dialog;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fill(zentrel::MainDB());
+        state.ResumeTiming();
+        int answer = 1;
+        for (int p = 1; p <= Plates; ++p) dialog.Execute(N(p), QStringLiteral("P"), answer);
+        state.PauseTiming();
+        if (zentrel::MainDB().SelectCount("plate", "") != 0) state.SkipWithError("plates left");
+        state.ResumeTiming();
+    }
+}
+
+void BM_MariadbClient(benchmark::State& state) {
+    QByteArray script;
+    for (int p = 1; p <= Plates; ++p)
+        script += "DELETE FROM model WHERE id=" + N(p) + ";\nDELETE FROM class WHERE id=" + N(p) +
+                  ";\nDELETE FROM plate WHERE id=" + N(p) +
+                  ";\nDELETE FROM featureset WHERE NOT EXISTS (SELECT 1 FROM model WHERE model.featuresetid=featureset.id);"
+                  "\nDELETE FROM svm WHERE NOT EXISTS (SELECT 1 FROM model WHERE model.svmid=svm.id);\n";
+    const QStringList arguments{"--defaults-extra-file=" + Server->Dir + "/client.cnf", "--batch",
+                                QString::fromLatin1(Database)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fill(zentrel::MainDB());
+        state.ResumeTiming();
+        QProcess client;
+        client.start("mariadb", arguments);
+        client.write(script);
+        client.closeWriteChannel();
+        client.waitForFinished(-1);
+        if (client.exitCode() != 0) state.SkipWithError("mariadb failed");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const TBenchServer server;
+    Server = &server;
+    QTemporaryDir work;
+    QDir(work.path()).mkpath("program");
+    zentrel::StartDefaultIniFile({work.filePath("program/zentrel"), work.filePath("roaming"), QString(),
+                                  work.filePath("docs")});
+    zentrel::StartConstants1();
+    zentrel::StartServers();
+    {
+        zentrel::TMysqlMoltrax db;
+        if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
+        db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+        db.CreateDB(Database);
+    }
+    zentrel::Servers().Add("127.0.0.1", QString::number(server.Port()), "root", server.Password(), "",
+                           QString::fromLatin1(Database));
+    zentrel::Servers().SetSelected(
+        zentrel::TServers::MakeNick("127.0.0.1", QString::number(server.Port()), "root", QString::fromLatin1(Database)));
+    zentrel::StartMainDB();
+    if (!zentrel::MainDB().ConnectedToDB()) qFatal("cannot select %s", Database.constData());
+
+    using TBenchmark = void (*)(benchmark::State&);
+    const std::pair<const char*, TBenchmark> benchmarks[] = {{"DeletePlateDialog", BM_DeletePlateDialog},
+                                                             {"MariadbClient", BM_MariadbClient}};
+    for (const auto& [name, function] : benchmarks)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto perPlate = [&](const std::string& name) {
+        const auto found = reporter.Times.find(name + "/iterations:3/real_time");
+        return found == reporter.Times.end() ? 0.0 : found->second / 1000.0 / Plates;
+    };
+    const double dialog = perPlate("DeletePlateDialog"), client = perPlate("MariadbClient");
+    std::printf("\n%d plates of %d colonies among %d feature sets: Delete Plate %.4f s per plate, "
+                "mariadb client %.4f s per plate; ratio %.2f\n",
+                Plates, Colonies, FeatureSets, dialog, client, client > 0 ? dialog / client : 0.0);
+    zentrel::MainDB().MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+    zentrel::StopMainDB();
+    zentrel::StopServers();
+    zentrel::StopConstants1();
+    zentrel::StopDefaultIniFile();
+    return 0;
+}
