@@ -48,6 +48,10 @@ QSpinBox* Unlimited() {
 
 }  // namespace
 
+TDoubleMatrix PictureGreyValues(const QImage& picture) {
+    return BitmapToDoubleMatrix(PixelBits(picture) ? picture : picture.convertToFormat(QImage::Format_RGB32));
+}
+
 TFilterTestForm::TFilterTestForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("FilterTestForm"));
     auto* images = new QGridLayout;
@@ -139,10 +143,7 @@ void TFilterTestForm::Execute(const QImage& map, bool aRoundPlate) {
 
 void TFilterTestForm::ShowSource(const QImage& picture) {
     SetImageBitmap(*srcimage, picture);
-    // Grey values are taken from 8, 24 and 32-bit pixels only; a picture in
-    // another layout (a PNG read as RGB888, say) is converted first instead
-    // of giving an all-black source.
-    src = BitmapToDoubleMatrix(PixelBits(picture) ? picture : picture.convertToFormat(QImage::Format_RGB32));
+    src = PictureGreyValues(picture);
     filterwidthChange();
 }
 

@@ -16,6 +16,11 @@ class QSpinBox;
 
 namespace zentrel {
 
+// The grey values of a picture as the filters take them: 8, 24 and 32-bit
+// pixels directly, a picture in any other layout (a PNG read as RGB888, say)
+// converted to 32-bit first instead of giving all zeros.
+TDoubleMatrix PictureGreyValues(const QImage& picture);
+
 class TFilterTestForm : public QWidget {
 public:
     explicit TFilterTestForm(QWidget* parent = nullptr);
