@@ -68,6 +68,31 @@ TEST(Plot3D, SurfaceHoldsAsManyPointsAsTheShortestVariable) {
     EXPECT_EQ(plot.Chart->Surfaces().size(), 1u);
 }
 
+TEST(Plot3D, SurfacePaintsInItsColourAndHidesWhenInvisible) {
+    TPlot3D plot;
+    plot.AddVar("a", {0, 1, 0, 1, 0.5});
+    plot.AddVar("b", {0, 0, 1, 1, 0.5});
+    plot.AddVar("c", {0, 1, 1, 0, 2});
+    plot.YVar->setCurrentIndex(2);
+    plot.ZVar->setCurrentIndex(1);
+    plot.PlotBtnClick();
+    plot.Chart->resize(400, 300);
+    EXPECT_EQ(plot.Ser->Triangles().size(), 4u);
+    auto tinted = [&] {
+        const QImage shot = plot.Chart->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.saturation() > 60 && std::abs(c.hue() - plot.Ser->Color.hue()) < 10;
+            }
+        return n;
+    };
+    EXPECT_GT(tinted(), 2000);
+    plot.Ser->Visible = false;
+    EXPECT_EQ(tinted(), 0);
+}
+
 TEST(Plot3D, AddWithoutSelectionAddsNothing) {
     TPlot3D plot;
     plot.AddBtnClick();
