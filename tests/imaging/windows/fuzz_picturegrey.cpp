@@ -1,0 +1,30 @@
+// The filter-test window opens any picture file the operator picks: the
+// bytes go through Qt's picture readers and then the grey conversion. A
+// damaged or hostile file may give no picture, never a read outside the
+// pixel rows or a matrix of another shape.
+
+#include "imaging/windows/FilterTestForm.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QBuffer>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace zentrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(16);
+    const QImage picture = reader.read();
+    if (picture.isNull() || picture.width() * qint64(picture.height()) > 1 << 20) return 0;
+    const TDoubleMatrix grey = PictureGreyValues(picture);
+    if (grey.size() != size_t(picture.height())) std::abort();
+    for (const TDoubleVector& row : grey)
+        if (row.size() != size_t(picture.width())) std::abort();
+    return 0;
+}
