@@ -18,6 +18,11 @@ sim::TTextLinePeer& TSimHarness::AddTextLine(const QString& name) {
         FWorld->AddLine(std::make_unique<sim::TTextLinePeer>(*FWorld, name)));
 }
 
+sim::TRotaryControllerPeer& TSimHarness::AddRotaryLine(const QString& name) {
+    return static_cast<sim::TRotaryControllerPeer&>(
+        FWorld->AddLine(std::make_unique<sim::TRotaryControllerPeer>(*FWorld, name)));
+}
+
 TSimProcess::~TSimProcess() {
     if (FChild > 0) {
         ::kill(FChild, SIGKILL);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "RotaryControllerPeer.h"
 #include "SimWorld.h"
 #include "TextLinePeer.h"
 
@@ -14,6 +15,7 @@ using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QSt
 
 const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
+    {"rotary", [](TSimWorld& w, const QString& n) { return std::make_unique<TRotaryControllerPeer>(w, n); }},
 };
 
 }  // namespace

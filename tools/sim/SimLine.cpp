@@ -91,6 +91,12 @@ void TSimLine::GarbleNextReply() {
     FGarbleNext = true;
 }
 
+void TSimLine::ReplaceNextReply(const QByteArray& bytes) {
+    std::lock_guard guard(FLock);
+    FReplaceNext = true;
+    FReplacement = QByteArray(bytes.constData(), bytes.size());
+}
+
 void TSimLine::SetReplyDelay(std::chrono::milliseconds nominal) {
     std::lock_guard guard(FLock);
     FDelay = nominal;
@@ -148,6 +154,10 @@ void TSimLine::Reply(const QByteArray& bytes) {
         if (FDropNext) {
             FDropNext = false;
             return;
+        }
+        if (FReplaceNext) {
+            FReplaceNext = false;
+            sent = QByteArray(FReplacement.constData(), FReplacement.size());
         }
         if (FGarbleNext) {
             FGarbleNext = false;

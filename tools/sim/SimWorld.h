@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "Lights.h"
+#include "RotaryTable.h"
 #include "SimClock.h"
 
 namespace zentrel::sim {
@@ -37,6 +39,10 @@ public:
     const TSimClock& Clock() const { return FClock; }
     // The next number of the world's seeded generator.
     uint32_t Random();
+    // The rotary stage's turntable and radial carriage.
+    TSimRotaryTable& RotaryTable() { return FRotaryTable; }
+    // The plate light and the laser.
+    TSimLights& Lights() { return FLights; }
 
     // Takes the line over and starts it.
     TSimLine& AddLine(std::unique_ptr<TSimLine> line);
@@ -48,6 +54,8 @@ private:
     TSimClock FClock;
     std::mutex FRandomLock;
     std::mt19937 FRandom;
+    TSimRotaryTable FRotaryTable;
+    TSimLights FLights;
     std::vector<std::unique_ptr<TSimLine>> FLines;
 };
 
