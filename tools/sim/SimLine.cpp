@@ -129,6 +129,8 @@ void TSimLine::Vanish() {
     Stop();
     FVanished = true;
     Unpublish();
+    // Under the write lock: a peer may be replying from a thread of its own.
+    std::lock_guard guard(FWriteLock);
     ::close(FSlave);
     ::close(FMaster);  // the driver's side hangs up now
     FSlave = FMaster = -1;
