@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "RotaryControllerPeer.h"
+#include "ServoDrivePeer.h"
 #include "SimWorld.h"
 #include "TextLinePeer.h"
 
@@ -19,6 +20,8 @@ public:
     sim::TSimWorld& World() { return *FWorld; }
     // A new text-line peer; its Path() is the port to open.
     sim::TTextLinePeer& AddTextLine(const QString& name = QStringLiteral("line"));
+    // A new simulated servo drive.
+    sim::TServoDrivePeer& AddServoLine(const QString& name);
     // A new simulated rotary controller.
     sim::TRotaryControllerPeer& AddRotaryLine(const QString& name = QStringLiteral("rotary"));
 

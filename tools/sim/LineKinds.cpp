@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "RotaryControllerPeer.h"
+#include "ServoDrivePeer.h"
 #include "SimWorld.h"
 #include "TextLinePeer.h"
 
@@ -15,6 +16,7 @@ using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QSt
 
 const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
+    {"servo", [](TSimWorld& w, const QString& n) { return std::make_unique<TServoDrivePeer>(w, n); }},
     {"rotary", [](TSimWorld& w, const QString& n) { return std::make_unique<TRotaryControllerPeer>(w, n); }},
 };
 
