@@ -28,6 +28,11 @@ sim::THotelPeer& TSimHarness::AddHotelLine(const QString& name) {
         FWorld->AddLine(std::make_unique<sim::THotelPeer>(*FWorld, name)));
 }
 
+sim::TRotaryControllerPeer& TSimHarness::AddRotaryLine(const QString& name) {
+    return static_cast<sim::TRotaryControllerPeer&>(
+        FWorld->AddLine(std::make_unique<sim::TRotaryControllerPeer>(*FWorld, name)));
+}
+
 TSimProcess::~TSimProcess() {
     if (FChild > 0) {
         ::kill(FChild, SIGKILL);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "RotaryControllerPeer.h"
 #include "ServoDrivePeer.h"
 #include "HotelPeer.h"
 #include "SimWorld.h"
@@ -24,6 +25,8 @@ public:
     sim::TServoDrivePeer& AddServoLine(const QString& name);
     // A new plate hotel line.
     sim::THotelPeer& AddHotelLine(const QString& name = QStringLiteral("hotel"));
+    // A new simulated rotary controller.
+    sim::TRotaryControllerPeer& AddRotaryLine(const QString& name = QStringLiteral("rotary"));
 
 private:
     std::unique_ptr<sim::TSimWorld> FWorld;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "RotaryControllerPeer.h"
 #include "ServoDrivePeer.h"
 #include "HotelPeer.h"
 #include "SimWorld.h"
@@ -18,6 +19,7 @@ const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
     {"servo", [](TSimWorld& w, const QString& n) { return std::make_unique<TServoDrivePeer>(w, n); }},
     {"hotel", [](TSimWorld& w, const QString& n) { return std::make_unique<THotelPeer>(w, n); }},
+    {"rotary", [](TSimWorld& w, const QString& n) { return std::make_unique<TRotaryControllerPeer>(w, n); }},
 };
 
 }  // namespace

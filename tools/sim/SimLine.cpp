@@ -91,6 +91,12 @@ void TSimLine::GarbleNextReply() {
     FGarbleNext = true;
 }
 
+void TSimLine::ReplaceNextReply(const QByteArray& bytes) {
+    std::lock_guard guard(FLock);
+    FReplaceNext = true;
+    FReplacement = QByteArray(bytes.constData(), bytes.size());
+}
+
 void TSimLine::SetReplyDelay(std::chrono::milliseconds nominal) {
     std::lock_guard guard(FLock);
     FDelay = nominal;
@@ -123,6 +129,8 @@ void TSimLine::Vanish() {
     Stop();
     FVanished = true;
     Unpublish();
+    // Under the write lock: a peer may be replying from a thread of its own.
+    std::lock_guard guard(FWriteLock);
     ::close(FSlave);
     ::close(FMaster);  // the driver's side hangs up now
     FSlave = FMaster = -1;
@@ -154,6 +162,10 @@ void TSimLine::Reply(const QByteArray& bytes) {
         if (FDropNext) {
             FDropNext = false;
             return;
+        }
+        if (FReplaceNext) {
+            FReplaceNext = false;
+            sent = QByteArray(FReplacement.constData(), FReplacement.size());
         }
         if (FGarbleNext) {
             FGarbleNext = false;

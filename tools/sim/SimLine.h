@@ -8,8 +8,8 @@
 // link folder in the world's options the slave is published there as a link
 // named after the line, removed again when the line ends or vanishes.
 //
-// Every line has the same fault knobs, switched by tests: drop or garble the
-// next reply, answer late (a nominal delay scaled by the world's clock), fall
+// Every line has the same fault knobs, switched by tests: drop, garble or
+// replace the next reply, answer late (a nominal delay scaled by the world's clock), fall
 // silent, understand only one speed (the speed the driver set on the line),
 // stop reading (deaf), and vanish (the pseudo-terminal closes, the driver sees a hang-up).
 //
@@ -62,6 +62,9 @@ public:
     // Fault knobs.
     void DropNextReply();
     void GarbleNextReply();
+    // The next reply goes out as these bytes instead (a device that answers
+    // something else than its protocol says).
+    void ReplaceNextReply(const QByteArray& bytes);
     void SetReplyDelay(std::chrono::milliseconds nominal);
     void SetSilent(bool silent);
     void SetRequiredSpeed(int baud);  // 0: any speed
@@ -131,6 +134,8 @@ private:
     std::deque<TPending> FPending;
     bool FDropNext = false;
     bool FGarbleNext = false;
+    bool FReplaceNext = false;
+    QByteArray FReplacement;
     bool FSilent = false;
     int FRequiredSpeed = 0;
     bool FDeaf = false;

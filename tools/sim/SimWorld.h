@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Lights.h"
+#include "RotaryTable.h"
 #include "SimClock.h"
 #include "SimGpioChip.h"
 
@@ -42,6 +44,10 @@ public:
     const TSimClock& Clock() const { return FClock; }
     // The next number of the world's seeded generator.
     uint32_t Random();
+    // The rotary stage's turntable and radial carriage.
+    TSimRotaryTable& RotaryTable() { return FRotaryTable; }
+    // The plate light and the laser.
+    TSimLights& Lights() { return FLights; }
 
     // Takes the line over and starts it.
     TSimLine& AddLine(std::unique_ptr<TSimLine> line);
@@ -65,6 +71,8 @@ private:
     std::unique_ptr<TSimSocket> FSocket;  // after what it answers from
     std::mutex FRandomLock;
     std::mt19937 FRandom;
+    TSimRotaryTable FRotaryTable;
+    TSimLights FLights;
     std::vector<std::unique_ptr<TSimLine>> FLines;
     mutable std::mutex FOutputLock;
     std::set<std::string> FOutputsOn;  // plain strings: no sharing between threads

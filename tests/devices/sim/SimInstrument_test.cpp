@@ -79,6 +79,8 @@ TEST(SimLine, SlowFaultKnobsOfTheTextLinePeer) {
         {"drop", [](auto& l) { l.DropNextReply(); }, 7, [](const QByteArray& r) { return r.isEmpty(); }, pong},
         {"garble", [](auto& l) { l.GarbleNextReply(); }, 7,
          [&](const QByteArray& r) { return r.size() == 6 && r != pong && r.endsWith("\r\n"); }, pong},
+        {"replace", [](auto& l) { l.ReplaceNextReply("NOPE\r\n"); }, 7,
+         [](const QByteArray& r) { return r == "NOPE\r\n"; }, pong},
         {"late", [](auto& l) { l.SetReplyDelay(1500ms); }, 7, [](const QByteArray& r) { return r.isEmpty(); },
          pong},  // the first PONG arrives after the read gave up
         {"silent", [](auto& l) { l.SetSilent(true); }, 7, [](const QByteArray& r) { return r.isEmpty(); }, ""},
