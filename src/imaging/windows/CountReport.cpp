@@ -16,6 +16,12 @@
 
 namespace zentrel {
 
+QString CountReportLine1(const QString& PlateName) { return "Plate: " + PlateName; }
+
+QString CountReportLine2(const QString& Date, const QString& Count) {
+    return "Date: " + Date + "     COUNT: " + Count;
+}
+
 TCountForm::TCountForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Count Form is copied to Clipborad");
     setModal(false);
@@ -49,8 +55,8 @@ void TCountForm::Execute(const QImage& Im, const QString& PlateName, const QStri
 }
 
 QImage TCountForm::Compose() {
-    const QString line1 = "Plate: " + PlateEdit->text();
-    const QString line2 = "Date: " + DateEdit->text() + "     COUNT: " + CountEdit->text();
+    const QString line1 = CountReportLine1(PlateEdit->text());
+    const QString line2 = CountReportLine2(DateEdit->text(), CountEdit->text());
     QImage probe(1, 1, QImage::Format_RGB32);
     QPainter measure(&probe);
     const QFontMetrics metrics = measure.fontMetrics();

@@ -12,6 +12,10 @@ class QLineEdit;
 
 namespace zentrel {
 
+// The two text lines of the report.
+QString CountReportLine1(const QString& PlateName);
+QString CountReportLine2(const QString& Date, const QString& Count);
+
 class TCountForm : public QDialog {
 public:
     explicit TCountForm(QWidget* parent = nullptr);
