@@ -1,0 +1,12 @@
+#pragma once
+// The process-wide modules the program runs today, started in the program's
+// module order and stopped in reverse: the settings file and standard
+// folders, the logger and the pending-error list, the two BLAS bindings.
+// Main thread only.
+
+namespace zentrel {
+
+void StartModules();
+void StopModules();
+
+}  // namespace zentrel
