@@ -1,5 +1,7 @@
 #include "app/ModuleStartup.h"
 
+#include "chart/elements/LumoIcons.h"
+#include "chart/windows/LumoChartEdit.h"
 #include "core/numerics/BLASWrapper.h"
 #include "core/numerics/LibCBLAS.h"
 #include "core/services/DefaultIniFile.h"
@@ -14,9 +16,13 @@ void StartModules() {
     StartErrorMessages();
     StartLibCBLAS();
     StartBLASWrapper();
+    StartLumoIcons();
+    StartChartEditor();
 }
 
 void StopModules() {
+    StopChartEditor();
+    StopLumoIcons();
     StopBLASWrapper();
     StopLibCBLAS();
     StopErrorMessages();

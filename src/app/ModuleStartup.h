@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide modules the program runs today, started in the program's
 // module order and stopped in reverse: the settings file and standard
-// folders, the logger and the pending-error list, the two BLAS bindings.
+// folders, the logger and the pending-error list, the two BLAS bindings, the chart
+// icons and the chart editor behind the charts' double click.
 // Main thread only.
 
 namespace zentrel {
