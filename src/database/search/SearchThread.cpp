@@ -68,7 +68,8 @@ void TSearch::Execute() {
         }
         SearchDatabase(sql, login.Nick);
         if (FTerminated) return;
-        SetStatus(QString(), 0);
+        std::lock_guard lock(FStatusLock);
+        FStatus.CurrentNick.clear();
     }
 }
 
