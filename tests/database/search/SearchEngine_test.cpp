@@ -129,7 +129,10 @@ TEST_F(SearchEngineTest, ReadsColoniesInPagesOfAThousandOrderedById) {
     Exec("SET GLOBAL general_log=0");
     QStringList pages = Rows("SELECT argument FROM mysql.general_log WHERE argument LIKE "
                              "'SELECT colony.id, colony.plateid%' ORDER BY event_time");
-    for (QString& page : pages) page = page.section(u' ', -2);
+    for (QString& page : pages) {
+        EXPECT_TRUE(page.contains("ORDER BY colony.id LIMIT 1000")) << page.toStdString();
+        page = page.section(u' ', -2);
+    }
     pages.sort();
     EXPECT_EQ(pages, (QStringList{"OFFSET 0", "OFFSET 0", "OFFSET 1000", "OFFSET 2000"}));
     EXPECT_EQ(Form->Nowrunning->text(), "Done");
