@@ -45,7 +45,7 @@ enum TClassifier : uint8_t { cNone = 0, cSVM = 1 };
 // with the chosen step in CutStep when confirmed) and an external labelling
 // of the rows (true with labels and their count). Unset hooks answer false.
 struct TClusterDialogs {
-    std::function<bool(THgCluster& hg, TPlateList& list, const std::vector<TSample*>& samples,
+    std::function<bool(THgCluster& hg, const TPlateList& list, const std::vector<TSample*>& samples,
                        int32_t& CutStep)>
         ClusterForm;
     std::function<bool(const TDoubleMatrix& X, TIntVector& labels, int32_t& kn)> ExternalCluster;

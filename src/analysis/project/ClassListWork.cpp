@@ -144,7 +144,7 @@ TIntVector TClassList::ClusterLabels(const TPlateList& TestList, const std::vect
         int32_t step = hg.HGCluster(rows);
         int32_t chosen = step;
         if (Dialogs().ClusterForm &&
-            Dialogs().ClusterForm(hg, const_cast<TPlateList&>(TestList), S, chosen))
+            Dialogs().ClusterForm(hg, TestList, S, chosen))
             step = chosen;
         labels = hg.CutAtStep(step, kn);
         break;
