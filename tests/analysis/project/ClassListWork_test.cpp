@@ -6,7 +6,6 @@
 #include "ProjectTestSupport.h"
 #include "analysis/FeatureRegistry.h"
 #include "analysis/FeatureExtractorList.h"
-#include "imaging/images/ULumoBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +23,13 @@ public:
     }
 };
 
-std::unique_ptr<TSample> ImageSample(uint8_t a, uint8_t b, float x) {
-    auto s = std::make_unique<TSample>();
-    s->Checked = true;
-    s->xydr.X = x;
-    TByteMatrix rows(TSample::ImageSide, TByteVector(TSample::ImageSide, 0));
-    rows[0][0] = a;
-    rows[1][0] = b;
-    auto image = std::make_unique<TSampleBitmap>();
-    image->Assign(rows);
-    s->SetImage(std::move(image));
-    return s;
-}
-
 // One plate of samples around each (a, b) centre, five apiece.
 std::unique_ptr<TPlateList> ImageList(const QString& name, const std::vector<std::pair<int, int>>& centres) {
     auto plate = std::make_unique<TPlate>();
     plate->PlateName = name;
     float x = 1;
     for (auto [a, b] : centres)
-        for (int k = 0; k < 5; ++k) plate->Add(ImageSample(uint8_t(a + 3 * k), uint8_t(b + (k % 2) * 4), x++));
+        for (int k = 0; k < 5; ++k) plate->Add(test::ImageSample(uint8_t(a + 3 * k), uint8_t(b + (k % 2) * 4), x++));
     auto list = std::make_unique<TPlateList>();
     list->cname = name;
     list->Add(plate);

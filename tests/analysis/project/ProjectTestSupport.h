@@ -4,6 +4,7 @@
 
 #include "analysis/plates/PlateList.h"
 #include "analysis/project/ClassList.h"
+#include "imaging/images/ULumoBitmap.h"
 
 #include <memory>
 
@@ -36,6 +37,26 @@ inline std::unique_ptr<TPlateList> FeatureClass(const QString& name, const TDoub
     auto plate = FeaturePlate(rows, name + QStringLiteral("-plate"));
     list->Add(plate);
     return list;
+}
+
+// A checked sample whose image is a disc of brightness a on black, with
+// pixel (0, 0) = a and (0, 1) = b for an extractor that reads them.
+inline std::unique_ptr<TSample> ImageSample(uint8_t a, uint8_t b, float x) {
+    auto s = std::make_unique<TSample>();
+    s->Checked = true;
+    s->xydr.X = x;
+    const int side = TSample::ImageSide;
+    TByteMatrix rows(size_t(side), TByteVector(size_t(side), 0));
+    for (int y = 0; y < side; ++y)
+        for (int k = 0; k < side; ++k)
+            if ((y - side / 2) * (y - side / 2) + (k - side / 2) * (k - side / 2) < 150 * 150)
+                rows[size_t(y)][size_t(k)] = a;
+    rows[0][0] = a;
+    rows[1][0] = b;
+    auto image = std::make_unique<TSampleBitmap>();
+    image->Assign(rows);
+    s->SetImage(std::move(image));
+    return s;
 }
 
 }  // namespace zentrel::test

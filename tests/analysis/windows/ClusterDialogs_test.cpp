@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
@@ -72,10 +73,13 @@ TEST_F(ClusterDialogs, ChosenCutReachesCutAtStepAndCancelKeepsTheDefault) {
     hg.CutAtStep(def, kn);
     ASSERT_EQ(kn, 3);
 
-    auto plate = test::FeaturePlate(Pairs(), "p");
-    TPlateList list;
+    std::vector<std::unique_ptr<TSample>> owned;
     std::vector<TSample*> samples;
-    for (const auto& s : *plate) samples.push_back(s.get());
+    for (int i = 0; i < 6; ++i) {
+        owned.push_back(test::ImageSample(uint8_t(60 + 30 * i), 0, float(i)));
+        samples.push_back(owned.back().get());
+    }
+    TPlateList list;
 
     WhenShown<TClusterForm>([](TClusterForm* form) {
         EXPECT_EQ(form->windowTitle(), "ClusterForm");
@@ -83,11 +87,15 @@ TEST_F(ClusterDialogs, ChosenCutReachesCutAtStepAndCancelKeepsTheDefault) {
         EXPECT_EQ(form->grid->rowCount(), 3) << "a row per cluster of the default cut";
         form->SpinEdit->setValue(4);
         EXPECT_EQ(form->grid->rowCount(), 1);
-        form->grab().save(QStringLiteral("/tmp/clusterform.png"));
+        form->SpinEdit->setValue(3);
+        form->ShowD->setChecked(true);
+        EXPECT_EQ(form->grid->rowCount(), 2);
+        EXPECT_TRUE(form->grid->verticalHeaderItem(0)->text().contains("d=")) << "ShowD adds the distance";
+        EXPECT_FALSE(form->grab().isNull());
         form->Okbtn->click();
     });
     ASSERT_TRUE(ClusterFormExecute(ClusterForm(), hg, &list, samples));
-    EXPECT_EQ(ClusterForm()->SpinEdit->value(), 4);
+    EXPECT_EQ(ClusterForm()->SpinEdit->value(), 3);
 
     WhenShown<TClusterForm>([](TClusterForm* form) {
         form->SpinEdit->setValue(1);
@@ -97,14 +105,12 @@ TEST_F(ClusterDialogs, ChosenCutReachesCutAtStepAndCancelKeepsTheDefault) {
 }
 
 TEST_F(ClusterDialogs, ProjectHookGivesTheChosenCutOrNone) {
-    // The project extracts nothing here: its hook is asked directly.
     THgCluster hg;
     hg.Mean_Distance = true;
     hg.HGCluster(Pairs());
     TClusterDialogs dialogs = SetClusterDialogs({});
     SetClusterDialogs(dialogs);
     int32_t step = -1;
-    auto plate = test::FeaturePlate(Pairs(), "p");
     TPlateList list;
     WhenShown<TClusterForm>([](TClusterForm* form) {
         form->SpinEdit->setValue(3);
@@ -128,7 +134,7 @@ TEST_F(ClusterDialogs, ExternalClusteringShortAndLongLabelFiles) {
     files = {dir.filePath("rows.csv"), dir.filePath("short.txt")};
     WhenShown<TExternalCluster>([](TExternalCluster* form) {
         EXPECT_EQ(form->windowTitle(), "External Cluster");
-        form->grab().save(QStringLiteral("/tmp/externalcluster.png"));
+        EXPECT_FALSE(form->grab().isNull());
         form->Button1->click();
     });
     ASSERT_TRUE(ExternalClusterExecute(ExternalCluster(), X, labels, kn));
