@@ -6,7 +6,14 @@
 #include "ProjectTestSupport.h"
 #include "analysis/FeatureRegistry.h"
 #include "analysis/FeatureExtractorList.h"
+#include "analysis/windows/ClusterDialogs.h"
+#include "analysis/windows/ClusterForm.h"
+#include "analysis/windows/qview.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zentrel {
@@ -110,6 +117,11 @@ TEST_F(ProjectWork, NoClassesAndNoFeaturesSelected) {
     project.Add(ImageList("only", {{10, 10}}));
     EXPECT_FALSE(project.CalculateFeatures(project.GetSampleList()));
     EXPECT_TRUE(messages.contains("|No features selected"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor comes back";
+    RegisteredExtractors()->Extractor("PIXELS")->Checked = true;
+    EXPECT_TRUE(project.CalculateFeatures(project.GetSampleList()));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(LinesWith("Feature extraction ended").size(), 2);
 }
 
 // Testing used to replace the trained axes with the test list's own.
@@ -150,6 +162,41 @@ TEST_F(ProjectWork, KMeansWithFewerSamplesThanClustersMakesNoClasses) {
     project.Cluster(*test, nullptr);
     EXPECT_EQ(project.Count(), 0);
     EXPECT_EQ(LinesWith("k-means failed").size(), 1);
+}
+
+// The cut chosen in the cluster dialog is the one the classes are made at;
+// Cancel keeps the suggested cut.
+TEST_F(ProjectWork, HierarchicalClusteringCutsWhereTheDialogSays) {
+    StartQuickview();
+    StartClusterDialogs();
+    auto test = ImageList("plate", {{10, 10}, {120, 20}, {240, 240}});
+    test->ClusterPars.Clusterer = clHierarchical;
+    int suggested = -1;
+    // The executor window comes first; the cluster dialog is answered when
+    // it is the modal window.
+    auto answer = [&suggested](int step) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, &suggested, step] {
+            auto* form = dynamic_cast<TClusterForm*>(QApplication::activeModalWidget());
+            if (!form) return;
+            poll->deleteLater();
+            poll->stop();
+            suggested = form->SpinEdit->value();
+            if (step < 0) return form->CancelBtn->click();
+            form->SpinEdit->setValue(step);
+            form->Okbtn->click();
+        });
+        poll->start(5);
+    };
+    answer(-1);
+    project.Cluster(*test, nullptr);
+    EXPECT_EQ(project.Count(), 3) << "the suggested cut at step " << suggested;
+    project.SetSaved(true);
+    answer(12);
+    project.Cluster(*test, nullptr);
+    EXPECT_EQ(project.Count(), 2) << "the chosen cut";
+    StopClusterDialogs();
+    StopQuickview();
 }
 
 TEST_F(ProjectWork, NoToTheQuestionChangesNothing) {
