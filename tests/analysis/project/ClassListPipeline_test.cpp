@@ -147,5 +147,15 @@ TEST(ProjectCounts, DoPcaKeepsTheAxesAndThePercent) {
     EXPECT_EQ(p.NeigboughDistribution().size(), 256u);
 }
 
+TEST(ProjectCounts, PairDistanceHistogramOfOneRowAndOfNone) {
+    TClassList p;
+    EXPECT_TRUE(p.NeigboughDistribution().empty());
+    p.Add(test::FeatureClass("A", {{1, 2}}));
+    const TDoubleVector bins = p.NeigboughDistribution();
+    double total = 0;
+    for (double b : bins) total += b;
+    EXPECT_EQ(total, 0.0) << "no pair, no distance";
+}
+
 }  // namespace
 }  // namespace zentrel
