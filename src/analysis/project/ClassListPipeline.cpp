@@ -1,0 +1,213 @@
+// The feature pipeline of a project: raw rows, column normalisation, the
+// feature map and the principal axes.
+#include "analysis/project/ClassList.h"
+
+#include "analysis/pcasvd.h"
+#include "core/numerics/Metrics.h"
+#include "core/numerics/NumericHelpers.h"
+#include "core/numerics/NumericTools.h"
+#include "core/numerics/SimpleHisto.h"
+#include "core/services/ErrorMessages.h"
+#include "platform/numerics/Matrices.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numeric>
+
+namespace zentrel {
+
+TDoubleMatrix TClassList::GetFeatureMatrix(TDoubleVector* Classes) const {
+    TDoubleMatrix M;
+    if (Classes) Classes->clear();
+    for (int c = 0; c < Count(); ++c)
+        for (TSample* s : Items(c)->GetSampleList()) {
+            M.push_back(s->FeaturesNew.AsOneVector());
+            if (Classes) Classes->push_back(c + 1);
+        }
+    return M;
+}
+
+TDoubleMatrix TClassList::GetFeatureMatrix(std::vector<TSample*>& Samples) const {
+    Samples = GetSampleList();
+    TDoubleMatrix M;
+    for (TSample* s : Samples) M.push_back(s->FeaturesNew.AsOneVector());
+    return M;
+}
+
+TDoubleMatrix TClassList::NormalizeMatrix(const TDoubleMatrix& M) const {
+    if (!ClassifierPars.NormalizeColumns) return M;
+    if (M.empty() || M[0].empty()) return {};
+    const size_t n = M[0].size();
+    if (FeatureOffset.size() != n || FeatureNorm.size() != n) return M;
+    TDoubleMatrix R(M.size(), TDoubleVector(n, 0.0));
+    for (size_t r = 0; r < M.size(); ++r)
+        for (size_t c = 0; c < std::min(n, M[r].size()); ++c)
+            R[r][c] = (M[r][c] - FeatureOffset[c]) * FeatureNorm[c];
+    return R;
+}
+
+TDoubleVector TClassList::NormalizeVector(const TDoubleVector& v) const {
+    if (!ClassifierPars.NormalizeColumns || v.size() != FeatureOffset.size() ||
+        v.size() != FeatureNorm.size())
+        return v;
+    TDoubleVector r(v.size());
+    for (size_t c = 0; c < v.size(); ++c) r[c] = (v[c] - FeatureOffset[c]) * FeatureNorm[c];
+    return r;
+}
+
+void TClassList::SetNormalizationVectors() {
+    TDoubleMatrix M = GetFeatureMatrix(nullptr);
+    StandardizeColumns(M, FeatureOffset, FeatureNorm);
+    fSaved = false;
+}
+
+TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
+    const size_t groups = map.size();
+    TDoubleMatrix mean(static_cast<size_t>(Count()), TDoubleVector(groups, 0.0));
+    TDoubleMatrix sd = mean;
+    for (int c = 0; c < Count(); ++c) {
+        const TDoubleMatrix rows = ApplyFeatureMap(NormalizeMatrix(Items(c)->GetFeatureMatrix()), map);
+        if (rows.empty()) continue;
+        for (size_t g = 0; g < groups; ++g) {
+            TDoubleVector column;
+            for (const auto& r : rows) column.push_back(g < r.size() ? r[g] : 0.0);
+            MeanAndSD(column, mean[static_cast<size_t>(c)][g], sd[static_cast<size_t>(c)][g]);
+        }
+    }
+    std::vector<std::pair<double, size_t>> score(groups);
+    for (size_t g = 0; g < groups; ++g) {
+        double best = 0.0;
+        for (int c1 = 0; c1 < Count(); ++c1)
+            for (int c2 = c1 + 1; c2 < Count(); ++c2) {
+                const double s = sd[size_t(c1)][g] + sd[size_t(c2)][g];
+                if (s > 0) best = std::max(best, std::fabs(mean[size_t(c1)][g] - mean[size_t(c2)][g]) / s);
+            }
+        score[g] = {best, g};
+    }
+    std::stable_sort(score.begin(), score.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    size_t keep = 0;
+    if (ClassifierPars.MaxParNumber > 0) {
+        keep = static_cast<size_t>(ClassifierPars.MaxParNumber);
+    } else {
+        while (keep < groups && score[keep].first >= ClassifierPars.Resolution) ++keep;
+        if (keep == 0) {
+            ShowInfo(QStringLiteral("Max Resolution ") + QString::number(score[0].first) +
+                     QStringLiteral(" less then reguired ") + QString::number(ClassifierPars.Resolution));
+            return map;
+        }
+    }
+    TFeatureMap ranked;
+    for (size_t i = 0; i < keep; ++i) ranked.push_back(map[score[i].second]);
+    return ranked;
+}
+
+void TClassList::BuildFeatureMap() {
+    FeatureMap.clear();
+    if (!ClassifierPars.Reduction) return;
+    FeatureMap = ReduceByCorrelation(NormalizeMatrix(GetFeatureMatrix(nullptr)), ClassifierPars.Correlation);
+    const int groups = static_cast<int>(FeatureMap.size());
+    if (groups > 2 && (ClassifierPars.MaxParNumber == 0 || ClassifierPars.MaxParNumber < groups))
+        FeatureMap = RankedMap(FeatureMap);
+}
+
+TDoubleMatrix TClassList::ReducedRows(const TDoubleMatrix& raw) const {
+    TDoubleMatrix M = NormalizeMatrix(raw);
+    if (ClassifierPars.Reduction) M = ApplyFeatureMap(M, FeatureMap);
+    return M;
+}
+
+void TClassList::DoPCA(bool DoAnyway) {
+    PC.clear();
+    const TDoubleMatrix raw = GetFeatureMatrix(nullptr);
+    if ((ClassifierPars.PCAReduction != 0 || DoAnyway) && !raw.empty()) {
+        const TPca pca(ReducedRows(raw), 0, 0);
+        if (pca.Count() > 1) PC = pca.evects;
+        const TDoubleVector& e = pca.evals;
+        const double s = std::accumulate(e.begin(), e.end(), 0.0);
+        auto& p = ClassifierPars;
+        if (p.PCAReduction == 1) {
+            p.PCACount = std::min(static_cast<int32_t>(PC.size()), p.PCACount);
+            if (s > 0)
+                p.PCAPercent = 100 * std::accumulate(e.begin(), e.begin() + std::clamp<int32_t>(p.PCACount, 0, int32_t(e.size())), 0.0) / s;
+        } else if (p.PCAReduction == 2) {
+            p.PCACount = 1;
+            if (s > 0 && !e.empty()) {
+                double f = e[0] / s;
+                while (p.PCAPercent > 100 * f && p.PCACount < static_cast<int32_t>(e.size())) {
+                    f += e[static_cast<size_t>(p.PCACount)] / s;
+                    ++p.PCACount;
+                }
+            }
+        }
+    }
+    fSaved = false;
+}
+
+void TClassList::DoPCA(const TPlateList& PlateList) {
+    const TPca pca(NormalizeMatrix(PlateList.GetFeatureMatrix()), 0, 0);
+    TestPC = pca.Count() >= 2 ? pca.evects : TDoubleMatrix{};
+    fSaved = false;
+}
+
+int TClassList::FeatureFinalCount() const {
+    const int n = ClassifierPars.Reduction ? static_cast<int>(FeatureMap.size()) : RawFeatureCount();
+    if (ClassifierPars.PCAReduction <= 0) return n;
+    return std::min(static_cast<int>(PC.size()), std::min(ClassifierPars.PCACount, n));
+}
+
+TDoubleVector TClassList::PCAVector(const TDoubleVector& v) const {
+    const int n = std::max(0, FeatureFinalCount());
+    TDoubleVector r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) r[size_t(i)] = DotProduct(v, PC[size_t(i)]);
+    return r;
+}
+
+TDoubleMatrix TClassList::PCAMatrix(const TDoubleMatrix& M) const {
+    TDoubleMatrix R;
+    for (const auto& row : M) R.push_back(PCAVector(row));
+    return R;
+}
+
+namespace {
+TDoubleMatrix Projected(const TClassList& p, TDoubleMatrix M) {
+    return p.ClassifierPars.PCAReduction > 0 ? p.PCAMatrix(M) : M;
+}
+}  // namespace
+
+TDoubleMatrix TClassList::FeatureMatrix(const TPlateList& PlateList) const {
+    return Projected(*this, ReducedRows(PlateList.GetFeatureMatrix()));
+}
+
+TDoubleMatrix TClassList::FeatureMatrix(TDoubleVector& Classes) const {
+    return Projected(*this, ReducedRows(GetFeatureMatrix(&Classes)));
+}
+
+TDoubleMatrix TClassList::FeatureMatrix(std::vector<TSample*>& Samples) const {
+    return Projected(*this, ReducedRows(GetFeatureMatrix(Samples)));
+}
+
+TDoubleVector TClassList::FeatureVector(const TDoubleVector& v) const {
+    TDoubleVector r = NormalizeVector(v);
+    if (ClassifierPars.Reduction) r = MapFeatureVector(r, FeatureMap);
+    return ClassifierPars.PCAReduction > 0 ? PCAVector(r) : r;
+}
+
+TDoubleVector TClassList::NeigboughDistribution() const {
+    const TDoubleMatrix M = NormalizeMatrix(GetFeatureMatrix(nullptr));
+    if (M.empty()) return {};
+    TDoubleVector d;
+    float lo = FLT_MAX, hi = 0;
+    for (size_t i = 0; i < M.size(); ++i)
+        for (size_t j = i + 1; j < M.size(); ++j) {
+            const float x = static_cast<float>(EuclideanDistance(M[i], M[j]));
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+            d.push_back(x);
+        }
+    TSimplehistogram h(lo, hi, 256);
+    h.AddValues(d);
+    return h.Yvalue;
+}
+
+}  // namespace zentrel

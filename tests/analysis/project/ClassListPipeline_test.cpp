@@ -1,0 +1,161 @@
+// Naming, normalisation, the ranked feature map and the final feature count.
+#include "analysis/project/ClassList.h"
+
+#include "ProjectTestSupport.h"
+#include "core/services/Syslogger.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zentrel {
+namespace {
+
+TEST(ProjectNames, NameOfClassAndDefaultClassName) {
+    TClassList p;
+    EXPECT_EQ(p.NameOfClass(-1), "N/A");
+    EXPECT_EQ(p.NameOfClass(0), "N/A");
+    p.Add(test::FeatureClass("Class1", {{1}}));
+    p.Add(test::FeatureClass("class2", {{2}}));
+    EXPECT_EQ(p.DefaultClassName(), "Class3");
+    p.Add(test::FeatureClass("x", {{3}}));
+    p.Add(test::FeatureClass("   ", {{4}}));
+    EXPECT_EQ(p.NameOfClass(3), "3");
+    EXPECT_EQ(p.NameOfClass(2), "x");
+    EXPECT_EQ(p.IndexByClassName("CLASS2"), 1);
+    EXPECT_EQ(p.SelTotal(), 4);
+    EXPECT_EQ(p.GetSelSample(3)->FeaturesNew.AsOneVector(), TDoubleVector{4});
+    EXPECT_EQ(p.GetSelSample(4), nullptr);
+    EXPECT_FALSE(p.Saved());
+    EXPECT_EQ(p.Add(nullptr), -1);
+    p.Delete(7);
+    EXPECT_EQ(p.Count(), 4);
+    p.DeletePlateList(p.GetPlateList(0));
+    EXPECT_EQ(p.NameOfClass(0), "class2");
+    p.Clear();
+    EXPECT_TRUE(p.Saved()) << "a project without classes reads as saved";
+}
+
+TEST(ProjectNormalisation, OtherOffsetLengthAndSwitchedOff) {
+    TClassList p;
+    const TDoubleMatrix M{{1, 2}, {3, 4}, {5}};
+    p.FeatureOffset = {1, 2};
+    p.FeatureNorm = {2, 0.5};
+    EXPECT_EQ(p.NormalizeMatrix(M), M) << "switched off";
+    p.ClassifierPars.NormalizeColumns = true;
+    EXPECT_EQ(p.NormalizeMatrix(M), (TDoubleMatrix{{0, 0}, {4, 1}, {8, 0}}));
+    EXPECT_EQ(p.NormalizeVector({3, 4}), (TDoubleVector{4, 1}));
+    p.FeatureOffset = {1, 2, 3};
+    p.FeatureNorm = {1, 1, 1};
+    EXPECT_EQ(p.NormalizeMatrix(M), M) << "another offset length";
+    EXPECT_EQ(p.NormalizeVector({3, 4}), (TDoubleVector{3, 4}));
+    EXPECT_TRUE(p.NormalizeMatrix({}).empty());
+}
+
+class ProjectMap : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QStringList logLines;
+    void SetUp() override {
+        StartSyslogger(dir.filePath("log/"));
+        Syslog().SetOnLog([this](const QString& line) { logLines << line; });
+    }
+    void TearDown() override { StopSyslogger(); }
+
+    // Two classes of 20 rows over ten columns of noise; class B is shifted
+    // by 3 in column 7, 2 in column 2 and 1 in column 5.
+    static void TenColumns(TClassList& p) {
+        uint32_t seed = 7;
+        auto noise = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24) - 0.5;
+        };
+        const double shift[10] = {0, 0, 2, 0, 0, 1, 0, 3, 0, 0};
+        for (int c = 0; c < 2; ++c) {
+            TDoubleMatrix rows(20, TDoubleVector(10));
+            for (auto& r : rows)
+                for (int k = 0; k < 10; ++k) r[size_t(k)] = noise() + c * shift[k];
+            p.Add(test::FeatureClass(c ? "B" : "A", rows));
+        }
+        p.ClassifierPars.Reduction = true;
+        p.ClassifierPars.Correlation = 0.999;
+    }
+};
+
+TEST_F(ProjectMap, ThreeBestOfTenInScoreOrder) {
+    TClassList p;
+    TenColumns(p);
+    p.ClassifierPars.MaxParNumber = 3;
+    p.BuildFeatureMap();
+    EXPECT_EQ(p.FeatureMap, (TFeatureMap{{{7, 1}}, {{2, 1}}, {{5, 1}}}));
+}
+
+TEST_F(ProjectMap, NoGroupReachingTheResolutionKeepsTheMapAndLogs) {
+    TClassList p;
+    TenColumns(p);
+    p.ClassifierPars.Resolution = 100;
+    p.BuildFeatureMap();
+    EXPECT_EQ(p.FeatureMap.size(), 10u);
+    QCoreApplication::processEvents();
+    const QStringList lines = logLines.filter("Max Resolution ");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(" less then reguired 100")) << lines[0].toStdString();
+}
+
+TEST_F(ProjectMap, TwoGroupsStayUnranked) {
+    TClassList p;
+    // Columns 0 and 1 move together, 2 and 3 move together.
+    p.Add(test::FeatureClass("A", {{1, 2, 5, 5}, {2, 4, 1, 1}, {3, 6, 4, 4}}));
+    p.Add(test::FeatureClass("B", {{4, 8, 2, 2}, {5, 10, 3, 3}}));
+    p.ClassifierPars.Reduction = true;
+    p.ClassifierPars.Correlation = 0.5;
+    p.ClassifierPars.MaxParNumber = 1;
+    p.BuildFeatureMap();
+    EXPECT_EQ(p.FeatureMap.size(), 2u);
+    p.ClassifierPars.Reduction = false;
+    p.BuildFeatureMap();
+    EXPECT_TRUE(p.FeatureMap.empty());
+}
+
+TEST(ProjectCounts, FeatureFinalCountAndProjection) {
+    TClassList p;
+    p.ClassifierPars.PCAReduction = 1;
+    p.ClassifierPars.PCACount = 5;
+    p.ClassifierPars.Reduction = true;
+    p.PC = {{1, 0}, {0, 1}, {1, 1}};
+    p.FeatureMap = TFeatureMap(10, TFeatureMapGroup{{0, 1}});
+    EXPECT_EQ(p.FeatureFinalCount(), 3);
+    EXPECT_EQ(p.PCAVector({2, 3}), (TDoubleVector{2, 3, 5}));
+    p.ClassifierPars.PCAReduction = 0;
+    EXPECT_EQ(p.FeatureFinalCount(), 10);
+}
+
+TEST(ProjectCounts, DoPcaKeepsTheAxesAndThePercent) {
+    TClassList p;
+    p.Add(test::FeatureClass("A", {{0, 0, 1}, {2, 1, 0}, {4, 2, 1}, {6, 3.5, 0}, {8, 4, 1}}));
+    p.ClassifierPars.PCAReduction = 1;
+    p.ClassifierPars.PCACount = 2;
+    p.SetNormalizationVectors();  // RawFeatureCount is the offsets' length
+    p.DoPCA(false);
+    ASSERT_EQ(p.PC.size(), 3u);
+    EXPECT_GT(p.ClassifierPars.PCAPercent, 90);
+    EXPECT_EQ(p.FeatureMatrix(*p.GetPlateList(0)).at(0).size(), 2u);
+    p.ClassifierPars.PCAReduction = 2;
+    p.ClassifierPars.PCAPercent = 50;
+    p.DoPCA(false);
+    EXPECT_EQ(p.ClassifierPars.PCACount, 1);
+    EXPECT_EQ(p.NeigboughDistribution().size(), 256u);
+}
+
+TEST(ProjectCounts, PairDistanceHistogramOfOneRowAndOfNone) {
+    TClassList p;
+    EXPECT_TRUE(p.NeigboughDistribution().empty());
+    p.Add(test::FeatureClass("A", {{1, 2}}));
+    const TDoubleVector bins = p.NeigboughDistribution();
+    double total = 0;
+    for (double b : bins) total += b;
+    EXPECT_EQ(total, 0.0) << "no pair, no distance";
+}
+
+}  // namespace
+}  // namespace zentrel
