@@ -3,7 +3,9 @@
 #include <functional>
 #include <utility>
 
+#include "RelayBoardPeer.h"
 #include "SimWorld.h"
+#include "StepperPeer.h"
 #include "TextLinePeer.h"
 
 namespace zentrel::sim {
@@ -14,6 +16,12 @@ using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QSt
 
 const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
+    {"vxm", [](TSimWorld& w, const QString& n) { return std::make_unique<TStepperPeer>(w, n); }},
+    {"vxm1", [](TSimWorld& w, const QString& n) { return std::make_unique<TStepperPeer>(w, n, true); }},
+    {"relay",
+     [](TSimWorld& w, const QString& n) { return std::make_unique<TRelayBoardPeer>(w, n, TRelayRole::Lights); }},
+    {"heater",
+     [](TSimWorld& w, const QString& n) { return std::make_unique<TRelayBoardPeer>(w, n, TRelayRole::Heater); }},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SimClock.h"
+#include "StageState.h"
 
 namespace zentrel::sim {
 
@@ -37,6 +38,8 @@ public:
     const TSimClock& Clock() const { return FClock; }
     // The next number of the world's seeded generator.
     uint32_t Random();
+    // The XY stage and the switches its relay boards drive.
+    TSimStageState& Stage() { return FStage; }
 
     // Takes the line over and starts it.
     TSimLine& AddLine(std::unique_ptr<TSimLine> line);
@@ -48,6 +51,7 @@ private:
     TSimClock FClock;
     std::mutex FRandomLock;
     std::mt19937 FRandom;
+    TSimStageState FStage;
     std::vector<std::unique_ptr<TSimLine>> FLines;
 };
 
