@@ -54,6 +54,7 @@ TVXM::TVXM(TIniFile* ConfigFile, TPortLister Lister) : TGizmo(ConfigFile), CharW
 TVXM::~TVXM() {
     StopWorker();
     WEvent.SetEvent();
+    if (MotorPort) MotorPort->Close();  // the reader thread ends before the member changes
     MotorPort.reset();
     RelayPort.reset();
     HeaterPort.reset();
@@ -99,7 +100,9 @@ bool TVXM::OpenMotorPort(const QString& Name, int& Baud) {
         port->SetParity(TParityBits::prNone);
         port->SetReadTotalTimeout(ReadTimeoutMs);
         port->SetSyncMethod(TSyncMethod::smNone);
-        port->SetOnRxChar([this](int Count) { RxChar(Count); });
+        // The handler gets the port itself: the member changes on this thread
+        // while the reader thread runs.
+        port->SetOnRxChar([this, raw = port.get()](int) { RxChar(*raw); });
         port->SetOnError([](const QString& text) { ShowError(text); });
         port->Open();
         MotorPort = std::move(port);
@@ -286,10 +289,10 @@ void TVXM::SetSpeed(int Value) {
     WaitMotors();
 }
 
-void TVXM::RxChar(int /*Count*/) {
+void TVXM::RxChar(const TComPort& Port) {
     // Only looks: the identification reads the same bytes synchronously.
     std::lock_guard guard(FRxLock);
-    if (HoldsPrompt(MotorPort->PeekInput(), wchar)) WEvent.SetEvent();
+    if (HoldsPrompt(Port.PeekInput(), wchar)) WEvent.SetEvent();
 }
 
 bool TVXM::ExpectChar(char c, unsigned t) {

@@ -73,7 +73,7 @@ public:
     bool ExpectChar(char c, unsigned t);
 
 private:
-    void RxChar(int Count);
+    void RxChar(const TComPort& Port);
     bool IdentifyController();
     QByteArray Query(const QByteArray& Command);
     bool OpenMotorPort(const QString& Name, int& Baud);
