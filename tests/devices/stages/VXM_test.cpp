@@ -13,6 +13,7 @@
 #include "SimHarness.h"
 #include "StepperPeer.h"
 #include "core/services/ErrorMessages.h"
+#include "core/services/Syslogger.h"
 #include "platform/MessageNumbers.h"
 
 using namespace zentrel;
@@ -205,11 +206,18 @@ TEST_F(VXMStageTest, AccelerationOutsideTheTableUsesRowTwo) {
     EXPECT_EQ(Stage->GetParkTime(), 30816);
 }
 
-TEST_F(VXMStageTest, ControllerFoundByTheSearchIsWritten) {
+TEST_F(VXMStageTest, ControllerFoundByTheSearchIsAnnouncedAndWritten) {
     Motor = &AddMotor();
     Relay = &AddBoard("relay", sim::TRelayRole::Lights);
     Configure("/nonexistent/vxm", Relay->Path());
+    QTemporaryDir logs;
+    StartSyslogger(logs.path());
+    QStringList logged;
+    Syslog().SetOnLog([&](const QString& line) { logged << line; });
     TVXM& stage = Start({Motor->Path()});
+    StopSyslogger();
+    EXPECT_EQ(logged.filter(" Info: Found motor " + Motor->Path() + "@7").size(), 1) << logged.join('\n').toStdString();
+    EXPECT_EQ(logged.filter("Info: Checking " + Motor->Path() + " Baud 7").size(), 1);
     EXPECT_TRUE(stage.Connected);
     EXPECT_EQ(Ini->ReadString("Main", "MotorPort", ""), Motor->Path());
     EXPECT_EQ(Ini->ReadInteger("Main", "MotorBaud", 0), 7);
