@@ -19,8 +19,8 @@ namespace {
                         .arg(value.toString(), QLatin1String(type)));
 }
 
-// Variant conversions as the parameters use them: unassigned gives the
-// type's zero, a text that does not convert raises the conversion error.
+}  // namespace
+
 int32_t VariantToInt(const QVariant& value) {
     if (!value.isValid()) return 0;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
@@ -47,8 +47,6 @@ bool VariantToBool(const QVariant& value) {
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     return VariantToDouble(value) != 0.0;
 }
-
-}  // namespace
 
 TFeatureExtractor::TFeatureExtractor(bool AIsFilter) : IsFilter(AIsFilter) {}
 

@@ -27,6 +27,13 @@ class TIniFile;
 
 enum class TParType { ptBoolean, ptInteger, ptSingle, ptString };
 
+// Variant conversions as the parameters use them: unassigned gives the
+// type's zero, a text that does not convert raises Exception ("'x' is not a
+// valid integer value"), as the runtime's variant conversion does.
+int32_t VariantToInt(const QVariant& value);
+double VariantToDouble(const QVariant& value);
+bool VariantToBool(const QVariant& value);
+
 // The item data role under which list widgets keep the member of an item.
 inline constexpr int ExtractorRole = Qt::UserRole;
 
@@ -58,6 +65,10 @@ public:
     virtual int Extraction(const uint8_t* M, TFeatureData& fp);
     // Changes the Width x Width image at M in place; the base does nothing.
     virtual void Filter(uint8_t* M);
+    // Whether Extraction may run on several threads at once (on different
+    // images). Members that answer false are run under one process-wide lock
+    // by TFeatureExtractorList::Extract.
+    virtual bool ConcurrentExtraction() const { return true; }
 
     int Width() const { return fWidth; }
     int ExpectedSize() const { return GetExpectedSize(); }

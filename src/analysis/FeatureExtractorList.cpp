@@ -7,8 +7,20 @@
 
 #include <QListWidget>
 #include <algorithm>
+#include <mutex>
 
 namespace zentrel {
+
+namespace {
+
+// Held around the extraction of every member that is not safe on several
+// threads at once (the learned extractors, the test extractor).
+std::mutex& SerialExtractionLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
 
 int TFeatureExtractorList::IndexOf(const TFeatureExtractor* item) const {
     for (size_t i = 0; i < FItems.size(); ++i)
@@ -68,7 +80,12 @@ void TFeatureExtractorList::Extract(const uint8_t* M, TFeatureDataList& Data) {
     for (const auto& item : FItems) {
         if (!item->Checked) continue;
         TFeatureData& fp = Data.Add(item->CreateParsCopy());
-        item->Extraction(M, fp);
+        if (item->ConcurrentExtraction()) {
+            item->Extraction(M, fp);
+        } else {
+            const std::lock_guard<std::mutex> guard(SerialExtractionLock());
+            item->Extraction(M, fp);
+        }
     }
 }
 

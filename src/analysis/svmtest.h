@@ -15,6 +15,8 @@ public:
     int GetExpectedSize() const override { return 3; }
     bool Init(int Side) override;
     int Extraction(const uint8_t* M, TFeatureData& fp) override;
+    // Counts its calls in Number.
+    bool ConcurrentExtraction() const override { return false; }
 
     int32_t Number = 0;
 };

@@ -16,6 +16,9 @@ TNSingleMatrix& TNSingleMatrix::operator=(const TNSingleMatrix& src) {
     fTransposed = src.fTransposed;
     Inds = src.Inds;
     Colors = src.Colors;
+    fClusters.K = src.fClusters.K;
+    fClusters.IDs = src.fClusters.IDs;
+    fClusters.Counts.clear();
     if (static_cast<int>(src.IDs.size()) == SampleCount()) {
         IDs = src.IDs;
     } else {
@@ -109,6 +112,7 @@ TNSingleMatrix TNSingleMatrix::Transpose() const {
     result.IDs = IDs;
     result.Colors = Colors;
     result.Inds = Inds;
+    result.fClusters = fClusters;
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/numerics/NumericTools.h"
+#include "core/numerics/myKMeansVectors.h"
 #include "platform/numerics/MatrixTypes.h"
 
 namespace zentrel {
@@ -64,6 +65,35 @@ public:
     // Smallest and largest value of the feature, zeros counted.
     void GetMinMax(int Feature, float& Min, float& Max) const;
 
+    // ---- normalisation, sub-spaces and clustering (DataMatrixClusters.cpp) ----
+
+    // z-scores every feature in place.
+    void Normalize();
+    // z-scores the listed features; offset and norm get their means and
+    // inverse standard deviations.
+    void Normalize(const TIntVector& Inds, TDoubleVector& offset, TDoubleVector& norm);
+    // [sample][feature] of the listed features that exist (kept in Inds) and
+    // the listed samples that exist (all samples when CellList is empty).
+    TSingleMatrix SubSpace(const TIntVector& ParIndexList, const TIntVector& CellList);
+    // The cluster of sample n, -1 when n has none.
+    int ClusterOf(int n) const;
+    // Colors := the 26-colour palette entry of each sample's cluster, opaque.
+    void PaintClusters();
+    // For every sample, column ClusterOf(sample) of mat ([feature][cluster]);
+    // zeros for a sample without a cluster.
+    TSingleMatrix ClusterCentersMapped(const TSingleMatrix& mat) const;
+    // Lloyd's k-means from K distinct random samples. A cluster that loses
+    // all its members keeps its centre. The assignment runs on Threads
+    // threads (0: one per processor) with the same result for any count.
+    // Stops after MaxPasses passes, logging a warning, when it does not
+    // settle.
+    void K_means(int K, int Threads = 0, int MaxPasses = KMeansMaxPasses);
+    // K_means from the given centres (one row of features each).
+    void K_means(const TSingleMatrix& Centres, int Threads = 0, int MaxPasses = KMeansMaxPasses);
+    // Bisecting k-means; every sample its own cluster when K >= SampleCount.
+    void BTree_K_means(int K);
+    const TKmeansResult& Clusters() const { return fClusters; }
+
     std::vector<int> IDs;
     std::vector<int> Inds;
     std::vector<uint32_t> Colors;
@@ -73,8 +103,14 @@ private:
     // IDs and Colors as long as SampleCount; new IDs numbered by index.
     void UpdateIndices();
 
+    // Every sample its own cluster.
+    void SingletonClusters();
+    // [sample][feature], copied when stored feature by feature.
+    TSingleMatrix SampleRows() const;
+
     bool fTransposed = false;
     TSingleMatrix fMat;
+    TKmeansResult fClusters;
 };
 
 }  // namespace zentrel

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "chart/scales/Scales.h"
@@ -19,6 +20,10 @@
 #include "core/streams/Streams.h"
 #include "fcs/DataMatrix.h"
 #include "fcs/Fcs.h"
+#include "fcs/MatrixProgress.h"
+#include "platform/DateTime.h"
+
+class QComboBox;
 
 namespace zentrel {
 
@@ -44,6 +49,10 @@ struct THeader {
 };
 
 class TFCStream;
+class TFCSWrite;
+
+// Whether the event with this index is exported.
+using TEventFilter = std::function<bool(int64_t event)>;
 
 class TDataSet : public TTextSource {
 public:
@@ -78,6 +87,78 @@ public:
     float ReadValue(int i);
     float ReadMixedValue(int i);
     float ReadIntValue(int i);
+
+    // ---- display matrix and statistics (FcsDataMatrix.cpp) ----
+
+    // The events, compensated when ApplySpillover, clipped when
+    // CropOutliers, each parameter transformed by its display scale; mins,
+    // maxs, ParData, Scales, means and sigmas follow. A cancel returns what
+    // is done; an error (a singular spillover matrix) is shown through the
+    // message-box hook, leaves CompensatedData as it was and gives an empty
+    // result. Without progress nothing is shown and nothing cancels.
+    TNSingleMatrix GetDataMatrix(TMatrixProgress* progress = nullptr);
+    TDoubleMatrix GetDataMatrixDouble(TMatrixProgress* progress = nullptr);
+    TSingleVector GetRow(int n) const;
+    TSingleVector GetCompensatedFeature(int n) const;
+    // Replaces the spillover parameters of every event by the row times the
+    // inverse spillover matrix. Raises the inversion's error for a singular
+    // matrix, and an error when a spillover index lies outside Mat.
+    void Compensate(TNSingleMatrix& Mat) const;
+    void ProcessCropAndLog(int j);
+
+    // ---- parameters, merging and scales (FcsDataSetEditing.cpp) ----
+
+    // Adds s as a new parameter, or replaces the values of the parameter of
+    // that short name; returns its index.
+    int AddPar(const QString& parname, const TSingleVector& s, bool IsLog);
+    bool Add(const TDataSet& ds);
+    // Appends the first data set of the file, its time running on from this
+    // data set's last event. False for a bad file or other parameters.
+    bool Append(const QString& aname, const QStringList& ParList, TOnProgress2 Progress = {});
+    bool ParMap(const TDataSet& adataset, std::vector<int>& Map) const;
+    void SetSize(int64_t EventCount);
+    bool LogPars(const std::vector<int>& Inds) const;
+    TScale ScaleForRibbon(const std::vector<int>& Inds) const;
+    float MaxOfMaxOfLogPars() const;
+    bool HasSpillover() const { return SpillInds.size() > 1; }
+    bool SpilloverIs1() const;
+    QString SpilloverAsStr() const;
+    QString SpilloverAsStr(const std::vector<int>& ParList) const;
+    QString GetParShortName(int n) const { return Text->ParShortName(n); }
+    QString GetParLongName(int n) const { return Text->ParLongName(n); }
+    void SetParShortName(int n, const QString& AValue);
+    void SetParLongName(int n, const QString& AValue);
+    QString ParName(int par) const;
+    void FillComboBox(QComboBox& box) const;
+    // The first parameter whose name contains "TIME" (any case); -1 when none.
+    int TimePar() const;
+    QString FCSHeaderfilename() const;
+    // The acquisition time: FCS 3.2 "$BEGINDATETIME" (else "$DATE" and
+    // "$BTIM"), 3.1 "$DATE" and "$BTIM"; 0 for other versions.
+    TDateTime DateTime() const;
+    bool Straighten(const std::vector<int>& ParInds);
+
+    // ---- export and copy (FcsExport.cpp) ----
+
+    // Exports events offset .. offset + count - 1 (count 0: all) of the
+    // listed parameters (all when empty) as an FCS 3.2 file. The file is
+    // written beside Filename and renamed when complete; when no event
+    // passes the filter no file is left.
+    void SaveAsFCS(const QString& Filename, int64_t offset, int64_t count, const TEventFilter& EventFilter,
+                   const std::vector<int>& ParList, const std::optional<QStringList>& NewNames = std::nullopt,
+                   const std::optional<QStringList>& NewStains = std::nullopt, const TText* Source = nullptr);
+    void SaveAsFCStoStream(TStream& stream, const QString& Filename, int64_t offset, int64_t count,
+                           const TEventFilter& EventFilter, const std::vector<int>& ParList,
+                           const std::optional<QStringList>& NewNames = std::nullopt,
+                           const std::optional<QStringList>& NewStains = std::nullopt);
+    void ExportTo(TFCSWrite& writer, int64_t offset, int64_t count, const TEventFilter& EventFilter,
+                  const std::vector<int>& ParList, const std::optional<QStringList>& NewNames,
+                  const std::optional<QStringList>& NewStains, const TText* Source);
+    // Copies the data set with its current TEXT to f's position; the
+    // segments behind a grown TEXT move. With HasNext "$NEXTDATA" is the
+    // distance to the copy that follows right behind this one, else 0.
+    // Returns the bytes this copy takes.
+    int64_t WriteTo(TStream& f, bool HasNext = false);
 
     // TTextSource
     TStream& FileStream() override;
@@ -143,6 +224,10 @@ private:
     float ReadTypedValue(int i, char type);
     void Linearise();
     void FlagLogParameters();
+    // Display matrix steps.
+    void CropAndScale(TNSingleMatrix& result, TMatrixProgress* progress);
+    void TransformAndMeasure(TNSingleMatrix& result, TMatrixProgress* progress);
+    void CopySegment(TStream& f, int64_t from, int64_t length, int64_t to) const;
 
     std::unique_ptr<TText> FLayout;
     int64_t FDataEndInFile = 0;  // one past the last DATA byte the file holds
@@ -169,6 +254,9 @@ public:
     QString ParName(int n) const;
     QString ParStain(int n) const;
     QString ParName_Stain(int n) const;
+    // Writes every data set into fname (beside it, renamed when complete),
+    // each "$NEXTDATA" the distance to the next copy. False for a bad file.
+    bool SaveAs(const QString& fname);
 
     int64_t Position() const { return fstream->Position(); }
     void SetPosition(int64_t p);

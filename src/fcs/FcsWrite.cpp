@@ -25,7 +25,13 @@ void WriteSpacesTo(TStream& stream, int64_t end) {
     stream.WriteBuffer(spaces.constData(), spaces.size());
 }
 
-QString RoundedText(double value) { return QString::number(static_cast<int64_t>(std::nearbyint(value))); }
+// The nearest whole number; ranges beyond 64-bit integers are written in
+// full decimal digits instead of overflowing the conversion.
+QString RoundedText(double value) {
+    const double rounded = std::nearbyint(value);
+    if (std::abs(rounded) < 0x1p62) return QString::number(static_cast<int64_t>(rounded));
+    return QString::number(rounded, 'f', 0);
+}
 
 char FirstUpper(const QString& text) {
     QString trimmed = TrimText(text);

@@ -8,6 +8,7 @@ namespace {
 
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsecPerDay = 86400000.0;
+constexpr double kMaxDays = 1e9;
 
 }  // namespace
 
@@ -32,6 +33,9 @@ TDateTime ToDateTime(const QDateTime& value) {
 }
 
 QDateTime ToQDateTime(TDateTime value) {
+    // A value read from a damaged file may be any double; beyond a billion
+    // days (millions of years) there is no date to give.
+    if (!std::isfinite(value) || std::fabs(value) > kMaxDays) return QDateTime();
     // Negative values count days back but their fraction still runs forward
     // from midnight, as in the original date format.
     double days = std::trunc(value);

@@ -11,6 +11,7 @@ using TDateTime = double;
 
 TDateTime Now();
 TDateTime ToDateTime(const QDateTime& value);
+// An invalid QDateTime for NaN, infinities and values beyond 1E9 days.
 QDateTime ToQDateTime(TDateTime value);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,

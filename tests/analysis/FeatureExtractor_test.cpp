@@ -129,13 +129,27 @@ TEST(FeatureExtractor, NamesAndParameterLookUps) {
 }
 
 TEST_F(Registries, HoldTheMembersInTableOrder) {
-    ASSERT_EQ(RegisteredFilters()->Count(), 1);
-    EXPECT_TRUE(RegisteredFilters()->Items(0).IsFilter);
+    const QStringList filters{"STANDARD", "HISTOEQU", "ROUNDSQR"};
+    ASSERT_EQ(RegisteredFilters()->Count(), filters.size());
+    for (int i = 0; i < filters.size(); ++i) {
+        EXPECT_TRUE(RegisteredFilters()->Items(i).IsFilter);
+        EXPECT_EQ(RegisteredFilters()->Items(i).Index, i);
+        EXPECT_EQ(FeatureIdToText(RegisteredFilters()->Items(i).FeatureID()), filters[i]);
+    }
     EXPECT_EQ(RegisteredFilters()->ExtractorName(FeatureIdFromText("HISTOEQU")), "Histogram Equalization");
-    ASSERT_EQ(RegisteredExtractors()->Count(), 2);
-    EXPECT_FALSE(RegisteredExtractors()->Items(0).IsFilter);
-    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("KerasMDL")), 0);
-    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("TESTSVM")), 1);
+    const QStringList extractors{"Haralick", "Zernike ", "PZernike", "TestTest", "MaxFrequ",
+                                 "GLCMCorr", "Radialds", "KerasMDL", "TESTSVM*"};
+    ASSERT_EQ(RegisteredExtractors()->Count(), extractors.size());
+    for (int i = 0; i < extractors.size(); ++i) {
+        EXPECT_FALSE(RegisteredExtractors()->Items(i).IsFilter);
+        EXPECT_EQ(RegisteredExtractors()->Items(i).Index, i);
+        EXPECT_EQ(FeatureIdToText(RegisteredExtractors()->Items(i).FeatureID()), extractors[i]);
+    }
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText(HaralickIdText)), HaralickPos);
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText(ZernikeIdText)), ZernikePos);
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("PZernike")), PZernikePos);
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText(TembrookIdText)), TembrookPos);
+    EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("MaxFrequ")), MaxFreqPos);
     EXPECT_EQ(RegisteredExtractors()->Extractor("nothing"), nullptr);
     EXPECT_EQ(RegisteredExtractors()->ExtractorName(FeatureIdFromText("nothing")), "");
     EXPECT_EQ(RegisteredExtractors()->IndexOfExtractor(FeatureIdFromText("nothing")), -1);
@@ -158,8 +172,8 @@ TEST_F(Registries, IniSectionsRoundTripAndReorderByIndex) {
     {
         TIniFile ini(file);
         EXPECT_EQ(ini.ReadString("Extractor_FIRST***", "Count", ""), "42");
-        EXPECT_EQ(ini.ReadInteger("Extractor_FIRST***", "FilterCount", -1), 1);
-        EXPECT_EQ(ini.ReadString("Extractor_FIRST***", "FilterID0", ""), "HISTOEQU");
+        EXPECT_EQ(ini.ReadInteger("Extractor_FIRST***", "FilterCount", -1), 3);
+        EXPECT_EQ(ini.ReadString("Extractor_FIRST***", "FilterID1", ""), "HISTOEQU");
     }
 
     TFeatureExtractorList again;
@@ -259,22 +273,20 @@ TEST(FeatureExtractorList, SampleImagesMustHaveTheInitialisedSide) {
 }
 
 TEST_F(Registries, SortListPutsRegisteredFiltersInRegistryOrder) {
-    TFeatureExtractorList* filters = RegisteredFilters();
-    filters->Add(std::make_unique<TNamedFilter>("ROUNDSQR"));
-    filters->Add(std::make_unique<TNamedFilter>("STANDARD"));
+    TFeatureExtractorList* filters = RegisteredFilters();  // STANDARD, HISTOEQU, ROUNDSQR
     QListWidget list;
     auto addItem = [&](const QString& text, TFeatureExtractor* object) {
         auto* item = new QListWidgetItem(text, &list);
         item->setData(ExtractorRole, QVariant::fromValue(static_cast<void*>(object)));
     };
     TNamedFilter stranger("STRANGER");
-    addItem("STANDARD", &filters->Items(2));
+    addItem("ROUNDSQR", &filters->Items(2));
     addItem("STRANGER", &stranger);
-    addItem("HISTOEQU", &filters->Items(0));
+    addItem("STANDARD", &filters->Items(0));
     SortList(list);
     QStringList order;
     for (int i = 0; i < list.count(); ++i) order << list.item(i)->text();
-    EXPECT_EQ(order, (QStringList{"HISTOEQU", "STRANGER", "STANDARD"}));
+    EXPECT_EQ(order, (QStringList{"STANDARD", "STRANGER", "ROUNDSQR"}));
 
     filters->GetList(list);
     ASSERT_EQ(list.count(), 3);

@@ -18,6 +18,11 @@ sim::TTextLinePeer& TSimHarness::AddTextLine(const QString& name) {
         FWorld->AddLine(std::make_unique<sim::TTextLinePeer>(*FWorld, name)));
 }
 
+sim::TServoDrivePeer& TSimHarness::AddServoLine(const QString& name) {
+    return static_cast<sim::TServoDrivePeer&>(
+        FWorld->AddLine(std::make_unique<sim::TServoDrivePeer>(*FWorld, name)));
+}
+
 TSimProcess::~TSimProcess() {
     if (FChild > 0) {
         ::kill(FChild, SIGKILL);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "ServoDrivePeer.h"
 #include "SimWorld.h"
 #include "TextLinePeer.h"
 
@@ -18,6 +19,8 @@ public:
     sim::TSimWorld& World() { return *FWorld; }
     // A new text-line peer; its Path() is the port to open.
     sim::TTextLinePeer& AddTextLine(const QString& name = QStringLiteral("line"));
+    // A new simulated servo drive.
+    sim::TServoDrivePeer& AddServoLine(const QString& name);
 
 private:
     std::unique_ptr<sim::TSimWorld> FWorld;

@@ -54,4 +54,40 @@ QByteArray BeF(std::initializer_list<float> values) { return Bytes(values, true)
 QByteArray LeD(std::initializer_list<double> values) { return Bytes(values, false); }
 QByteArray BeD(std::initializer_list<double> values) { return Bytes(values, true); }
 
+QByteArray FloatFile(const QByteArray& version, const QStringList& names, const TEvents& events,
+                     const TExtraKeywords& extra) {
+    QByteArray text = "/$DATATYPE/F/$MODE/L/$BYTEORD/1,2,3,4/$PAR/" + QByteArray::number(names.size()) +
+                      "/$TOT/" + QByteArray::number(qsizetype(events.size())) + "/";
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray p = "$P" + QByteArray::number(i + 1);
+        text += p + "N/" + names[i].toUtf8() + "/" + p + "B/32/" + p + "R/1024/" + p + "E/0,0/";
+    }
+    for (const auto& [key, value] : extra) text += key + "/" + value + "/";
+    QByteArray data;
+    for (const auto& row : events)
+        for (float v : row) data.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return FcsFile(version, text, data);
+}
+
+TOpenedFile::TOpenedFile(const QByteArray& bytes)
+    : stream(bytes), reader(std::make_unique<TFCStream>(stream, QStringLiteral("test.fcs"))) {}
+
+TEvents EventsOf(const TNSingleMatrix& m) {
+    TEvents rows(m.SampleCount(), std::vector<float>(m.FeatureCount()));
+    for (int i = 0; i < m.SampleCount(); ++i)
+        for (int j = 0; j < m.FeatureCount(); ++j) rows[i][j] = m.GetCell(i, j);
+    return rows;
+}
+
+TMessageCapture::TMessageCapture() {
+    TDialogHook hook = DefaultDialogHook();
+    hook.MessageBox = [this](const TMessageBoxRequest& request) {
+        Texts.append(request.Text);
+        return mrOk;
+    };
+    FOld = SetDialogHook(hook);
+}
+
+TMessageCapture::~TMessageCapture() { SetDialogHook(FOld); }
+
 }  // namespace zentrel::test

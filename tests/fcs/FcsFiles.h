@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "core/services/ErrorMessages.h"
+#include "platform/Dialogs.h"
+#include "fcs/FcsStream.h"
 
 namespace zentrel::test {
 
@@ -27,6 +33,37 @@ QByteArray LeF(std::initializer_list<float> values);
 QByteArray BeF(std::initializer_list<float> values);
 QByteArray LeD(std::initializer_list<double> values);
 QByteArray BeD(std::initializer_list<double> values);
+
+using TEvents = std::vector<std::vector<float>>;
+using TExtraKeywords = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// A list-mode float file ("$BYTEORD" 1,2,3,4): one parameter per name, one
+// row per event, and the extra keywords (no '/' inside them).
+QByteArray FloatFile(const QByteArray& version, const QStringList& names, const TEvents& events,
+                     const TExtraKeywords& extra = {});
+
+// A file read from memory with its events.
+struct TOpenedFile {
+    explicit TOpenedFile(const QByteArray& bytes);
+    TMemoryStream stream;
+    std::unique_ptr<TFCStream> reader;
+    TDataSet& Set(int n = 0) { return *reader->dataset[n]; }
+};
+
+// The events of a matrix, one row per sample.
+TEvents EventsOf(const TNSingleMatrix& m);
+
+// Replaces the message-box hook for the test's lifetime and records the
+// texts shown.
+class TMessageCapture {
+public:
+    TMessageCapture();
+    ~TMessageCapture();
+    QStringList Texts;
+
+private:
+    TDialogHook FOld;
+};
 
 // Starts the pending-error list for the test's lifetime.
 class TErrorCapture {

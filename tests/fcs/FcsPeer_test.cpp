@@ -140,3 +140,27 @@ TEST(FcsPeer, AriaFirstEvent) {
 }
 
 }  // namespace
+
+// An instrument file exported by us (a range of events, some parameters,
+// the spillover kept) is read by the package with the values we hold.
+TEST(FcsPeer, ReadsOurExport) {
+    TErrorCapture errors;
+    QTemporaryDir dir;
+    TFCStream source(PackageFile(QStringLiteral("AriaFile1.fcs")));
+    ASSERT_FALSE(source.badfile);
+    TDataSet& set = *source.dataset[0];
+    const QString name = dir.filePath(QStringLiteral("export.fcs"));
+    const std::vector<int> pars{2, 0, 5, 6};
+    set.SaveAsFCS(name, 10, 200, {}, pars);
+    const QJsonObject peer = PeerRead(name);
+    const QJsonObject text = peer[QStringLiteral("text")].toObject();
+    EXPECT_EQ(text[QStringLiteral("$PAR")].toString(), "4");
+    EXPECT_EQ(text[QStringLiteral("$TOT")].toString(), "200");
+    EXPECT_TRUE(text[QStringLiteral("$SPILLOVER")].toString().startsWith(u"2,"));
+    const QJsonArray data = peer[QStringLiteral("data")].toArray();
+    ASSERT_EQ(data.size(), 200);
+    for (int e = 0; e < 200; ++e)
+        for (int p = 0; p < 4; ++p)
+            ExpectNear(set.data.GetCell(10 + e, pars[p]), data[e].toArray()[p].toDouble(),
+                       "event " + std::to_string(e) + " parameter " + std::to_string(p));
+}

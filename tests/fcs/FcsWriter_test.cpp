@@ -95,6 +95,16 @@ TEST_F(FcsWriter, RangesAreAtLeast1024) {
     EXPECT_EQ(writer.Text->PnR(1), "2000");  // 2000.5 to the even neighbour
 }
 
+// A range beyond 64-bit integers is written in full, not converted with
+// overflow.
+TEST_F(FcsWriter, RegressionHugeRangeIsWrittenWhole) {
+    TFCSWrite writer(stream, QStringLiteral("3.2"), Created());
+    writer.GetRanges(TSingleVector{1e20f, -1e30f});
+    writer.SetRanges();
+    EXPECT_EQ(writer.Text->PnR(0), "100000002004087734272");
+    EXPECT_EQ(writer.Text->PnR(1), "1024");
+}
+
 TEST_F(FcsWriter, RegressionTextGrownLateMovesTheEventsBehindIt) {
     QTemporaryDir logDir;
     QStringList logged;

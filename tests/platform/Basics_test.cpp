@@ -74,6 +74,13 @@ TEST(DateTime, BeforeTheEpochTheTimeOfDayIsSubtracted) {
     EXPECT_EQ(ToQDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
 }
 
+TEST(DateTime, RegressionValuesWithoutADateGiveAnInvalidValue) {
+    // A damaged plate file's date-time overflowed the conversion to whole days.
+    for (double value : {1.9788e289, -1e10, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(ToQDateTime(value).isValid()) << value;
+    EXPECT_TRUE(ToQDateTime(2958465.0).isValid());  // 31 December 9999
+}
+
 TEST(DateTime, WallClockTimeOnADaylightSavingDayRegression) {
     // Adding elapsed milliseconds to midnight shifted times on the change day.
     qputenv("TZ", "Europe/Berlin");

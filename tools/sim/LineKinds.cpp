@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "RelayBoardPeer.h"
+#include "ServoDrivePeer.h"
 #include "SimWorld.h"
 #include "StepperPeer.h"
 #include "TextLinePeer.h"
@@ -22,6 +23,7 @@ const std::pair<const char*, TLineMaker> kKinds[] = {
      [](TSimWorld& w, const QString& n) { return std::make_unique<TRelayBoardPeer>(w, n, TRelayRole::Lights); }},
     {"heater",
      [](TSimWorld& w, const QString& n) { return std::make_unique<TRelayBoardPeer>(w, n, TRelayRole::Heater); }},
+    {"servo", [](TSimWorld& w, const QString& n) { return std::make_unique<TServoDrivePeer>(w, n); }},
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "SimLine.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -135,6 +135,12 @@ QByteArray TSimLine::Received() const {
     return QByteArray(FReceived.constData(), FReceived.size());
 }
 
+bool TSimLine::WaitForHandled(const std::function<bool(const QByteArray&)>& done,
+                              std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, timeout, [&] { return done(FReceived.left(FHandled)); });
+}
+
 bool TSimLine::WaitForReceived(const std::function<bool(const QByteArray&)>& done,
                                std::chrono::milliseconds timeout) const {
     std::unique_lock lock(FLock);
@@ -202,16 +208,18 @@ void TSimLine::WriteToDriver(const QByteArray& bytes) {
 
 void TSimLine::Run() {
     while (!FStopping) {
-        int timeout = -1;
+        std::optional<TTimePoint> due = NextDue();
         short events = POLLIN;
         {
             std::lock_guard guard(FLock);
             if (FDeaf) events = 0;
-            if (!FPending.empty()) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    FPending.front().Due - FWorld.Clock().Now());
-                timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count() + 1));
-            }
+            if (!FPending.empty() && (!due || FPending.front().Due < *due)) due = FPending.front().Due;
+        }
+        int timeout = -1;
+        if (due) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*due - FWorld.Clock().Now());
+            timeout = int(std::max<std::chrono::milliseconds::rep>(0, left.count() + 1));
         }
         pollfd fds[2] = {{FMaster, events, 0}, {FWake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) return;
@@ -221,6 +229,8 @@ void TSimLine::Run() {
         }
         if ((fds[0].revents & POLLIN) && !Deaf()) TakeInput();
         SendDue();
+        const std::optional<TTimePoint> action = NextDue();
+        if (action && *action <= FWorld.Clock().Now()) Due();
     }
 }
 
@@ -229,6 +239,8 @@ void TSimLine::TakeInput() {
     const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
     if (n <= 0) return;
     const QByteArray bytes(buffer, n);
+    // The speed of the bytes, read before anyone learns of them and changes it.
+    const int speed = LineSpeed();
     int required = 0;
     {
         std::lock_guard guard(FLock);
@@ -237,7 +249,12 @@ void TSimLine::TakeInput() {
     }
     FChanged.notify_all();
     // At another speed the device sees only noise and does not answer.
-    if (required == 0 || LineSpeed() == required) Receive(bytes);
+    if (required == 0 || speed == required) Receive(bytes);
+    {
+        std::lock_guard guard(FLock);
+        FHandled = FReceived.size();
+    }
+    FChanged.notify_all();
 }
 
 void TSimLine::SendDue() {

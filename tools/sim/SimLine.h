@@ -14,7 +14,9 @@
 // stop reading (deaf), and vanish (the pseudo-terminal closes, the driver sees a hang-up).
 //
 // A protocol simulator derives from TSimLine, implements Receive and answers
-// through Reply. Threads: Receive runs on the line's own thread; Reply, the
+// through Reply; one whose device acts on its own in time (a motion that
+// ends) names the time of its next action with NextDue and acts in Due.
+// Threads: Receive, NextDue and Due run on the line's own thread; Reply, the
 // knobs and the received-bytes log may be used from any thread; Vanish and
 // the destructor not from Receive.
 
@@ -26,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "SimClock.h"
@@ -72,6 +75,10 @@ public:
     // Waits until the received bytes satisfy the predicate.
     bool WaitForReceived(const std::function<bool(const QByteArray&)>& done,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // The same for the bytes the protocol has handled: its replies to them
+    // are on their way and its state has changed.
+    bool WaitForHandled(const std::function<bool(const QByteArray&)>& done,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // Sends bytes to the driver through the fault knobs.
     void Reply(const QByteArray& bytes);
@@ -80,8 +87,17 @@ public:
     void ReplyAfter(const QByteArray& bytes, std::chrono::milliseconds nominal);
 
 protected:
+    using TTimePoint = TSimClock::clock::time_point;
+
     // Bytes the driver wrote, at a speed the line understands.
     virtual void Receive(const QByteArray& bytes) = 0;
+    // The time of the device's next action of its own, if any; Due is
+    // called once that time has come.
+    virtual std::optional<TTimePoint> NextDue() { return std::nullopt; }
+    virtual void Due() {}
+    // Makes the line's thread ask NextDue again (after a change made on
+    // another thread).
+    void Rewake() { Wake(); }
     TSimWorld& World() const { return FWorld; }
 
 private:
@@ -114,6 +130,7 @@ private:
     mutable std::mutex FLock;  // guards the fields below
     mutable std::condition_variable FChanged;
     QByteArray FReceived;
+    qsizetype FHandled = 0;  // bytes of FReceived the protocol has seen
     std::deque<TPending> FPending;
     bool FDropNext = false;
     bool FGarbleNext = false;

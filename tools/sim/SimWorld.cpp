@@ -1,6 +1,8 @@
 #include "SimWorld.h"
 
+#include "SdkRequests.h"
 #include "SimLine.h"
+#include "SimSocket.h"
 
 namespace zentrel::sim {
 
@@ -8,7 +10,8 @@ TSimWorld::TSimWorld(TSimOptions options)
     : FOptions(std::move(options)), FClock(FOptions.TimeFactor), FRandom(FOptions.Seed) {}
 
 TSimWorld::~TSimWorld() {
-    // Lines first: their threads use the clock and the generator.
+    // The socket and the lines first: their threads use the world.
+    FSocket.reset();
     for (const auto& line : FLines) line->Stop();
     FLines.clear();
 }
@@ -22,6 +25,24 @@ TSimLine& TSimWorld::AddLine(std::unique_ptr<TSimLine> line) {
     FLines.push_back(std::move(line));
     FLines.back()->Start();
     return *FLines.back();
+}
+
+void TSimWorld::SetDigitalOutput(const QString& owner, bool on) {
+    std::lock_guard guard(FOutputLock);
+    if (on)
+        FOutputsOn.insert(owner.toStdString());
+    else
+        FOutputsOn.erase(owner.toStdString());
+}
+
+bool TSimWorld::DigitalOutput(const QString& owner) const {
+    std::lock_guard guard(FOutputLock);
+    return FOutputsOn.count(owner.toStdString()) > 0;
+}
+
+void TSimWorld::OpenSdkSocket(const QString& path) {
+    FSocket = std::make_unique<TSimSocket>(
+        path, [this](const QList<QByteArray>& words) { return AnswerSdkRequest(*this, words); });
 }
 
 TSimLine* TSimWorld::Line(const QString& name) const {

@@ -4,22 +4,27 @@
 // and the device lines it owns. Devices never share state through globals;
 // what one device changes and another sees lives here.
 //
-// Threads: lines run on threads of their own and may call Clock and Random at
-// any time; AddLine and Line belong to the thread that made the world.
+// Threads: lines run on threads of their own and may call Clock, Random and
+// the digital outputs at any time; AddLine and Line belong to the thread that
+// made the world.
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "SimClock.h"
+#include "SimGpioChip.h"
 #include "StageState.h"
 
 namespace zentrel::sim {
 
 class TSimLine;
+class TSimSocket;
 
 struct TSimOptions {
     QString LinkFolder;  // where lines publish their links; empty: not published
@@ -46,13 +51,27 @@ public:
     TSimLine* Line(const QString& name) const;
     const std::vector<std::unique_ptr<TSimLine>>& Lines() const { return FLines; }
 
+    // The Super-I/O chip's pins; any thread.
+    TSimGpioChip& GpioChip() { return FGpioChip; }
+    // Digital outputs of the devices, by the name of the line that switches
+    // them (a servo drive's output bit); off until switched. Any thread.
+    void SetDigitalOutput(const QString& owner, bool on);
+    bool DigitalOutput(const QString& owner) const;
+    // Opens the local socket at path where the SDK stand-ins reach the world
+    // (SimSocket.h); raises std::runtime_error when it cannot.
+    void OpenSdkSocket(const QString& path);
+
 private:
     TSimOptions FOptions;
     TSimClock FClock;
+    TSimGpioChip FGpioChip;
+    std::unique_ptr<TSimSocket> FSocket;  // after what it answers from
     std::mutex FRandomLock;
     std::mt19937 FRandom;
     TSimStageState FStage;
     std::vector<std::unique_ptr<TSimLine>> FLines;
+    mutable std::mutex FOutputLock;
+    std::set<std::string> FOutputsOn;  // plain strings: no sharing between threads
 };
 
 }  // namespace zentrel::sim

@@ -31,6 +31,8 @@ public:
     std::optional<QStringList> ParValueList(int n) const override;
     bool Init(int Side) override;
     int Extraction(const uint8_t* M, TFeatureData& fp) override;
+    // The inference library serves one thread at a time.
+    bool ConcurrentExtraction() const override { return false; }
 
     QString inputname;   // the model's input tensor, set by Init
     QString outputname;  // the layer giving the features, set by Init

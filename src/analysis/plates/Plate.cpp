@@ -130,7 +130,7 @@ void TPlate::SetPath(const QString& Value) {
     for (const auto& s : *this) {
         s->sName = fPath + FileNameOf(s->sName);
         s->SetImage(nullptr);
-        if (QFileInfo::exists(s->sName)) s->SetImage(TSampleBitmap::LoadFromFile(s->sName));
+        if (QFileInfo(s->sName).isFile()) s->SetImage(TSampleBitmap::LoadFromFile(s->sName));
     }
 }
 

@@ -148,6 +148,25 @@ public:
     // "Plate.db" in the plate folder, when the folder exists.
     void SaveDB();
 
+    // Export folders (PlateExport.cpp, PlateImport.cpp).
+    // Writes the colony images, their tables, the colony lists, the plate's
+    // data and image into the folder path (OneDir false) or only the colony
+    // images, named after DBName_ID_PlateName, into the shared folder path.
+    // Declining a question writes nothing; a file that cannot be written
+    // raises its file error. Changes the plate: corners cut with CutCorners,
+    // the checked samples renumbered with CheckedOnly, DPM 0 becoming 10.
+    void ExportToDir(const QString& path, bool ApplyFilters, bool CheckedOnly, bool Colorify, int32_t Halfs,
+                     bool binary, bool OneDir, bool CutCorners);
+    // A plate from "Plate.db" in the folder (unless ignoreDB) or from the
+    // colony PNGs written by ExportToDir; null for a missing folder or a
+    // refused PNG ("Wrong File Format !" shown).
+    static std::unique_ptr<TPlate> ImportFromDir(const QString& path, bool ignoreDB);
+    // Appends a checked sample named after the file, with its image and
+    // centre when the file exists; -1, appending nothing, for a PNG without
+    // the "bDCM" text when Checkpng.
+    int Add(const QString& fname, bool Checkpng);
+    using TDBList<TSample>::Add;
+
     // Spot detection on the plate image.
     void FindColonies(TSpotList& Spots) const;
     void FakeSamples(TSpotList& Spots);

@@ -55,8 +55,9 @@ void PassOver(TStream& st, int64_t count, QByteArray* keep) {
     if (st.Read(keep->data() + at, count) != count) RaiseReadError(QStringLiteral("runs past the end of the stream"));
 }
 
-// Walks from the signature to the end of IEND; keep, when given, receives the bytes.
-TPngWalk Walk(TStream& st, QByteArray* keep) {
+// Walks from the signature to the end of IEND; keep, when given, receives the
+// bytes, keywords the keyword of every tEXt chunk.
+TPngWalk Walk(TStream& st, QByteArray* keep, QByteArrayList* keywords = nullptr) {
     std::array<uint8_t, 8> signature{};
     Take(st, signature.data(), 8, keep);
     if (signature != Signature) RaiseReadError(QStringLiteral("does not begin with the PNG signature"));
@@ -75,6 +76,12 @@ TPngWalk Walk(TStream& st, QByteArray* keep) {
             walk.BitDepth = ihdr[8];
             walk.ColorType = ihdr[9];
             PassOver(st, int64_t(length) - 13 + 4, keep);
+        } else if (keywords && std::memcmp(head.data() + 4, "tEXt", 4) == 0) {
+            if (int64_t(length) > st.BytesLeft()) RaiseReadError(QStringLiteral("runs past the end of the stream"));
+            QByteArray data(static_cast<qsizetype>(length), '\0');
+            Take(st, data.data(), length, keep);
+            keywords->append(data.left(data.indexOf('\0')));
+            PassOver(st, 4, keep);
         } else {
             PassOver(st, int64_t(length) + 4, keep);  // the data and the CRC
         }
@@ -202,6 +209,12 @@ QByteArray ReadPngFileBytes(TStream& st) {
 }
 
 void SkipPngFileImage(TStream& st) { Walk(st, nullptr); }
+
+bool PngHasText(TStream& st, const QByteArray& keyword) {
+    QByteArrayList keywords;
+    Walk(st, nullptr, &keywords);
+    return keywords.contains(keyword);
+}
 
 QImage DecodePng(const QByteArray& bytes) {
     TMemoryStream walked(bytes);

@@ -22,6 +22,8 @@ namespace zentrel {
 QByteArray ReadPngFileBytes(TStream& st);
 // The same walk without keeping the bytes.
 void SkipPngFileImage(TStream& st);
+// The same walk: true when a tEXt chunk has the keyword (compared exactly).
+bool PngHasText(TStream& st, const QByteArray& keyword);
 
 // Grey and palette images become 8-bit (Format_Indexed8 with a grey palette,
 // or with the file's palette padded to 256 entries with black); colour

@@ -25,9 +25,14 @@ TLumoChart::TLumoChart(QWidget* parent)
         MouseCaptureControl = nullptr;
         MouseControls.Clear();
     };
+    OnTopLeftClick = [this](TLumoChart* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+        Snapshot(Sender, Button, Shift, X, Y);
+    };
 }
 
 TLumoChart::~TLumoChart() {
+    delete fXScaleBar.data();
+    delete fYScaleBar.data();
     Tools.Clear();
     Series.Clear();
 }

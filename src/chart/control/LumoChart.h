@@ -11,10 +11,13 @@
 
 #include "chart/colours/LumoChartGammaScale.h"
 #include "chart/control/LumoAxesState.h"
+#include "chart/control/LumoScaleBar.h"
 #include "chart/elements/LumoAxes.h"
 #include "chart/elements/LumoTool.h"
 #include "chart/gates/GateTypes.h"
+#include "chart/scales/Scales.h"
 #include "chart/series/LumoSeries.h"
+#include "platform/PointTypes.h"
 
 #include <QFont>
 #include <QImage>
@@ -25,8 +28,11 @@
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zentrel {
 
@@ -34,6 +40,9 @@ class TLumoChart;
 class TLumoHorCursorTool;
 class TLumoBandTool;
 class TLumoSelectTool;
+
+// The axis a scale belongs to.
+enum class TLumoScaleAxis { saX, saY };
 
 enum class TLumoDensityPlotStyle { dpsColorMap, dpsContour };
 
@@ -52,6 +61,7 @@ using TChartMouseEvent = std::function<void(TLumoChart* Sender, Qt::MouseButton 
                                             Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TOnBarClick = std::function<void(int n)>;
 using TOnDblClick = std::function<void(TLumoChart* Sender)>;
+using TOnScaleChanged = std::function<void(TLumoChart* Sender, TLumoScaleAxis Axis)>;
 // Runs the chart editor modally for a chart (the double click's default).
 using TChartEditorRunner = std::function<void(TLumoChart& Chart)>;
 
@@ -96,6 +106,8 @@ public:
     QString Caption;
     int64_t Tag = 0;
     int MarkSize = 6;
+    // The width of the pen the axes are drawn with; scaled for clipboard copies.
+    int BufferPenWidth = 1;
     bool ForCamera = false;
     bool UpdateOn = false;
     bool ToolCreation = false;
@@ -120,6 +132,9 @@ public:
     TOnZoom OnPaint;
     // A double click; without it the chart editor opens.
     TOnDblClick OnDblClick;
+    // A finished change of an axis' scale (slider released, type changed),
+    // and a slider step that changed the scale's linear range.
+    TOnScaleChanged OnScaleChanged, OnScaleTracking;
     // Opened at the pointer by a right click on the plot; not owned. The menu
     // carries the chart as its "PopupComponent" property while it is open.
     QPointer<QMenu> PopupMenu;
@@ -189,7 +204,6 @@ public:
     void SetShowLegend(bool v);
     bool ShowGrid() const { return fShowGrid; }
     void SetShowGrid(bool v);
-    bool ShowScaleBars = true;
     bool XSuperMax() const { return fXSuperMax; }
     bool YSuperMax() const { return fYSuperMax; }
     // A change forgets the widest range kept for that axis.
@@ -213,9 +227,9 @@ public:
     // buffer's width: X axis numbers stay left of it.
     int LegendEdge() const;
     // Strips taken by the scale sliders below the X axis and left of the Y
-    // axis; the chart has no sliders yet.
-    int XScaleBarStrip() const { return 0; }
-    int YScaleBarStrip() const { return 0; }
+    // axis: 18 while that slider exists and is shown, else 0.
+    int XScaleBarStrip() const;
+    int YScaleBarStrip() const;
     QRect TopLeftRect() const { return QRect(0, 16, 16, 16); }
     // (MinX, MinY) to (MaxX, MaxY).
     QRectF ValueRect() const { return QRectF(QPointF(MinX, MinY), QPointF(MaxX, MaxY)); }
@@ -298,6 +312,81 @@ public:
     void PlaceLegend(int lw);
     void DrawLegendBitmap();
 
+    // Plotting (LumoChartPlot.cpp). Each switches automatic scaling on for
+    // both axes and draws, unless said otherwise. Values become singles;
+    // the two-array forms plot as many points as the shorter array holds.
+    // Clears the series, then one red area series of (i, vector[i]).
+    void QuickPlot(const std::vector<double>& vector);
+    void QuickPlot(const std::vector<int>& vector);
+    // Clears the series, then one line series per row, its values at 0, 1, ...
+    void QuickPlot(const std::vector<std::vector<float>>& m);
+    // Clears the series, then one point series of (Xv[i], Yv[i]) in aColor.
+    void QuickPlot(const std::vector<double>& Xv, const std::vector<double>& Yv, int Psize, TColor aColor);
+    // Adds one point series of the points in aColor; nothing is cleared.
+    void QuickPlot(const std::vector<TPointF>& p, int Psize, TColor aColor);
+    // Adds one red line series of (i, vector[i]) with the Y range fixed at
+    // miny .. maxy (automatic scaling on for X only).
+    void QuickPlot(const std::vector<double>& vector, double miny, double maxy);
+    // Adds one line series in aColor; the series colour stays red.
+    void Plot(const std::vector<double>& Xv, const std::vector<double>& Yv, TColor aColor);
+    void Plot(const std::vector<double>& Yv, TColor aColor);
+    // Frees every series; no redraw.
+    void SeriesClear() { Series.Clear(); }
+    void SetTitle(const QString& v) { Title = v; }
+
+    // Export (LumoChartExport.cpp).
+    // The chart drawn for export (no icons, the export legend); the screen
+    // picture is drawn again afterwards.
+    QImage AsBitmap();
+    // The chart drawn at bmap's size into bmap.
+    void CopyToBitmap(QImage& bmap);
+    // The chart drawn Scale times as large, with fonts, pens and tick marks
+    // scaled, onto the clipboard; with Stretch the plot area is the screen's
+    // tool layer stretched instead of painted anew.
+    void CopyToClipboard(float Scale, bool Stretch);
+    // Draws the chart and writes the buffer as a Windows bitmap file; false
+    // (logged) when the file cannot be written.
+    bool SaveToFile(const QString& FileName);
+    // The snapshot icon's handler: a "Snap" window at the chart's top-left
+    // corner holding AsBitmap, which also goes to the clipboard.
+    void Snapshot(TLumoChart* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    // Scales (LumoChartScales.cpp). The series hold values passed through an
+    // axis' scale; the axis labels convert back through it.
+    const TScale& XScale() const { return fXScale; }
+    const TScale& YScale() const { return fYScale; }
+    // Nothing when a scale with the same Hash is set; else the scale is
+    // copied in and bound to the axis labels. No redraw.
+    void SetXScale(const TScale& s);
+    void SetYScale(const TScale& s);
+    bool HasXScale() const { return fXScaleSet; }
+    bool HasYScale() const { return fYScaleSet; }
+    bool HasScale(TLumoScaleAxis Axis) const { return Axis == TLumoScaleAxis::saX ? fXScaleSet : fYScaleSet; }
+    void ClearScale(TLumoScaleAxis Axis);
+    void ClearScales();
+    // The owner changed a scale in place: both axes bound again.
+    void ScalesChangedExternally();
+    // Another type for the axis' scale, keeping the same data range in view;
+    // reported as a finished change.
+    void ChangeScaleType(TLumoScaleAxis Axis, TScaleType NewType);
+    bool ShowScaleBars() const { return fShowScaleBars; }
+    void SetShowScaleBars(bool v);
+    // The owner's index of the data parameter on each axis; -1 none.
+    int32_t XParIndex = -1, YParIndex = -1;
+    const TScale& ChangedScale() const { return fChangedScale; }
+    TLumoScaleAxis ChangedAxis() const { return fChangedAxis; }
+    TLumoScaleBar* XScaleBar() const { return fXScaleBar.data(); }
+    TLumoScaleBar* YScaleBar() const { return fYScaleBar.data(); }
+    // A slider of the axis moved (Released false) or ended its scroll.
+    void ScaleBarMoved(TLumoScaleAxis Axis, bool Released);
+    void UpdateScaleBars();
+    void PlaceScaleBars();
+    // A view range restored through a transform is taken only when it is
+    // ordered, finite and within half the single range.
+    static bool AnchoredRangeValid(double lo, double hi);
+    // The message the bus carries after a finished scale change.
+    static constexpr int ScaleChangedMessage = 110;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -305,6 +394,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // The mouse handlers in control pixels (LumoChartMouse.cpp).
@@ -329,7 +423,14 @@ private:
     // Runs one drawing step; an error it raises is logged and the drawing
     // goes on, so no exception leaves a paint event.
     template <class F>
-    void Guarded(const char* step, F f);
+    void Guarded(const char* step, F f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            LogFailedStep(step, e);
+        }
+    }
+    void LogFailedStep(const char* step, const std::exception& e);
     // The legend's rows: check box, colour square and caption.
     void DrawLegendRows(QPainter& Canvas, int n, int width);
     void DrawExportLegendRows(QPainter& Canvas, int n);
@@ -337,9 +438,42 @@ private:
     bool AnySeries() const { return Series.Count() > 0; }
     // The part of the automatic range that X and Y share: lo and hi from the
     // manual limits or the data, widened by and kept in the super range.
+    // While a slider of the axis is dragged, the sources (data extremes,
+    // manual limits and the super range) come from the drag's anchors through
+    // the axis' changed scale.
+    struct TDragAnchor {
+        double DataMin = 0, DataMax = 0, SuperMin = 0, SuperMax = 0, ManMin = 0, ManMax = 0;
+        bool SuperValid = false;
+    };
+    struct TAutoDrag {
+        TDragAnchor* Anchor;
+        const TScale* Scale;
+    };
     void AutoRange(float& lo, float& hi, bool minMan, float minManValue, bool maxMan, float maxManValue,
                    float dataMin, float dataMax, bool superMax, bool& superValid, float& superMin,
-                   float& superMaxValue);
+                   float& superMaxValue, const TAutoDrag* drag);
+    // The drag's sources of the axis, or none while no slider of it is dragged.
+    std::optional<TAutoDrag> DragSources(TLumoScaleAxis Axis);
+    // Scales.
+    int AxisIndex(TLumoScaleAxis Axis) const { return Axis == TLumoScaleAxis::saX ? 0 : 1; }
+    TScale& AxisScale(TLumoScaleAxis Axis) { return Axis == TLumoScaleAxis::saX ? fXScale : fYScale; }
+    TLumoAxes& Axes(TLumoScaleAxis Axis);
+    QPointer<TLumoScaleBar>& ScaleBar(TLumoScaleAxis Axis);
+    void SetScale(TLumoScaleAxis Axis, const TScale& s);
+    void BindAxisLabels(TLumoScaleAxis Axis);
+    bool ScaleBarWanted(TLumoScaleAxis Axis) const;
+    // True when the slider was made or shown or hidden.
+    bool UpdateScaleBar(TLumoScaleAxis Axis);
+    void UpdateScaleBarHint(TLumoScaleAxis Axis);
+    void CaptureAnchors(TLumoScaleAxis Axis);
+    void RestoreAnchors(TLumoScaleAxis Axis);
+    void NotifyScaleChanged(TLumoScaleAxis Axis);
+    void SetAxisRange(TLumoScaleAxis Axis, float lo, float hi);
+    // Plotting.
+    void Replot();
+    // Export: the buffer at another size for one drawing, with the control's
+    // size back and the chart drawn again afterwards.
+    QImage DrawAtSize(QSize size, const std::function<void()>& afterDraw = {});
 
     TColor fBackColor = 0;
     TColor fTitleColor = 0;
@@ -361,6 +495,21 @@ private:
     int fLegendRows = 0;
     bool fXAutoScale = true, fYAutoScale = true;
     TOnBarClick OnBarClick;
+    // The buffer keeps its size while an export draws into it.
+    bool fExportSize = false;
+    // The font of export drawings scaled by CopyToClipboard; the control's
+    // font otherwise.
+    std::optional<QFont> fExportFont;
+    TScale fXScale, fYScale;
+    bool fXScaleSet = false, fYScaleSet = false;
+    TScale fChangedScale;
+    TLumoScaleAxis fChangedAxis = TLumoScaleAxis::saX;
+    bool fShowScaleBars = true;
+    QPointer<TLumoScaleBar> fXScaleBar, fYScaleBar;
+    bool fScaleDragging[2] = {false, false};
+    float fScaleBarLast[2] = {0, 0};
+    double fAnchorLo[2] = {0, 0}, fAnchorHi[2] = {0, 0};
+    TDragAnchor fDragAnchor[2];
 };
 
 }  // namespace zentrel

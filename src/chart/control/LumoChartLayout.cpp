@@ -15,18 +15,13 @@
 
 namespace zentrel {
 
-template <class F>
-void TLumoChart::Guarded(const char* step, F f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        if (SyslogStarted())
-            Syslog().Log(QStringLiteral("Chart %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(e.what())));
-    }
+void TLumoChart::LogFailedStep(const char* step, const std::exception& e) {
+    if (SyslogStarted())
+        Syslog().Log(QStringLiteral("Chart %1 failed: %2").arg(QLatin1String(step), QString::fromUtf8(e.what())));
 }
 
 void TLumoChart::SizeBuffer() {
-    if (width() < 1 || height() < 1 || Buffer.size() == size()) return;
+    if (fExportSize || width() < 1 || height() < 1 || Buffer.size() == size()) return;
     Buffer = QImage(size(), QImage::Format_RGB32);
 }
 
@@ -73,6 +68,7 @@ void TLumoChart::LayoutPanel() {
     Guarded("Y labels", [&] { YAxes->CreateLabels(); });
     PlaceLegend(lw);
     SetPanelRect(fPanelRect);
+    if (!fExportSize) PlaceScaleBars();
     if (fPanelRect.size() != before && OnZoom) OnZoom(this);
 }
 
@@ -122,7 +118,7 @@ void TLumoChart::Draw() {
         bool& keep;
         ~KeepReset() { keep = false; }
     } keepReset{fKeepAxes};
-    BufferFont = font();
+    BufferFont = fExportFont ? *fExportFont : font();
     ApplyHiddenSeries();
     SetYAutoScale(fYAutoScale);
     SetXAutoScale(fXAutoScale);
@@ -164,7 +160,7 @@ void TLumoChart::PaintTools() {
 
 void TLumoChart::paintEvent(QPaintEvent*) {
     if (UpdateOn) return;
-    if (Buffer.size() != size()) Guarded("drawing", [&] { Draw(); });
+    if (Buffer.size() != size() && !fExportSize) Guarded("drawing", [&] { Draw(); });
     QPainter p(this);
     p.drawImage(0, 0, Buffer);
     if (Zooming && !Zoomrect.isEmpty()) {

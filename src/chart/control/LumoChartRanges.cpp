@@ -53,17 +53,32 @@ void TLumoChart::Reset() {
 
 void TLumoChart::AutoRange(float& lo, float& hi, bool minMan, float minManValue, bool maxMan,
                            float maxManValue, float dataMin, float dataMax, bool superMax,
-                           bool& superValid, float& superMin, float& superMaxValue) {
+                           bool& superValid, float& superMin, float& superMaxValue, const TAutoDrag* drag) {
+    const auto shown = [&](double data) { return float(drag->Scale->Transform(data)); };
+    if (drag) {
+        dataMin = shown(drag->Anchor->DataMin);
+        dataMax = shown(drag->Anchor->DataMax);
+        if (minMan) minManValue = shown(drag->Anchor->ManMin);
+        if (maxMan) maxManValue = shown(drag->Anchor->ManMax);
+    }
     float l = minMan ? minManValue : dataMin;
     float h = maxMan ? maxManValue : dataMax;
     if (superMax) {
-        if (superValid) {
+        if (drag && drag->Anchor->SuperValid) {
+            l = std::min(l, shown(drag->Anchor->SuperMin));
+            h = std::max(h, shown(drag->Anchor->SuperMax));
+        } else if (superValid) {
             l = std::min(l, superMin);
             h = std::max(h, superMaxValue);
         }
         superMin = l;
         superMaxValue = h;
         superValid = true;
+        if (drag && !drag->Anchor->SuperValid) {
+            drag->Anchor->SuperMin = drag->Scale->InvTransform(double(l));
+            drag->Anchor->SuperMax = drag->Scale->InvTransform(double(h));
+            drag->Anchor->SuperValid = true;
+        }
     }
     lo = l;
     hi = h;
@@ -71,9 +86,10 @@ void TLumoChart::AutoRange(float& lo, float& hi, bool minMan, float minManValue,
 
 void TLumoChart::SetXAutoScale(bool v) {
     fXAutoScale = v;
+    const std::optional<TAutoDrag> drag = DragSources(TLumoScaleAxis::saX);
     if (fXAutoScale || MinX >= MaxX)
         AutoRange(MinX, MaxX, XMinMan, MinXMan, XMaxMan, MaxXMan, MinXVal(), MaxXVal(), fXSuperMax,
-                  fSuperXValid, fSuperMinX, fSuperMaxX);
+                  fSuperXValid, fSuperMinX, fSuperMaxX, drag ? &*drag : nullptr);
     if (MinX == MaxX) {
         MinX -= 1;
         MaxX += 1;
@@ -84,9 +100,10 @@ void TLumoChart::SetXAutoScale(bool v) {
 // Unlike X, an inverted manual Y range is kept; area series always show Y = 0.
 void TLumoChart::SetYAutoScale(bool v) {
     fYAutoScale = v;
+    const std::optional<TAutoDrag> drag = DragSources(TLumoScaleAxis::saY);
     if (fYAutoScale || MinY == MaxY)
         AutoRange(MinY, MaxY, YMinMan, MinYMan, YMaxMan, MaxYMan, MinYVal(), MaxYVal(), fYSuperMax,
-                  fSuperYValid, fSuperMinY, fSuperMaxY);
+                  fSuperYValid, fSuperMinY, fSuperMaxY, drag ? &*drag : nullptr);
     if (MinY == MaxY) {
         MinY -= 1;
         MaxY += 1;

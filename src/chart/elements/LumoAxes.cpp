@@ -99,7 +99,7 @@ void TLumoAxes::OpenCanvas(QPainter& Canvas, bool painting) const {
     Canvas.begin(&fChart->Buffer);
     Canvas.setFont(fChart->BufferFont);
     if (!painting) return;
-    Canvas.setPen(QPen(ToQColor(ContrastColor(fChart->BackColor())), 1));
+    Canvas.setPen(QPen(ToQColor(ContrastColor(fChart->BackColor())), fChart->BufferPenWidth));
     Canvas.setBrush(Qt::NoBrush);
 }
 

@@ -30,6 +30,11 @@ TCharSet CharSet(const QString& characters) {
     return set;
 }
 
+const TCharSet& ForbiddenFileChars() {
+    static const TCharSet set = CharSet(QStringLiteral("\"*/:<>?\\|"));
+    return set;
+}
+
 QString PadZeros(const QString& text, int n) { return PadFront(text, n, '0'); }
 
 QByteArray PadZerosAnsi(const QByteArray& text, int n) { return PadFront(text, n, '0'); }

@@ -23,6 +23,8 @@ public:
 // A set of character codes 0 to 255; characters above 255 are in no set.
 using TCharSet = std::bitset<256>;
 TCharSet CharSet(const QString& characters);
+// The nine characters a file name may not hold: " * / : < > ? \ |
+const TCharSet& ForbiddenFileChars();
 
 // Zeros or blanks put in front until the length is at least n.
 QString PadZeros(const QString& text, int n);

@@ -95,10 +95,14 @@ public:
     bool Commit();
     void Rollback();
     int TransactionCount() const { return FTransactionCount; }
+    // True once a statement of the open transaction has failed.
+    bool TransactionFailed() const { return FTransactionFailed; }
 
     // --- escaping and blobs ----------------------------------------------
     QByteArray EscapeString(const QByteArray& str);
     QByteArray Quote(const QByteArray& str);
+    // Appends the escaped bytes to buffer, without a second copy.
+    void AppendEscaped(QByteArray& buffer, const char* src, size_t size);
     // 2 * size + 1 bytes at dst hold the escaped bytes; returns their length.
     uint32_t MakeBlob(std::unique_ptr<char[]>& dst, const void* src, int size);
     QByteArray MakeBlob(const void* src, int size);

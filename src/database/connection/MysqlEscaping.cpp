@@ -20,6 +20,17 @@ QByteArray TMysqlCustom::EscapeBytes(const char* src, size_t size) {
     return escaped;
 }
 
+void TMysqlCustom::AppendEscaped(QByteArray& buffer, const char* src, size_t size) {
+    const TMysqlApi& api = MysqlApi();
+    const qsizetype start = buffer.size();
+    buffer.resize(start + static_cast<qsizetype>(2 * size + 1));
+    char* dst = buffer.data() + start;
+    // The handle alone gives the character set; no round trip to the server.
+    const unsigned long length = ConnectionHandle ? api.mysql_real_escape_string(ConnectionHandle, dst, src, size)
+                                             : api.mysql_escape_string(dst, src, size);
+    buffer.truncate(start + static_cast<qsizetype>(length));
+}
+
 QByteArray TMysqlCustom::EscapeString(const QByteArray& str) {
     if (str.isEmpty()) return {};
     return EscapeBytes(str.constData(), static_cast<size_t>(str.size()));

@@ -19,6 +19,9 @@
 
 namespace zentrel {
 
+class TPlate;
+class TThumbBitmap;
+
 class TMysqlMoltrax : public TMysqlCustom {
 public:
     void CreateDB(const QByteArray& newdbname);
@@ -35,7 +38,35 @@ public:
     // 0. A rank outside 1 to 6 gives an empty list.
     void GetTaxonomyList(TListItems& List, int rank, int Master);
 
+    // --- plates (database/storage/) --------------------------------------
+    // The id of the plate's row after the save, or of the stored row with
+    // the same hash; 0 when nothing was saved. A new row is written in one
+    // transaction: any failed statement rolls it back and gives 0. With
+    // Ignore a plate whose hash is stored is logged and left as stored;
+    // without, the operator chooses in UpdatePlateDlg.
+    int SavePlate(TPlate& Plate, bool Ignore);
+    // Fills Plate from row PlateID and appends one sample per colony, in
+    // the order of their number. True on success, also after a stop.
+    bool LoadPlate(const QByteArray& PlateID, TPlate& Plate, bool LoadImages);
+    // The id of the most recently updated plate of that name, or empty.
+    QByteArray FindLast(const QString& PlateName);
+    TMysqlResult GetPlateColonyIds(const QByteArray& PlateID);
+    QString GetPlateName(int PlateID);
+    // The colony's thumbnail and its name; null when none can be made.
+    std::unique_ptr<TThumbBitmap> GetColonyThumb(int ColonyID, QString& Name);
+    void Rehash();
+    void PurgeExperimentTable();
+    // Copies plate row ID to Dst; the id there, 0 when not copied.
+    int CopyPlate(TMysqlMoltrax& Dst, const QByteArray& ID, bool& Abort);
+
 private:
+    void DropLeftoverPlateRow(const TPlate& Plate);
+    int StoredPlateWithHash(const QByteArray& hash);
+    int SaveNewPlate(TPlate& Plate);
+    int WriteNewPlate(TPlate& Plate, QByteArray& buffer);
+    int ReplacePlateInfo(const TPlate& Plate, int id);
+    bool LoadPlateRows(const QByteArray& PlateID, TPlate& Plate, bool LoadImages);
+    void CheckStatement(bool succeeded);
     void CreateSchema(const QByteArray& newdbname);
     bool AllowedByServiceDatabase(const QByteArray& newdbname);
     // Sends a statement without log or retry; a failure raises Exception with

@@ -95,7 +95,7 @@ TEST(LumoChart, ConstructionDefaults) {
     EXPECT_TRUE(chart.XAutoScale());
     EXPECT_TRUE(chart.YAutoScale());
     EXPECT_TRUE(chart.ShowGrid());
-    EXPECT_TRUE(chart.ShowScaleBars);
+    EXPECT_TRUE(chart.ShowScaleBars());
     EXPECT_EQ(chart.DotSize(), 1);
     EXPECT_EQ(chart.MarkSize, 6);
     EXPECT_EQ(chart.ContourLevels, 10);

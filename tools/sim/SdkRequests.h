@@ -1,0 +1,23 @@
+#pragma once
+// The answers of the simulated world to the SDK stand-ins' requests
+// (protocol in SimSocket.h). GPIO requests:
+//   GPIO ID                        -> the chip identifier
+//   GPIO R <index> <mode>          -> the register's value
+//   GPIO W <index> <value> <mode>  -> empty
+// Numbers are decimal. Anything else is answered ERR with the reason.
+
+#include <QByteArray>
+#include <QList>
+
+#include "SimSocket.h"
+
+namespace zentrel::sim {
+
+class TSimWorld;
+class TSimGpioChip;
+
+TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words);
+// The GPIO requests alone (words[0] is "GPIO").
+TSimReply AnswerGpioRequest(TSimGpioChip& chip, const QList<QByteArray>& words);
+
+}  // namespace zentrel::sim
