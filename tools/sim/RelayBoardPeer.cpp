@@ -80,7 +80,7 @@ QByteArray TRelayBoardPeer::Answer(const QByteArray& body, const QByteArray& pro
     if (body.isEmpty()) return {};
     const int code = static_cast<unsigned char>(body[0]);
     if (code == 0xF6) return probe;
-    if (code == 0x1B || code == 0x31) return QByteArray(1, '\x01');
+    if (code == 0x1B || code == 0x31) return {};
     const int relay = code % 8;
     if (relay >= RelayCount || code >= 24) return {};
     if (code >= 16) return QByteArray(1, World().Stage().Switch(SwitchOf(relay)) ? '\x01' : '\x00');

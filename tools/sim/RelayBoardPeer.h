@@ -1,8 +1,8 @@
 #pragma once
 // A relay board: frames FE cc 0D (the set-up frame FE 31 01 0D carries one
 // byte more). FE F6 0D is the probe, answered by the probe reply (five bytes,
-// the third 0xCD); FE 1B 0D and FE 31 01 0D set the board up and are each
-// answered by one byte 01; FE n 0D switches relay n off and FE (8 + n) 0D on,
+// the third 0xCD); FE 1B 0D and FE 31 01 0D set the board up without an
+// answer; FE n 0D switches relay n off and FE (8 + n) 0D on,
 // each answered by one byte 55; FE (16 + n) 0D asks for relay n's state,
 // answered 00 or 01. As relay board, relay 0 drives the world's plate light
 // and relay 1 its laser; as heater board, the heater fan and coil.

@@ -11,6 +11,7 @@
 #include "RelayBoardPeer.h"
 #include "ScriptedDialogs.h"
 #include "SimHarness.h"
+#include "TestSupport.h"
 #include "StepperPeer.h"
 #include "core/services/ErrorMessages.h"
 #include "core/services/Syslogger.h"
@@ -271,30 +272,27 @@ TEST_F(VXMStageTest, RelaysSwitchTheWorldsLights) {
     sim::TSimStageState& world = Harness.World().Stage();
     qsizetype from = Relay->Received().size();
     stage.PlateLight(1);
-    EXPECT_EQ(Relay->Received().mid(from).toHex(), QByteArray("\xFE\x08\x0D\xFE\x10\x0D").toHex());
+    EXPECT_EQ(NextBytes(*Relay, from, 6).toHex(), QByteArray("\xFE\x08\x0D\xFE\x10\x0D").toHex());
     EXPECT_TRUE(world.Switch(sim::TSimSwitch::PlateLight));
     from = Relay->Received().size();
     stage.Laser(0);
-    EXPECT_EQ(Relay->Received().mid(from).toHex(), QByteArray("\xFE\x01\x0D\xFE\x11\x0D").toHex());
+    EXPECT_EQ(NextBytes(*Relay, from, 6).toHex(), QByteArray("\xFE\x01\x0D\xFE\x11\x0D").toHex());
     stage.Laser(1);
     EXPECT_TRUE(world.Switch(sim::TSimSwitch::Laser));
     stage.PlateLight(0);
     EXPECT_FALSE(world.Switch(sim::TSimSwitch::PlateLight));
 }
 
-// The set-up frames' answers wait unread in the input; a relay that never
-// switches must still get all four rounds instead of taking them for its state.
-TEST_F(VXMStageTest, StuckRelayGetsFourRoundsDespiteStrayBytes) {
+// A relay that never switches gets four rounds, then nothing more.
+TEST_F(VXMStageTest, StuckRelayGetsFourRounds) {
     StandardInstrument();
     TVXM& stage = Start();
     Relay->SetStuck(true);
     WaitForSetup(*Relay);
-    const qsizetype frames = Relay->Frames().size();
+    const qsizetype from = Relay->Received().size();
     stage.Laser(1);
-    const QList<QByteArray> sent = Relay->Frames().mid(frames);
-    EXPECT_EQ(sent.size(), 8);
-    EXPECT_EQ(sent.count(QByteArray(1, '\x09')), 4);
-    EXPECT_EQ(sent.count(QByteArray(1, '\x11')), 4);
+    const QByteArray rounds = QByteArray("\xFE\x09\x0D\xFE\x11\x0D", 6).repeated(4);
+    EXPECT_EQ(NextBytes(*Relay, from, rounds.size()).toHex(), rounds.toHex());
     EXPECT_FALSE(Harness.World().Stage().Switch(sim::TSimSwitch::Laser));
 }
 
@@ -308,10 +306,10 @@ TEST_F(VXMStageTest, HeaterBoardDrivesFanAndCoil) {
     EXPECT_EQ(heater.Received().toHex(), StartupFrames.toHex());
     qsizetype from = heater.Received().size();
     stage.HeaterFan(1);
-    EXPECT_EQ(heater.Received().mid(from).toHex(), QByteArray("\xFE\x08\x0D\xFE\x10\x0D").toHex());
+    EXPECT_EQ(NextBytes(heater, from, 6).toHex(), QByteArray("\xFE\x08\x0D\xFE\x10\x0D").toHex());
     from = heater.Received().size();
     stage.HeaterCoil(1);
-    EXPECT_EQ(heater.Received().mid(from).toHex(), QByteArray("\xFE\x09\x0D\xFE\x11\x0D").toHex());
+    EXPECT_EQ(NextBytes(heater, from, 6).toHex(), QByteArray("\xFE\x09\x0D\xFE\x11\x0D").toHex());
     sim::TSimStageState& world = Harness.World().Stage();
     EXPECT_TRUE(world.Switch(sim::TSimSwitch::HeaterFan));
     EXPECT_TRUE(world.Switch(sim::TSimSwitch::HeaterCoil));
@@ -395,14 +393,16 @@ TEST_F(VXMStageTest, VanishedControllerFailsTasksAtOnce) {
     Stage->SetSpeed(2000);
     Motor->Vanish();
     EXPECT_EQ(MoveAndWait(1, 0), 3);
-    EXPECT_EQ(Errors().count("hung up"), 1);
+    // The port reports the hang-up from whichever thread found it.
+    EXPECT_TRUE(test::ProcessEventsUntil([this] { return Errors().contains("hung up"); }));
+    EXPECT_EQ(Errors().count("Serial port "), 1);
     EXPECT_TRUE(Errors().contains(Motor->SlavePath()));
     EXPECT_FALSE(Stage->Move(2, 0, 0));
     const qsizetype received = Motor->Received().size();
     EXPECT_EQ(MoveAndWait(2, 0), 3);
     EXPECT_EQ(MoveAndWait(3, 0), -1);  // refused once more behind the failure
     EXPECT_EQ(Motor->Received().size(), received);
-    EXPECT_EQ(Errors().count("hung up"), 1);
+    EXPECT_EQ(Errors().count("Serial port "), 1);
 }
 
 TEST_F(VXMStageTest, SlowSilentRelayBoardGetsFourRounds) {
@@ -410,9 +410,10 @@ TEST_F(VXMStageTest, SlowSilentRelayBoardGetsFourRounds) {
     TVXM& stage = Start();
     WaitForSetup(*Relay);
     Relay->SetSilent(true);
-    const qsizetype frames = Relay->Frames().size();
+    const qsizetype from = Relay->Received().size();
     stage.PlateLight(1);
-    EXPECT_EQ(Relay->Frames().size() - frames, 8);
+    const QByteArray rounds = QByteArray("\xFE\x08\x0D\xFE\x10\x0D", 6).repeated(4);
+    EXPECT_EQ(NextBytes(*Relay, from, rounds.size()).toHex(), rounds.toHex());
 }
 
 TEST_F(VXMStageTest, SlowProbeRepliesThatFail) {
