@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "RotaryControllerPeer.h"
+#include "RelayBoardPeer.h"
 #include "ServoDrivePeer.h"
 #include "HotelPeer.h"
 #include "SimWorld.h"
+#include "StepperPeer.h"
 #include "TextLinePeer.h"
 
 namespace zentrel::sim {
@@ -17,6 +19,12 @@ using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QSt
 
 const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
+    {"vxm", [](TSimWorld& w, const QString& n) { return std::make_unique<TStepperPeer>(w, n); }},
+    {"vxm1", [](TSimWorld& w, const QString& n) { return std::make_unique<TStepperPeer>(w, n, true); }},
+    {"relay",
+     [](TSimWorld& w, const QString& n) { return std::make_unique<TRelayBoardPeer>(w, n, TRelayRole::Lights); }},
+    {"heater",
+     [](TSimWorld& w, const QString& n) { return std::make_unique<TRelayBoardPeer>(w, n, TRelayRole::Heater); }},
     {"servo", [](TSimWorld& w, const QString& n) { return std::make_unique<TServoDrivePeer>(w, n); }},
     {"hotel", [](TSimWorld& w, const QString& n) { return std::make_unique<THotelPeer>(w, n); }},
     {"rotary", [](TSimWorld& w, const QString& n) { return std::make_unique<TRotaryControllerPeer>(w, n); }},

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -154,7 +155,9 @@ bool TSimLine::WaitForReceived(const std::function<bool(const QByteArray&)>& don
     return FChanged.wait_for(lock, timeout, [&] { return done(FReceived); });
 }
 
-void TSimLine::Reply(const QByteArray& bytes) {
+void TSimLine::Reply(const QByteArray& bytes) { ReplyAfter(bytes, std::chrono::milliseconds(0)); }
+
+void TSimLine::ReplyAfter(const QByteArray& bytes, std::chrono::milliseconds nominal) {
     QByteArray sent(bytes.constData(), bytes.size());  // may go to the line's thread
     {
         std::lock_guard guard(FLock);
@@ -171,8 +174,10 @@ void TSimLine::Reply(const QByteArray& bytes) {
             FGarbleNext = false;
             sent = Garbled(sent);
         }
-        if (FDelay.count() > 0) {
-            FPending.push_back({FWorld.Clock().Now() + FWorld.Clock().Scaled(FDelay), sent});
+        if (FDelay.count() > 0 || nominal.count() > 0) {
+            auto due = FWorld.Clock().Now() + FWorld.Clock().Scaled(FDelay + nominal);
+            if (!FPending.empty()) due = std::max(due, FPending.back().Due);
+            FPending.push_back({due, sent});
             Wake();
             return;
         }

@@ -85,6 +85,9 @@ public:
 
     // Sends bytes to the driver through the fault knobs.
     void Reply(const QByteArray& bytes);
+    // The same once the device has worked for a nominal time (scaled by the
+    // clock, the reply delay added); replies keep their order.
+    void ReplyAfter(const QByteArray& bytes, std::chrono::milliseconds nominal);
 
 protected:
     using TTimePoint = TSimClock::clock::time_point;

@@ -21,6 +21,7 @@
 #include "RotaryTable.h"
 #include "SimClock.h"
 #include "SimGpioChip.h"
+#include "StageState.h"
 
 namespace zentrel::sim {
 
@@ -48,6 +49,8 @@ public:
     TSimRotaryTable& RotaryTable() { return FRotaryTable; }
     // The plate light and the laser.
     TSimLights& Lights() { return FLights; }
+    // The XY stage and the switches its relay boards drive.
+    TSimStageState& Stage() { return FStage; }
 
     // Takes the line over and starts it.
     TSimLine& AddLine(std::unique_ptr<TSimLine> line);
@@ -73,6 +76,7 @@ private:
     std::mt19937 FRandom;
     TSimRotaryTable FRotaryTable;
     TSimLights FLights;
+    TSimStageState FStage;
     std::vector<std::unique_ptr<TSimLine>> FLines;
     mutable std::mutex FOutputLock;
     std::set<std::string> FOutputsOn;  // plain strings: no sharing between threads
