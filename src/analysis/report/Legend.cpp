@@ -49,6 +49,11 @@ void TLegend::Add(int32_t ClassN, TColor Color, const QString& cName) {
     Counts[row] = 1;
 }
 
+QString TLegend::ShareText(int row) const {
+    const long share = std::lround(Counts[static_cast<size_t>(row)] * 100.0 / Total);
+    return QStringLiteral("(%1%) ").arg(share);
+}
+
 QImage TLegend::Image() const {
     if (fCount == 0) return QImage();
     const QFont font;
@@ -88,8 +93,7 @@ QImage TLegend::Image() const {
             continue;
         }
         RightAligned(p, fm, countRight, y, QString::number(Counts[row]) + QLatin1Char(' '));
-        const long share = std::lround(Counts[row] * 100.0 / Total);
-        RightAligned(p, fm, shareRight, y, QStringLiteral("(%1%) ").arg(share));
+        RightAligned(p, fm, shareRight, y, ShareText(i));
         p.drawText(shareRight, y + fm.ascent(), Names[row]);
     }
     if (withTotal) {

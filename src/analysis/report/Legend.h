@@ -22,6 +22,8 @@ public:
     // becomes a row with count 1.
     void Add(int32_t ClassN, TColor Color, const QString& cName);
     int Count() const { return fCount; }
+    // The share column of a row: "(" + its rounded percentage of Total + "%) ".
+    QString ShareText(int row) const;
     // A new picture of the legend in the default font; a null image without rows.
     QImage Image() const;
 

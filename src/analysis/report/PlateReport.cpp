@@ -80,8 +80,10 @@ void Fail(const QString& text) {
     MessageDlg(text, TMsgDlgType::mtError, mbOK);
 }
 
-// SaveBitmapAsJpeg into a file beside the name that takes the name when complete.
+// SaveBitmapAsJpeg into a file beside the name that takes the name when
+// complete; a null picture writes nothing.
 void SaveJpegAtomically(const QImage& image, const QString& fileName) {
+    if (image.isNull()) return;
     const QString part = fileName + QStringLiteral(".part");
     try {
         SaveBitmapAsJpeg(image, part);
