@@ -101,14 +101,7 @@ void ExportTable(TPlate& plate, const QString& fname, const TClassList* ClassLis
     SaveFileAtomically(fname, bytes, false);
 }
 
-void FillTree(const TPlate& plate, QTreeWidget& tns) {
-    tns.setUpdatesEnabled(false);
-    for (int i = 0; i < plate.Count(); ++i) {
-        auto* node = new QTreeWidgetItem(&tns, QStringList{plate.GetSample(i)->sName});
-        node->setData(0, Qt::UserRole, QVariant::fromValue(plate.GetSample(i)));
-    }
-    tns.setUpdatesEnabled(true);
-}
+void FillTree(const TPlate& plate, QTreeWidget& tns) { FillTree(plate, tns, *tns.invisibleRootItem()); }
 
 void FillTree(const TPlate& plate, QTreeWidget& tns, QTreeWidgetItem& tn) {
     tns.setUpdatesEnabled(false);
