@@ -44,7 +44,7 @@ struct TwoClassProject {
     TClassList project;
 };
 
-// Three colonies with distinct positions and sizes.
+// Three colonies that every sort key puts in a different order.
 struct ThreeColonies {
     ThreeColonies() {
         WithImage(plate, 200, 200, 1);
@@ -61,7 +61,15 @@ struct ThreeColonies {
         a.Setdecades(1.666);
         TSample& b = AddSample(plate, 0, -1.0, 4.0, 9.0);
         b.NNClass = QStringLiteral("Net");
-        AddSample(plate, 1, 2.0, 1.0, 1.0);
+        b.probability = 0.5;
+        b.xydr.R = 0.7;
+        b.CenterX = 3;
+        b.CenterY = 12;
+        TSample& c = AddSample(plate, 2, 2.0, 1.0, 1.0);
+        c.probability = 0.25;
+        c.xydr.R = 0.95;
+        c.CenterX = 9;
+        c.CenterY = 1;
     }
     TPlate plate;
 };
@@ -107,9 +115,14 @@ TEST(ColonyGrid, RowsFollowTheSortOrder) {
     const Case cases[] = {
         {TSortOrder::soNumber, false, {"1", "2", "3"}},
         {TSortOrder::soNumber, true, {"3", "2", "1"}},
+        {TSortOrder::soClass, false, {"2", "1", "3"}},
+        {TSortOrder::soProbability, false, {"3", "2", "1"}},
         {TSortOrder::soX, false, {"2", "3", "1"}},
         {TSortOrder::soY, true, {"2", "3", "1"}},
         {TSortOrder::soDiameter, false, {"3", "1", "2"}},
+        {TSortOrder::soRoundness, false, {"2", "1", "3"}},
+        {TSortOrder::soCenterX, true, {"3", "1", "2"}},
+        {TSortOrder::soCenterY, false, {"3", "1", "2"}},
     };
     ThreeColonies c;
     QTableWidget gr;
@@ -158,8 +171,8 @@ TEST(ColonyTable, ExportMatchesTheGoldenLines) {
         "\r\n"
         "Number\tClass\tProb\tX\tY\tDiameter\tRoundness \tCenter X\tCenter Y\tExposure(mS)\tHDRmin(mS)\t"
         "HDRmax(mS)\tHDRdecades\tZoom\tMygoodness\r\n"
-        "3\tBeta\t0.00\t2.00\t1.00\t1.00\t0.00\t0\t0\t    0.00\t0\t0\t0\t0\t2\r\n"
-        "2\tNet\t0.00\t-1.00\t4.00\t9.00\t0.00\t0\t0\t    0.00\t0\t0\t0\t0\t2\r\n"
+        "3\tN/A\t0.25\t2.00\t1.00\t1.00\t0.95\t9\t1\t    0.00\t0\t0\t0\t0\t2\r\n"
+        "2\tNet\t0.50\t-1.00\t4.00\t9.00\t0.70\t3\t12\t    0.00\t0\t0\t0\t0\t2\r\n"
         "1\tBeta\t0.88\t3.46\t-2.00\t5.00\t0.90\t7\t8\t   12.30\t1.23\t50\t1.67\t2\t0.1235\r\n";
     EXPECT_EQ(file.readAll(), expected);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"Colonies.txt"});
