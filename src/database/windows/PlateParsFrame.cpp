@@ -223,8 +223,8 @@ void TPlateParameters::WMRollDown() {
 
 void TPlateParameters::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    const QImage picture = grab(QRect(0, 0, 1, 1)).toImage();
-    const uint32_t c = picture.isNull() ? 0 : picture.pixel(0, 0) & 0xFFFFFFu;
+    // The window's background is the colour of its pixel (0, 0) under the frame.
+    const uint32_t c = palette().color(backgroundRole()).rgb() & 0xFFFFFFu;
     QPainter painter(this);
     for (int i = 0; i < 5; ++i) {
         const uint32_t colour = (c / 5) * static_cast<uint32_t>(i + 1);
