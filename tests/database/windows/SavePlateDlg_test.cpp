@@ -341,6 +341,48 @@ TEST_F(SavePlateDlgTest, ZeroResultShowsNotConnected) {
     EXPECT_TRUE(Boxes.contains("Not connected to Database")) << Boxes.join('\n').toStdString();
 }
 
+TEST_F(SavePlateDlgTest, SaveWritesThePlateAndItsHdrTwin) {
+    struct Case {
+        const char* chosen;
+        bool saved;
+        bool open;
+        QStringList boxes;
+    };
+    const Case cases[] = {{"a.plt", true, false, {}},
+                          {"missing/a.plt", false, true, {"Error Saving Plate"}},
+                          {"", true, true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        TFileDialogRequest asked;
+        const QString chosen = *c.chosen ? Path(c.chosen) : QString();
+        const TDialogHook previous = SetDialogHook({[this](const TMessageBoxRequest& r) {
+                                                        Boxes << r.Text;
+                                                        return mrOk;
+                                                    },
+                                                    [&](const TFileDialogRequest& r) {
+                                                        asked = r;
+                                                        return chosen;
+                                                    }});
+        auto plate = MakePlate(1, true);
+        plate->Saved = true;
+        Boxes.clear();
+        bool open = false;
+        Execute(plate.get(), TDialogMode::dmNormal, [&](TSavePlateDlg& d) {
+            FillValid(d);
+            d.SaveBtn->click();
+            open = d.isVisible();
+            if (open) d.CloseBtn->click();
+        });
+        SetDialogHook(previous);
+        EXPECT_TRUE(asked.FileName.endsWith("Plate 1.plt"));
+        EXPECT_EQ(plate->Saved, c.saved);
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(Boxes, c.boxes);
+    }
+    EXPECT_TRUE(QFile::exists(Path("a_HDR.plt")));
+    EXPECT_EQ(Ini->ReadString("PlateInfo", "SavePlateDir", ""), Dir.path() + "/missing/");
+}
+
 TEST_F(SavePlateDlgTest, UnknownBarcodeFillsOnlyTheBarcode) {
     Dialog->DishName->setText("Keep");
     Scanner.Code = "NOPE'1";
