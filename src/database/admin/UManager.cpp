@@ -129,13 +129,13 @@ void TManager::BuildControls() {
     GlobalPriv = new QTableWidget;
     GlobalPriv->horizontalHeader()->hide();
     GlobalPriv->verticalHeader()->hide();
+    GlobalPriv->verticalHeader()->setDefaultSectionSize(GlobalPriv->fontMetrics().height() + 6);
     ReadOnlyList = new QListWidget;
     FullAccessList = new QListWidget;
     Titled(*lists, QStringLiteral("Users"), UserList);
     Titled(*lists, QStringLiteral("Global Privileges"), GlobalPriv);
     Titled(*lists, QStringLiteral("Databases Read Only"), ReadOnlyList);
     Titled(*lists, QStringLiteral("Databases Full Access"), FullAccessList);
-    lists->setStretch(1, 2);
 
     auto* buttons = new QVBoxLayout;
     CreateUserBtn = Button(*buttons, QStringLiteral("Create Read Only User"));
@@ -158,11 +158,12 @@ void TManager::BuildControls() {
     buttons->addStretch();
     CloseBtn = Button(*buttons, QStringLiteral("Close"));
     lists->addLayout(buttons);
+    for (const auto& [index, stretch] : {std::pair{0, 2}, {1, 5}, {2, 3}, {3, 3}}) lists->setStretch(index, stretch);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(lists, 1);
-    resize(1100, 560);
+    resize(1300, 640);
 
     connect(Host, &QComboBox::editTextChanged, this, [this] { HostChange(); });
     connect(RootPassword, &QLineEdit::returnPressed, this, [this] { ConnectBtnClick(); });

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 
 #include "../schema/SchemaTestSupport.h"
 #include "../windows/WindowsTestSupport.h"
@@ -430,6 +431,24 @@ TEST_F(ManagerTest, StopUpdateLeavesOneColonyDoneInEachFurtherDatabase) {
     EXPECT_EQ(WithThumb(second), 1);
     EXPECT_EQ(WithThumb(third), 1);
     EXPECT_EQ(Boxes, QStringList({"Done"}));
+}
+
+// The window connected and showing a user, saved as "manager.png" in the
+// working directory to be looked at; under a real X server it is the
+// window's screenshot.
+TEST_F(ManagerTest, ConnectedWindowSavedForViewing) {
+    const QByteArray name = User("mgr_shot");
+    Exec("CREATE USER 'mgr_shot'@'%' IDENTIFIED BY 'pw'");
+    Exec("GRANT SELECT ON " + SqlIdentifier(DatabaseName) + ".* TO 'mgr_shot'@'%'");
+    Connect();
+    Select(name);
+    Window->UserListClick();
+    Window->Speed->setText("32, rate=250");
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    EXPECT_TRUE(Window->grab().save("manager.png"));
+    EXPECT_FALSE(Window->UserList->visibleRegion().isEmpty());
+    EXPECT_FALSE(Window->Speed->visibleRegion().isEmpty());
 }
 
 }  // namespace
