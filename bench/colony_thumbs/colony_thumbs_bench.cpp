@@ -11,23 +11,19 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "core/graphics/FittedImage.h"
-#include "core/services/DefaultIniFile.h"
 #include "database/admin/UManager.h"
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
-#include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
 #include "imaging/images/ULumoBitmap.h"
 #include "platform/Dialogs.h"
 
@@ -127,12 +123,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    QTemporaryDir work;
-    QDir(work.path()).mkpath("program");
-    zentrel::StartDefaultIniFile({work.filePath("program/zentrel"), work.filePath("roaming"), QString(),
-                                  work.filePath("docs")});
-    zentrel::StartConstants1();
-    zentrel::StartServers();
+    const TBenchProfile profile;
     zentrel::SetDialogHook({[](const zentrel::TMessageBoxRequest&) { return zentrel::mrOk; }, {}});
     {
         zentrel::TMysqlMoltrax db;
@@ -163,8 +154,5 @@ int main(int argc, char** argv) {
         if (db.Connect("", "127.0.0.1", "root", server.Password(), server.Port()))
             db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
     }
-    zentrel::StopServers();
-    zentrel::StopConstants1();
-    zentrel::StopDefaultIniFile();
     return 0;
 }
