@@ -18,6 +18,7 @@
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
+#include "database/schema/ServiceDatabase.h"
 #include "database/servers/Servers.h"
 #include "platform/AnsiCodec.h"
 
@@ -54,6 +55,12 @@ QByteArray ImageBytes(int size, const char* format) {
     return bytes;
 }
 
+// A connection to the test server that counts as the cloud host.
+class TCloudMoltrax : public TMysqlMoltrax {
+public:
+    void MoveToCloud() { fHost = "zentrel.rds.amazonaws.com"; }
+};
+
 class ManagerTest : public TWindowsDbTest {
 protected:
     void SetUp() override {
@@ -81,6 +88,15 @@ protected:
         Window->ConnectBtnClick();
     }
     void Connect() { Connect(Server.Password); }
+    // Connects as root, then lets the window's connection count as the cloud host.
+    void ConnectToCloud() {
+        auto cloud = std::make_unique<TCloudMoltrax>();
+        TCloudMoltrax& connection = *cloud;
+        Window->Connection = std::move(cloud);
+        Connect();
+        connection.MoveToCloud();
+        ASSERT_TRUE(Window->Connection->Amazon());
+    }
     // A user name of this test, dropped after it.
     QByteArray User(const QByteArray& name) {
         Users.push_back(name);
@@ -156,9 +172,11 @@ TEST_F(ManagerTest, ExecuteListsEachHostOnceAndEmptiesTheLists) {
     Servers().Add("db.example", "3306", "root", "x", "");
     Connect();
     ASSERT_GT(Window->UserList->count() + Window->ReadOnlyList->count(), 0);
+    Servers().SetSelected(DatabaseNick());
     Window->Shown = [](TManager& w) { w.CloseBtnClick(); };
     Window->Execute();
     Window->Execute();
+    EXPECT_EQ(Window->DBLabel->text(), DatabaseNick());
     QStringList hosts;
     for (int i = 0; i < Window->Host->count(); ++i) hosts << Window->Host->itemText(i);
     EXPECT_EQ(hosts, QStringList({"127.0.0.1", "db.example"}));
@@ -431,6 +449,39 @@ TEST_F(ManagerTest, StopUpdateLeavesOneColonyDoneInEachFurtherDatabase) {
     EXPECT_EQ(WithThumb(second), 1);
     EXPECT_EQ(WithThumb(third), 1);
     EXPECT_EQ(Boxes, QStringList({"Done"}));
+}
+
+TEST_F(ManagerTest, InitOnTheCloudHostMakesOnlyTheTable) {
+    TServiceDatabaseLock lock(*Admin);
+    ConnectToCloud();
+    Window->InitBtnClick();
+    EXPECT_EQ(Rows("SELECT count(*) FROM information_schema.routines WHERE routine_schema='moltrax_info'"),
+              QStringList({"0"}));
+    EXPECT_EQ(Rows("SELECT table_name FROM information_schema.tables WHERE table_schema='moltrax_info'"),
+              QStringList({"db"}));
+    EXPECT_TRUE(InitServiceDatabase(*Admin));
+}
+
+TEST_F(ManagerTest, FullAccessOnTheCloudHostGrantsAllPrivileges) {
+    TServiceDatabaseLock lock(*Admin);
+    const QByteArray name = User("mgr_cloud");
+    const QByteArray first = NewDatabase("a");
+    const QByteArray second = NewDatabase("b");
+    Exec("CREATE USER 'mgr_cloud'@'%' IDENTIFIED BY 'pw'");
+    ConnectToCloud();
+    Select(name);
+    for (const QByteArray& db : {first, second}) Check(*Window->FullAccessList, db);
+    Window->FullAccessBtnClick();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    EXPECT_EQ(DbRows(name), QStringList({"moltrax_info|N|N", first + "|Y|Y", second + "|Y|Y"}));
+}
+
+TEST_F(ManagerTest, ApplyUpdatesReportsAnUpToDateDatabase) {
+    Connect();
+    Check(*Window->FullAccessList, DatabaseName);
+    Window->ApplyUpdatesClick();
+    EXPECT_FALSE(Logged.filter("The database \"" + QString::fromLatin1(DatabaseName) + "\" is up to date").isEmpty())
+        << Logged.join("\n").toStdString();
 }
 
 // The window connected and showing a user, saved as "manager.png" in the
