@@ -18,6 +18,7 @@
 
 #include "core/graphics/FittedImage.h"
 #include "core/services/DefaultIniFile.h"
+#include "core/services/Syslogger.h"
 #include "core/windows/ControlHelpers.h"
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
@@ -425,16 +426,28 @@ void TManager::ApplyUpdatesClick() {
     zentrel::ApplyUpdates(*Connection, ConnectionPort, CheckedNames(*FullAccessList), window);
 }
 
+void TManager::SetCommandsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             Host, Port, RootPassword, ConnectBtn, UserList, NewUser, Password, CreateUserBtn, CreateNewRWUser,
+             ChangePassword, DeleteUser, ReadOnlyBtn, FullAccessBtn, InitBtn, ApplyUpdates, UpdateColonyThumbs,
+             ReadOnlyList, FullAccessList, CloseBtn})
+        control->setEnabled(enabled);
+}
+
 void TManager::UpdateColonyThumbsClick() {
     StopUpdate = false;
     if (!Connection->Connected()) return;
+    // Only "Stop Update" acts while the run pumps window messages.
+    SetCommandsEnabled(false);
     for (const QString& database : CheckedNames(*FullAccessList)) {
         try {
             MakeThumbnails(database);
-        } catch (const std::exception&) {
-            // The run of this database ends; the next one follows.
+        } catch (const std::exception& e) {
+            // The run of this database ends without a message; the next one follows.
+            if (SyslogStarted()) Syslog().Log("Colony thumbnails of " + database + " stopped: " + QString::fromUtf8(e.what()));
         }
     }
+    SetCommandsEnabled(true);
     Message(QStringLiteral("Done"));
 }
 

@@ -105,6 +105,7 @@ protected:
 
 private:
     void BuildControls();
+    void SetCommandsEnabled(bool enabled);
     void FillHosts();
     void RefreshUserList();
     QString SelectedUser() const;

@@ -441,10 +441,16 @@ TEST_F(ManagerTest, StopUpdateLeavesOneColonyDoneInEachFurtherDatabase) {
         for (int i = 0; i < 3; ++i) Colony(db, "PNG", image);
     Connect();
     for (const QByteArray& db : {DatabaseName, second, third}) Check(*Window->FullAccessList, db);
-    Window->ColonyDone = [](TManager& w) {
+    bool otherCommandsDisabled = true;
+    Window->ColonyDone = [&otherCommandsDisabled](TManager& w) {
+        otherCommandsDisabled = otherCommandsDisabled && !w.ConnectBtn->isEnabled() && !w.CloseBtn->isEnabled() &&
+                                !w.UpdateColonyThumbs->isEnabled() && w.StopUpdateBtn->isEnabled();
         if (!w.StopUpdate) w.StopUpdateBtn->click();
     };
     Window->UpdateColonyThumbsClick();
+    EXPECT_TRUE(otherCommandsDisabled);
+    EXPECT_TRUE(Window->ConnectBtn->isEnabled());
+    EXPECT_FALSE(Window->Rehash->isEnabled());
     EXPECT_EQ(WithThumb(DatabaseName), 1);
     EXPECT_EQ(WithThumb(second), 1);
     EXPECT_EQ(WithThumb(third), 1);
@@ -482,6 +488,21 @@ TEST_F(ManagerTest, ApplyUpdatesReportsAnUpToDateDatabase) {
     Window->ApplyUpdatesClick();
     EXPECT_FALSE(Logged.filter("The database \"" + QString::fromLatin1(DatabaseName) + "\" is up to date").isEmpty())
         << Logged.join("\n").toStdString();
+}
+
+TEST_F(ManagerTest, ABrokenImageEndsOnlyItsDatabasesRun) {
+    const QByteArray image = ImageBytes(32, "PNG");
+    const QByteArray second = CopyColonyTable("s2");
+    Colony(DatabaseName, "PNG", "not an image");
+    Colony(DatabaseName, "PNG", image);
+    Colony(second, "PNG", image);
+    Connect();
+    for (const QByteArray& db : {DatabaseName, second}) Check(*Window->FullAccessList, db);
+    Window->UpdateColonyThumbsClick();
+    EXPECT_EQ(WithThumb(DatabaseName), 0);
+    EXPECT_EQ(WithThumb(second), 1);
+    EXPECT_EQ(Boxes, QStringList({"Done"}));
+    EXPECT_FALSE(Logged.filter("Colony thumbnails of " + QString::fromLatin1(DatabaseName) + " stopped").isEmpty());
 }
 
 // The window connected and showing a user, saved as "manager.png" in the
