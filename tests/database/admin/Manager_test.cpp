@@ -322,6 +322,16 @@ TEST_F(ManagerTest, ChangePasswordShowsTheServersError) {
     EXPECT_TRUE(LogsIn(target, "old"));
 }
 
+TEST_F(ManagerTest, DeleteUserDropsTheAccountAfterConfirmation) {
+    const QByteArray name = User("mgr_gone");
+    Exec("CREATE USER 'mgr_gone'@'%' IDENTIFIED BY 'pw'");
+    Connect();
+    Select(name);
+    Window->DeleteUserClick();
+    EXPECT_EQ(Accounts(name), 0);
+    EXPECT_FALSE(Texts(*Window->UserList).contains("mgr_gone"));
+}
+
 TEST_F(ManagerTest, ShowingAUserMasksPasswordsChecksItsDatabasesAndDropsStaleRows) {
     const QByteArray name = User("mgr_show");
     const QByteArray full = NewDatabase("full");
