@@ -10,19 +10,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
-#include "core/services/DefaultIniFile.h"
 #include "database/connection/SafeSql.h"
 #include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
 #include "database/windows/DeletePlateDialog.h"
-#include "devices/constants/Constants1.h"
 
 namespace {
 
@@ -107,12 +104,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    QTemporaryDir work;
-    QDir(work.path()).mkpath("program");
-    zentrel::StartDefaultIniFile({work.filePath("program/zentrel"), work.filePath("roaming"), QString(),
-                                  work.filePath("docs")});
-    zentrel::StartConstants1();
-    zentrel::StartServers();
+    const TBenchProfile profile;
     {
         zentrel::TMysqlMoltrax db;
         if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
@@ -144,8 +136,5 @@ int main(int argc, char** argv) {
                 Plates, Colonies, FeatureSets, dialog, client, client > 0 ? dialog / client : 0.0);
     zentrel::MainDB().MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
     zentrel::StopMainDB();
-    zentrel::StopServers();
-    zentrel::StopConstants1();
-    zentrel::StopDefaultIniFile();
     return 0;
 }
