@@ -37,7 +37,7 @@ QImage Picture(int side, int seed) {
     QImage image(side, side, QImage::Format_Grayscale8);
     for (int y = 0; y < side; ++y) {
         uchar* line = image.scanLine(y);
-        for (int x = 0; x < side; ++x) line[x] = static_cast<uchar>((x * 7 + y * 3 + seed * 13) % 251);
+        for (int x = 0; x < side; ++x) line[x] = static_cast<uchar>((x * (7 + seed % 5) + y * (3 + seed / 5 % 7) + seed * 13) % 251);
     }
     return image;
 }
@@ -48,6 +48,7 @@ std::unique_ptr<zentrel::TPlateList> MakeClass() {
     for (int p = 0; p < Plates; ++p) {
         auto plate = std::make_unique<zentrel::TPlate>();
         plate->PlateName = "bench" + QString::number(p);
+        plate->Barcode = "B" + QString::number(p);
         plate->Image = Picture(1024, p).convertToFormat(QImage::Format_Indexed8);
         for (int i = 0; i < Colonies; ++i) {
             auto sample = std::make_unique<zentrel::TSample>();
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     Dst = &dst;
     auto list = MakeClass();
     Class = list.get();
+    if (Class->Count() != Plates) qFatal("the class holds %d plates", Class->Count());
 
     using TBenchmark = void (*)(benchmark::State&);
     const std::pair<const char*, TBenchmark> benchmarks[] = {{"SaveClass", BM_SaveClass},
