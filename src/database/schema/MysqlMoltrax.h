@@ -19,7 +19,9 @@
 
 namespace zentrel {
 
+class TClassList;
 class TPlate;
+class TPlateList;
 class TThumbBitmap;
 
 class TMysqlMoltrax : public TMysqlCustom {
@@ -59,7 +61,52 @@ public:
     // Copies plate row ID to Dst; the id there, 0 when not copied.
     int CopyPlate(TMysqlMoltrax& Dst, const QByteArray& ID, bool& Abort);
 
+    // --- classes, models and plate information (database/models/) ----------
+    // Ids given as text must be whole numbers: any other text sends nothing
+    // and gives the absent result (0, False, no rows).
+    //
+    // The class row's id (the stored one of the same hash, or a new one
+    // written with its memberships in one transaction); 0 when not
+    // connected or when the save failed.
+    int SaveClass(TPlateList& aClass);
+    bool LoadClass(const QByteArray& ClassID, TPlateList& aClass, bool LoadImages);
+    // The class's id in Dst's database, 0 or less when not copied; a plate
+    // that cannot be copied raises "Error copying plate".
+    int CopyClass(TMysqlMoltrax& Dst, const QByteArray& ID);
+    // The model row's id, 0 when nothing was saved. Without Ignore the
+    // operator is asked before a stored model of the same hash or name is
+    // replaced.
+    int SaveModel(TClassList& Model, bool Ignore);
+    bool LoadModel(const QByteArray& ModelID, TClassList& Model, bool LoadImages);
+    int CopyModel(TMysqlMoltrax& Dst, const QByteArray& ID);
+    // Deletes the model row, its memberships and colony classifications,
+    // and its feature set and support-vector rows when no model uses them.
+    // True when the row was deleted.
+    bool DeleteModel(const QByteArray& ModelID);
+    bool DeleteModel(int ModelID);
+    // Deletes every model of that name; a pass that deletes nothing ends it.
+    void DeleteModelsByName(const QString& Name);
+    int ModelExists(const TClassList& Model);
+    TMysqlResult GetModelClassIds(const QByteArray& ModelID);
+    // TableName "class" or "model" only.
+    bool Rename(const QByteArray& TableName, const QByteArray& ID, const QByteArray& NewName);
+    // Copies the information of the newest stored plate with Barcode, or
+    // else with PlateName, into Plate; a miss is logged as a warning.
+    bool LoadProjectData(const QString& Barcode, const QString& PlateName, TPlate& Plate);
+
 private:
+    int WriteNewClass(TPlateList& aClass, const QByteArray& hash);
+    void ReplaceStoredModel(TClassList& Model, int id);
+    void AskReplaceModelsOfName(const QString& name);
+    int SaveModelPart(const QByteArray& table, const QString& name, const QByteArray& data,
+                      const QString& failure);
+    int SaveModelRow(TClassList& Model, int svmid, int featuresetid);
+    void SaveModelClasses(TClassList& Model, int modelid);
+    void ReadModelParts(const TMysqlRow& row, TClassList& Model);
+    bool LoadModelClasses(const QByteArray& ModelID, TClassList& Model, bool LoadImages);
+    int CopyHashRow(TMysqlMoltrax& Dst, const QByteArray& table, const QByteArray& id);
+    int WriteModelCopy(TMysqlMoltrax& Dst, const TMysqlRow& model, int svmid, int featuresetid,
+                       const TMysqlResult& classes);
     void DropLeftoverPlateRow(const TPlate& Plate);
     int StoredPlateWithHash(const QByteArray& hash);
     int SaveNewPlate(TPlate& Plate);
