@@ -116,6 +116,33 @@ QString TimeLeftText(TDateTime minNextRun, TDateTime now) {
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60);
 }
 
+QString NextRunText(TDateTime minNextRun) {
+    if (minNextRun == 0) return QStringLiteral("Stopped");
+    return ToQDateTime(minNextRun).toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+}
+
+TSchedulerTick SchedulerTick(TBayList& bays, bool plateIsOut, TDateTime minNextRun, TDateTime now) {
+    TSchedulerTick tick;
+    if (plateIsOut || RightNowRunning(bays)) return tick;
+    tick.Idle = false;
+    tick.Post = GetNextPlate(bays, now) >= 0;
+    tick.TimeLeft = TimeLeftText(minNextRun, now);
+    return tick;
+}
+
+void CheckTower(TBayList& bays, int tower, bool checked) {
+    const int first = tower * BaysPerTower;
+    for (int k = first; k < first + BaysPerTower && k < int(bays.size()); ++k) bays[k].Checked = checked;
+}
+
+unsigned ToggleSection(unsigned selected, int column) {
+    const unsigned bit = 1u << column;
+    if (column < 1 || column > 8) return selected;
+    if (selected == AllBaySections) return bit;
+    selected ^= bit;
+    return selected == 0 ? AllBaySections : selected;
+}
+
 void CopyFields(TBaySchedule& dst, const TBaySchedule& src, unsigned sections) {
     if (sections & bsExperiment) dst.Experiment = src.Experiment;
     if (sections & bsPlate) dst.Plate = src.Plate;

@@ -78,6 +78,28 @@ bool RightNowRunning(const TBayList& bays);
 // "m:s" until minNextRun, "*****" once it has passed.
 QString TimeLeftText(TDateTime minNextRun, TDateTime now);
 
+// The "Next Run" label: "Stopped" when no bay has a next run, else the
+// earliest one as "mm/dd/yyyy HH:mm".
+QString NextRunText(TDateTime minNextRun);
+
+// One scheduler tick: nothing while a plate is out or a RunNow mark is
+// pending; else whether a bay is due (WM_CYTOMATGO to post) and the
+// time-left text.
+struct TSchedulerTick {
+    bool Idle = true;
+    bool Post = false;
+    QString TimeLeft;
+};
+TSchedulerTick SchedulerTick(TBayList& bays, bool plateIsOut, TDateTime minNextRun, TDateTime now);
+
+// The bays of a tower page (0: bays 1-21, 1: bays 22-42) as list indexes.
+constexpr int BaysPerTower = 21;
+void CheckTower(TBayList& bays, int tower, bool checked);
+
+// The footer's column selection after a click on column 1..8: a click while
+// all are selected keeps only that one; deselecting the last selects all.
+unsigned ToggleSection(unsigned selected, int column);
+
 void CopyFields(TBaySchedule& dst, const TBaySchedule& src, unsigned sections);
 // Copies between checked bays from the bay at index `bay` in the given mode.
 void DuplicateBay(TBayList& bays, int bay, TDuplicateMode mode, unsigned sections);

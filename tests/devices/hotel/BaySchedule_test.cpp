@@ -229,6 +229,58 @@ TEST(BayScheduleTest, DateAndTimeTextsInTheirForms) {
     }
 }
 
+TEST(BayScheduleTest, SchedulerTickPostsOnlyWhileABayIsDueAndNoPlateIsOut) {
+    TBayList bays = Bays(2);
+    bays[1] = Bay10();
+    bays[1].Number = 2;
+    const TDateTime next = MinNextRun(bays);
+    TSchedulerTick tick = SchedulerTick(bays, false, next, At(9, 58, 30));
+    EXPECT_FALSE(tick.Idle);
+    EXPECT_FALSE(tick.Post);
+    EXPECT_EQ(tick.TimeLeft, "1:30");
+    tick = SchedulerTick(bays, false, next, At(10, 0, 1));
+    EXPECT_TRUE(tick.Post);
+    EXPECT_EQ(tick.TimeLeft, "*****");
+    EXPECT_TRUE(SchedulerTick(bays, false, next, At(10, 0, 2)).Post) << "repeats while due";
+    EXPECT_TRUE(SchedulerTick(bays, true, next, At(10, 0, 3)).Idle);
+    bays[1].RunNow = true;
+    tick = SchedulerTick(bays, false, next, At(10, 0, 4));
+    EXPECT_TRUE(tick.Idle);
+    EXPECT_FALSE(tick.Post);
+    EXPECT_TRUE(bays[1].RunNow) << "the tick leaves the mark to the instrument's pick";
+}
+
+TEST(BayScheduleTest, NextRunLabel) {
+    EXPECT_EQ(NextRunText(0), "Stopped");
+    EXPECT_EQ(NextRunText(At(14, 5)), "03/02/2026 14:05");
+}
+
+TEST(BayScheduleTest, CheckAllOnTowerTwoTouchesBays22To42Only) {
+    TBayList bays = Bays(42);
+    CheckTower(bays, 1, true);
+    EXPECT_EQ(GetSelectedCount(bays), 21);
+    EXPECT_FALSE(bays[20].Checked);
+    EXPECT_TRUE(bays[21].Checked);
+    EXPECT_TRUE(bays[41].Checked);
+    CheckTower(bays, 0, true);
+    CheckTower(bays, 1, false);
+    EXPECT_EQ(GetSelected(bays, 20), 20);
+    EXPECT_EQ(GetSelectedCount(bays), 21);
+}
+
+TEST(BayScheduleTest, FooterColumnSelectionRules) {
+    unsigned s = AllBaySections;
+    s = ToggleSection(s, 3);
+    EXPECT_EQ(s, unsigned(bsPlatingDate)) << "a click while all are selected keeps that one";
+    s = ToggleSection(s, 8);
+    EXPECT_EQ(s, unsigned(bsPlatingDate | bsStep));
+    s = ToggleSection(s, 3);
+    s = ToggleSection(s, 8);
+    EXPECT_EQ(s, AllBaySections) << "deselecting the last selects all";
+    EXPECT_EQ(ToggleSection(bsStep, 0), unsigned(bsStep)) << "the number column is not selectable";
+    EXPECT_EQ(ToggleSection(bsStep, 9), unsigned(bsStep)) << "nor the mode column";
+}
+
 class BayIniTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
