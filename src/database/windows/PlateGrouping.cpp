@@ -2,6 +2,9 @@
 
 #include "analysis/plates/Plate.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zentrel {
 
 void GroupByPosition(const TPlateList& Plates, TSampleListList& Samples) {
@@ -44,6 +47,23 @@ void LinkToLastPlate(TPlateList& Plates, TSampleListList& Samples) {
         }
     }
     for (int i = 0; i < Plates.Count(); ++i) Plates.GetList(i)->Purge();
+}
+
+void SortByIncubationTime(TPlateList& Plates) {
+    std::vector<std::unique_ptr<TPlate>> plates;
+    for (int i = 0; i < Plates.Count(); ++i) plates.push_back(Plates.SetList(i, nullptr));
+    std::stable_sort(plates.begin(), plates.end(), [](const auto& a, const auto& b) {
+        return a->IncubationTime < b->IncubationTime;
+    });
+    for (int i = 0; i < Plates.Count(); ++i) Plates.SetList(i, std::move(plates[size_t(i)]));
+}
+
+double ReadTolerance(QString& Text) {
+    bool ok = false;
+    const double tolerance = Text.trimmed().toDouble(&ok);
+    if (ok) return tolerance;
+    Text = QStringLiteral("1.0");
+    return 1.0;
 }
 
 }  // namespace zentrel

@@ -16,4 +16,11 @@ void GroupByPosition(const TPlateList& Plates, TSampleListList& Samples);
 // tolerance; every other sample is unchecked and purged from its plate.
 void LinkToLastPlate(TPlateList& Plates, TSampleListList& Samples);
 
+// Orders the plates by incubation time, earliest first.
+void SortByIncubationTime(TPlateList& Plates);
+
+// The grouping tolerance from its field's text; a text that is no number
+// gives 1 and is reset to "1.0".
+double ReadTolerance(QString& Text);
+
 }  // namespace zentrel

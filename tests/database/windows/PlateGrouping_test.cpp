@@ -55,5 +55,25 @@ TEST_F(PlateGroupingTest, MutualNearestPairsLinkToTheLastPlate) {
     EXPECT_EQ(Samples.SelectedCount(), 2);
 }
 
+TEST_F(PlateGroupingTest, PlatesAreOrderedByIncubationTime) {
+    for (uint32_t minutes : {600u, 60u, 240u}) {
+        AddPlate({{double(minutes), 0}});
+        Plates.Last()->IncubationTime = minutes;
+    }
+    SortByIncubationTime(Plates);
+    EXPECT_EQ(Plates.GetList(0)->IncubationTime, 60u);
+    EXPECT_EQ(Plates.GetList(1)->IncubationTime, 240u);
+    EXPECT_EQ(Plates.GetList(2)->IncubationTime, 600u);
+}
+
+TEST(ReadTolerance, TextThatIsNoNumberGivesOne) {
+    QString text = QStringLiteral("abc");
+    EXPECT_EQ(ReadTolerance(text), 1.0);
+    EXPECT_EQ(text, QStringLiteral("1.0"));
+    text = QStringLiteral(" 2.5");
+    EXPECT_EQ(ReadTolerance(text), 2.5);
+    EXPECT_EQ(text, QStringLiteral(" 2.5"));
+}
+
 }  // namespace
 }  // namespace zentrel
