@@ -269,8 +269,14 @@ bool TPelsora::IsPointReacheable(float x, float y, float Tolerance) {
 void TPelsora::ForgetTransfer() {
     if (XS) XS->SetOnTranspoint(nullptr);
     if (YS) YS->SetOnTranspoint(nullptr);
-    if (TransThread) TransThread->Disarm();
+    const bool secondPhasePending = TransThread && TransThread->Disarm();
     std::lock_guard guard(TransCritSection);
+    if (secondPhasePending)
+        for (TPELMotor* motor : AtCorner) {
+            motor->Moving = false;
+            motor->MoveEvent.SetEvent();
+        }
+    AtCorner.clear();
     TransDone = false;
 }
 
@@ -320,6 +326,7 @@ bool TPelsora::MoveMotors(float x, float y) {
 void TPelsora::OnTranspointReached(TPELMotor& Sender) {
     Sender.SetOnTranspoint(nullptr);
     std::lock_guard guard(TransCritSection);
+    AtCorner.push_back(&Sender);
     if (TransDone)
         TransThread->Wake();
     else

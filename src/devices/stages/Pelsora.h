@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "devices/stages/Gizmo.h"
 #include "devices/stages/TransThread.h"
@@ -81,6 +82,7 @@ public:
     bool TransDone = false;  // guarded by TransCritSection
     std::mutex TransCritSection;
     std::unique_ptr<TTransThread> TransThread;
+    std::vector<TPELMotor*> AtCorner;  // guarded by TransCritSection
     // The pauses of the gripper and the plate light; tests replace it.
     std::function<void(std::chrono::milliseconds)> Pause;
 
@@ -88,7 +90,9 @@ private:
     bool HasMotors() const;
     QString DeviceLabel() const;
     // Forgets any two-phase move in progress: the drives' notifications go,
-    // TransDone is cleared and the transfer thread disarmed.
+    // TransDone is cleared and the transfer thread disarmed. A drive that
+    // reached the corner of a move whose second phase never started has
+    // its motion ended, or the next wait would find it stuck there.
     void ForgetTransfer();
     void ConnectSideA();
     void UseMotors(int xAxis, int yAxis);

@@ -2,8 +2,6 @@
 
 namespace zentrel {
 
-TStageBaton::TStageBaton() { Baton.SetEvent(); }
-
 void TStageBaton::RegisterWindow(TGizmo* stage, HWND window) {
     std::lock_guard guard(BatonCritSection);
     FWindows.emplace_back(stage, window);
@@ -11,19 +9,18 @@ void TStageBaton::RegisterWindow(TGizmo* stage, HWND window) {
 
 bool TStageBaton::GetBaton(TGizmo* Expector) {
     for (;;) {
+        uint64_t seen = 0;
         {
             std::lock_guard guard(BatonCritSection);
             if (BatonHolder == Expector) return true;
             if (!BatonHolder) {
                 BatonHolder = Expector;
-                Baton.ResetEvent();
                 return true;
             }
             AskHolderToLeave();
+            seen = Baton.Count();
         }
-        // A release between leaving the lock and this wait leaves the event
-        // set, so it is not missed.
-        Baton.WaitFor();
+        Baton.WaitPast(seen);
     }
 }
 
@@ -31,12 +28,30 @@ void TStageBaton::ReleaseBaton(TGizmo* Holder) {
     std::lock_guard guard(BatonCritSection);
     if (!Holder || Holder != BatonHolder) return;
     BatonHolder = nullptr;
-    Baton.SetEvent();
+    Baton.Add();
 }
 
 TGizmo* TStageBaton::Holder() const {
     std::lock_guard guard(BatonCritSection);
     return BatonHolder;
+}
+
+uint64_t TStageBaton::TReleases::Count() const {
+    std::lock_guard guard(FLock);
+    return FCount;
+}
+
+void TStageBaton::TReleases::Add() {
+    {
+        std::lock_guard guard(FLock);
+        ++FCount;
+    }
+    FChanged.notify_all();
+}
+
+void TStageBaton::TReleases::WaitPast(uint64_t seen) {
+    std::unique_lock lock(FLock);
+    FChanged.wait(lock, [&] { return FCount != seen; });
 }
 
 void TStageBaton::AskHolderToLeave() {

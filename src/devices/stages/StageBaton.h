@@ -11,16 +11,21 @@
 //
 // Threads: GetBaton and ReleaseBaton run on the stages' workers. The holder
 // is read and written only under BatonCritSection, which is never held while
-// waiting. Baton is a manual-reset event, so a release wakes every waiter;
-// each retries under the lock and a late one finds the baton taken, posts
-// again and waits again. Windows are registered at set-up, before any stage
-// asks.
+// waiting. A release wakes every waiter; each retries under the lock and a
+// late one finds the baton taken, posts again and waits again. Baton counts
+// the releases rather than holding a flag that the next taker resets: with
+// a flag, a waiter that had not yet run when the first one took the baton
+// and reset it would sleep through the release that concerned it. A waiter
+// notes the count under the lock, so a release between its leaving the lock
+// and its wait is not missed either. Windows are registered at set-up,
+// before any stage asks.
 
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "core/threads/ManualResetEvent.h"
+#include <condition_variable>
+#include <cstdint>
 #include "platform/Messages.h"
 
 namespace zentrel {
@@ -29,7 +34,7 @@ class TGizmo;
 
 class TStageBaton {
 public:
-    TStageBaton();
+    TStageBaton() = default;
     TStageBaton(const TStageBaton&) = delete;
     TStageBaton& operator=(const TStageBaton&) = delete;
 
@@ -42,11 +47,25 @@ public:
     TGizmo* Holder() const;
 
 private:
+    // The releases of the baton, counted.
+    class TReleases {
+    public:
+        uint64_t Count() const;
+        void Add();
+        // Waits until the count has passed seen.
+        void WaitPast(uint64_t seen);
+
+    private:
+        mutable std::mutex FLock;
+        std::condition_variable FChanged;
+        uint64_t FCount = 0;
+    };
+
     void AskHolderToLeave();
 
     mutable std::mutex BatonCritSection;
     TGizmo* BatonHolder = nullptr;  // guarded by BatonCritSection
-    TManualResetEvent Baton;        // set while nobody holds the baton
+    TReleases Baton;
     std::vector<std::pair<TGizmo*, HWND>> FWindows;
 };
 

@@ -1,5 +1,7 @@
 #include "devices/stages/TransThread.h"
 
+#include <utility>
+
 #include "devices/drives/PELMotor.h"
 
 namespace zentrel {
@@ -19,9 +21,9 @@ void TTransThread::Arm() {
     FArmed = true;
 }
 
-void TTransThread::Disarm() {
+bool TTransThread::Disarm() {
     std::lock_guard guard(FLock);
-    FArmed = false;
+    return std::exchange(FArmed, false);
 }
 
 void TTransThread::Wake() { Event.SetEvent(); }

@@ -28,7 +28,8 @@ public:
     TTransThread& operator=(const TTransThread&) = delete;
 
     void Arm();
-    void Disarm();
+    // Returns whether a move was armed and not yet taken.
+    bool Disarm();
     void Wake();
     // The number of wake-ups handled, and of them those that moved.
     int WakeUps() const { return FWakeUps; }
