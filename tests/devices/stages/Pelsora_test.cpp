@@ -404,9 +404,10 @@ TEST_F(PelsoraTest, VanishingDriveFailsTheWait) {
     ASSERT_TRUE(a.Move(100, 80, 0));
     ASSERT_TRUE(drives[axAX]->WaitForReceived([](const QByteArray& r) { return r.endsWith("M\r"); }));
     drives[axAX]->Vanish();
-    ASSERT_TRUE(clock->AdvanceWhenWaiting(3000ms));
-    // The encoder reads fail on their own reply time-outs.
-    while (!a.EndMove_Event.IsSet()) clock->AdvanceWhenWaiting(1000ms, 1s);
+    // The vanished drive may still owe the reply to its move command, then
+    // the stall watch and the encoder reads fail on their own time-outs,
+    // whatever their lengths: each pending wait is let run out in turn.
+    while (!a.EndMove_Event.IsSet()) clock->AdvanceToNextDeadline(1s);
     EXPECT_FALSE(a.WaitEndMove());
 }
 
