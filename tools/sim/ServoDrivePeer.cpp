@@ -136,6 +136,7 @@ void TServoDrivePeer::Receive(const QByteArray& bytes) {
             continue;
         }
         const std::optional<TDriveCommand> command = ParseDriveCommand(FPartial);
+        World().NoteCommand(Name(), FPartial);
         FPartial.clear();
         QByteArray reply;
         {

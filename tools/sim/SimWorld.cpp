@@ -40,6 +40,18 @@ bool TSimWorld::DigitalOutput(const QString& owner) const {
     return FOutputsOn.count(owner.toStdString()) > 0;
 }
 
+void TSimWorld::NoteCommand(const QString& line, const QByteArray& command) {
+    std::lock_guard guard(FOutputLock);
+    FCommands.push_back((line + ' ' + QString::fromLatin1(command)).toStdString());
+}
+
+QStringList TSimWorld::Commands() const {
+    std::lock_guard guard(FOutputLock);
+    QStringList commands;
+    for (const std::string& c : FCommands) commands << QString::fromStdString(c);
+    return commands;
+}
+
 void TSimWorld::OpenSdkSocket(const QString& path) {
     FSocket = std::make_unique<TSimSocket>(
         path, [this](const QList<QByteArray>& words) { return AnswerSdkRequest(*this, words); });

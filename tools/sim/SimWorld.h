@@ -9,6 +9,7 @@
 // made the world.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,10 @@ public:
     // them (a servo drive's output bit); off until switched. Any thread.
     void SetDigitalOutput(const QString& owner, bool on);
     bool DigitalOutput(const QString& owner) const;
+    // The commands the device lines carried out, in the order the world saw
+    // them across all lines, each as "<line> <command>". Any thread.
+    void NoteCommand(const QString& line, const QByteArray& command);
+    QStringList Commands() const;
     // Opens the local socket at path where the SDK stand-ins reach the world
     // (SimSocket.h); raises std::runtime_error when it cannot.
     void OpenSdkSocket(const QString& path);
@@ -80,6 +85,7 @@ private:
     std::vector<std::unique_ptr<TSimLine>> FLines;
     mutable std::mutex FOutputLock;
     std::set<std::string> FOutputsOn;  // plain strings: no sharing between threads
+    std::vector<std::string> FCommands;  // guarded by FOutputLock
 };
 
 }  // namespace zentrel::sim

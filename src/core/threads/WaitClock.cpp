@@ -1,5 +1,7 @@
 #include "core/threads/WaitClock.h"
 
+#include <algorithm>
+
 namespace zentrel {
 
 bool TSteadyWaitClock::WaitFor(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout,
@@ -41,6 +43,16 @@ bool TManualWaitClock::AdvanceWhenWaiting(std::chrono::milliseconds left, std::c
         std::unique_lock lock(FLock);
         if (!WaitForDeadline(lock, left, patience)) return false;
         FNow += left;
+    }
+    FChanged.notify_all();
+    return true;
+}
+
+bool TManualWaitClock::AdvanceToNextDeadline(std::chrono::milliseconds patience) {
+    {
+        std::unique_lock lock(FLock);
+        if (!FChanged.wait_for(lock, patience, [&] { return !FDeadlines.empty(); })) return false;
+        FNow = std::max(FNow, *FDeadlines.begin());
     }
     FChanged.notify_all();
     return true;

@@ -59,6 +59,10 @@ public:
     // The same, then advances the time by `left`, so that wait ends.
     bool AdvanceWhenWaiting(std::chrono::milliseconds left,
                             std::chrono::milliseconds patience = std::chrono::seconds(20));
+    // Waits in real time, at most patience, until some wait is pending, then
+    // advances the time to the earliest deadline, so that wait ends; false
+    // when no wait came.
+    bool AdvanceToNextDeadline(std::chrono::milliseconds patience = std::chrono::seconds(20));
     std::chrono::milliseconds Now();
 
 private:

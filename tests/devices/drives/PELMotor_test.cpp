@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "../ReportedErrors.h"
 #include "SimHarness.h"
 #include "core/services/ErrorMessages.h"
 #include "core/threads/ManualResetEvent.h"
@@ -30,15 +31,8 @@ protected:
     ServoDriveTest() { StartErrorMessages(); }
     ~ServoDriveTest() override { StopErrorMessages(); }
 
-    QStringList Reported() const {
-        QStringList texts;
-        for (int i = 0; i < PendingErrors()->Count(); ++i)
-            texts.append(PendingErrors()->GetString(i).remove(QRegularExpression("^ERROR: ")));
-        return texts;
-    }
-    void ClearReported() {
-        while (PendingErrors()->Count() > 0) PendingErrors()->Delete(0);
-    }
+    QStringList Reported() const { return test::ReportedErrors(); }
+    void ClearReported() { test::ClearReportedErrors(); }
     std::unique_ptr<TPELMotor> Connect(sim::TServoDrivePeer& line, std::shared_ptr<TWaitClock> waits = {}) {
         auto motor = std::make_unique<TPELMotor>(line.Path(), TPELMotorSettings{500, 400, waits ? waits : clock});
         motor->AxisName = "AX";

@@ -1,0 +1,85 @@
+#include "devices/stages/StageBaton.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <thread>
+
+#include "MessageSink.h"
+#include "devices/stages/Gizmo.h"
+
+using namespace zentrel;
+using zentrel::test::TMessageSink;
+
+namespace {
+
+// Two sides, each with its window registered with the baton.
+struct TBatonFixture : ::testing::Test {
+    TGizmo A{nullptr}, B{nullptr}, C{nullptr};
+    TMessageSink WindowA, WindowB;
+    TStageBaton Baton;
+
+    TBatonFixture() {
+        Baton.RegisterWindow(&A, WindowA.Handle());
+        Baton.RegisterWindow(&B, WindowB.Handle());
+    }
+    int ClearRequests(const TMessageSink& sink) const {
+        int n = 0;
+        for (const auto& m : sink.Messages()) n += m.Msg == WM_CLEARREDZONE;
+        return n;
+    }
+};
+
+TEST_F(TBatonFixture, FreeBatonIsTakenAtOnceAndAHolderMayAskAgain) {
+    EXPECT_TRUE(Baton.GetBaton(&A));
+    EXPECT_TRUE(Baton.GetBaton(&A));
+    EXPECT_EQ(Baton.Holder(), &A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClearRequests(WindowA), 0);
+    EXPECT_EQ(ClearRequests(WindowB), 0);
+}
+
+TEST_F(TBatonFixture, ReleaseWithoutHoldingChangesNothing) {
+    Baton.ReleaseBaton(&B);
+    EXPECT_EQ(Baton.Holder(), nullptr);
+    ASSERT_TRUE(Baton.GetBaton(&A));
+    Baton.ReleaseBaton(&B);
+    EXPECT_EQ(Baton.Holder(), &A);
+}
+
+TEST_F(TBatonFixture, AskerWaitsUntilTheHolderLeavesTheZone) {
+    ASSERT_TRUE(Baton.GetBaton(&A));
+    std::atomic<bool> got{false};
+    std::thread asker([&] { got = Baton.GetBaton(&B); });
+    ASSERT_TRUE(WindowA.PumpUntilMessages(1, WM_CLEARREDZONE));
+    EXPECT_FALSE(got.load());
+    EXPECT_EQ(Baton.Holder(), &A);
+    Baton.ReleaseBaton(&A);
+    asker.join();
+    EXPECT_TRUE(got.load());
+    EXPECT_EQ(Baton.Holder(), &B);
+    EXPECT_EQ(ClearRequests(WindowB), 0);
+}
+
+TEST_F(TBatonFixture, OfTwoWaitersOneTakesTheBatonAndTheOtherAsksAgain) {
+    Baton.RegisterWindow(&C, WindowB.Handle());
+    ASSERT_TRUE(Baton.GetBaton(&A));
+    std::atomic<int> taken{0};
+    std::thread b([&] { Baton.GetBaton(&B); ++taken; });
+    std::thread c([&] { Baton.GetBaton(&C); ++taken; });
+    ASSERT_TRUE(WindowA.PumpUntilMessages(2, WM_CLEARREDZONE));
+    Baton.ReleaseBaton(&A);
+    // The late waiter finds the winner holding and asks its window to leave.
+    ASSERT_TRUE(WindowB.PumpUntilMessages(1, WM_CLEARREDZONE));
+    TGizmo* first = Baton.Holder();
+    ASSERT_TRUE(first == &B || first == &C);
+    Baton.ReleaseBaton(first);
+    b.join();
+    c.join();
+    EXPECT_EQ(taken.load(), 2);
+    TGizmo* second = Baton.Holder();
+    EXPECT_TRUE(second != first && (second == &B || second == &C));
+}
+
+}  // namespace
