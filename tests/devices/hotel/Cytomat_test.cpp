@@ -306,7 +306,7 @@ TEST_F(CytomatTest, SilentHotelIsReportedOnceAndItsRecoveryLogged) {
     EXPECT_EQ(w.ErrorLabel->text(), text);
     EXPECT_EQ(LogCount("ERROR: " + text), 1);
     // Polls at 1, 5, 9 and 13 s; all unanswered.
-    ASSERT_TRUE(hotel.WaitForReceived([](const QByteArray& b) { return b.count("ch:bs\r") == 4; }));
+    ASSERT_TRUE(hotel.WaitForHandled([](const QByteArray& b) { return b.count("ch:bs\r") == 4; }));
     hotel.SetSilent(false);
     w.TimerCounter = 0;
     w.StatusTimerTimer();  // status, then the transfer

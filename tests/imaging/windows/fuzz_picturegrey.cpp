@@ -20,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(16);
-    // Only the decoders of the formats the window offers; the others are Qt's
-    // own business and some of them allocate beyond the fuzzer's limit.
+    // The grey conversion is what is ours; PNG and BMP bring it every pixel
+    // layout. Qt's JPEG and TIFF decoders allocate beyond the fuzzer's
+    // memory limit on some inputs despite the allocation limit.
     const QByteArray format = reader.format();
-    if (format != "png" && format != "bmp" && format != "jpeg" && format != "tiff") return 0;
+    if (format != "png" && format != "bmp") return 0;
     const QImage picture = reader.read();
     if (picture.isNull() || picture.width() * qint64(picture.height()) > 1 << 20) return 0;
     const TDoubleMatrix grey = PictureGreyValues(picture);
