@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
 
     try {
         TSimWorld world(options);
-        for (const QString& spec : lines) {
-            const QString name = spec.section('=', 0, 0), kind = spec.section('=', 1);
+        for (const QString& lineArgument : lines) {
+            const QString name = lineArgument.section('=', 0, 0), kind = lineArgument.section('=', 1);
             auto line = MakeLine(kind, world, name);
             if (!line) return Usage("unknown line kind " + kind);
             std::printf("%s %s\n", name.toLocal8Bit().constData(),

@@ -167,10 +167,10 @@ LayerPtr BuildLayer(const Json& entry, const BuildContext& context) {
     return layer;
 }
 
-LayerPtr BuildWrappedLayer(const Json& spec, const std::string& weightName, const BuildContext& context) {
+LayerPtr BuildWrappedLayer(const Json& layerJson, const std::string& weightName, const BuildContext& context) {
     RequireNestingRoom(context);
     BuildContext inner{context.params, context.dialect, context.prefix, context.depth + 1};
-    return BuildBody(StringMember(spec, "class_name"), weightName, Member(spec, "config"), inner);
+    return BuildBody(StringMember(layerJson, "class_name"), weightName, Member(layerJson, "config"), inner);
 }
 
 }  // namespace zentrel::dravik

@@ -36,7 +36,7 @@ LayerPtr BuildLayer(const Json& entry, const BuildContext& context);
 
 // The layer that a wrapper holds (`class_name` and `config`, no nodes), one
 // nesting level below the wrapper; its weights are stored under `weightName`.
-LayerPtr BuildWrappedLayer(const Json& spec, const std::string& weightName, const BuildContext& context);
+LayerPtr BuildWrappedLayer(const Json& layerJson, const std::string& weightName, const BuildContext& context);
 
 // Keras 3 writes nodes as objects with "args"; Keras 2 as nested lists.
 Dialect DetectDialect(const Json& config);

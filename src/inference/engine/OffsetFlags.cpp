@@ -129,15 +129,15 @@ void RefuseShiftedWindows(const Json& file) {
                 continue;
             pending.push_back(layerConfig);
             const Json* wrapped = OptionalMember(*layerConfig, "layer");
-            const Json& spec = wrapped && wrapped->is_object() ? *wrapped : entry;
-            const Json* className = OptionalMember(spec, "class_name");
-            const Json* specConfig = OptionalMember(spec, "config");
+            const Json& layerJson = wrapped && wrapped->is_object() ? *wrapped : entry;
+            const Json* className = OptionalMember(layerJson, "class_name");
+            const Json* wrappedConfig = OptionalMember(layerJson, "config");
             const Json* name = OptionalMember(entry, "name");
-            if (!className || !className->is_string() || !specConfig || !name || !name->is_string())
+            if (!className || !className->is_string() || !wrappedConfig || !name || !name->is_string())
                 continue;
             const std::string family = FamilyOf(className->get<std::string>());
             for (const Flag& flag : flags)
-                if (!family.empty() && Applies(flag, name->get<std::string>(), family, *specConfig, params ? *params : noParams))
+                if (!family.empty() && Applies(flag, name->get<std::string>(), family, *wrappedConfig, params ? *params : noParams))
                     throw std::runtime_error("model files with shifted window offsets are not supported: " + flag.key +
                                              " in layer " + name->get<std::string>());
         }
