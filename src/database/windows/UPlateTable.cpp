@@ -223,7 +223,7 @@ void TPlateSieve::ApplyClick() {
 }
 
 void TPlateSieve::FindColoniesClick() {
-    if (!Plates) return;
+    if (!Plates || Plates->Count() == 0) return;
     Samples->Clear();
     Samples->Tolerance = Tolerance;
     if (!FindColonies->Execute(Plates->Last()) || Plates->Count() == 1) return GroupSamples();

@@ -216,6 +216,23 @@ TEST_F(PlateSieveTest, PurgeAfterUnselectingPlateTwoOfFour) {
     EXPECT_EQ(Plates.GetList(1)->IncubationTime, 180u);
 }
 
+// A purge may drop every plate; the colony finder then has no last plate
+// to run on and does nothing.
+TEST_F(PlateSieveTest, FindColoniesAfterPurgingEveryPlateDoesNothing) {
+    AddPlate(60, {{0, 0}});
+    AddPlate(120, {{0, 0}});
+    Open([&](TPlateSieve& s) {
+        Click(s, 0, 0);
+        Click(s, 0, 1, Qt::LeftButton, Qt::ShiftModifier);
+        s.Purge->click();
+        EXPECT_EQ(s.Grid->RowCount(), 0);
+        s.FindColoniesButton->click();
+        EXPECT_FALSE(s.FindColonies->isVisible());
+        EXPECT_EQ(s.Samples->Count(), 0);
+    });
+    EXPECT_EQ(Plates.Count(), 0);
+}
+
 // Three plates whose colonies the finder sees: the first lacks the third
 // colony, the second has one more that the last plate lacks.
 class PlateSieveColoniesTest : public PlateSieveTest {
