@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -75,6 +76,20 @@ QLineSeries* TSizeChart::AddLine() {
     return series;
 }
 
+void TSizeChart::AddLabel(double X, double Y, const QString& Text) {
+    auto* mark = new QScatterSeries(this);
+    mark->setColor(Qt::transparent);
+    mark->setBorderColor(Qt::transparent);
+    mark->setPointLabelsFormat(Text);
+    mark->setPointLabelsClipping(false);
+    mark->setPointLabelsVisible(true);
+    mark->append(X, Y);
+    Chart->addSeries(mark);
+    mark->attachAxis(fX);
+    mark->attachAxis(fY);
+    FitAxes();
+}
+
 void TSizeChart::FitAxes() {
     bool any = false;
     double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
@@ -107,6 +122,7 @@ TSeriesLookEditor* TSizeChart::OpenEditor() {
     std::vector<TSeriesLook> looks;
     int i = 0;
     for (QAbstractSeries* s : Chart->series()) {
+        if (s->type() == QAbstractSeries::SeriesTypeScatter) continue;
         auto* line = static_cast<QXYSeries*>(s);
         looks.push_back({tr("Line %1").arg(i++), line->color(), line->isVisible(),
                          [line = QPointer<QXYSeries>(line)](const QColor& color, bool visible) {

@@ -22,6 +22,9 @@ public:
     // A new line series with visible points on the chart, for the caller to
     // fill; the axes follow the points added to it.
     QLineSeries* AddLine();
+    // Writes Text at the chart point (X, Y), as the label of an invisible
+    // point that the series editor does not list.
+    void AddLabel(double X, double Y, const QString& Text);
     // Replaces every series by one line of the values at 0, 1, ... and shows
     // the window.
     void ShowLine(const std::vector<double>& Vector);

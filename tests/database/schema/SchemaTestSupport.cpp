@@ -21,7 +21,7 @@ void TSchemaTest::SetUp() {
     TDatabaseTest::SetUp();
     FPreviousHook = SetDialogHook({[this](const TMessageBoxRequest& r) {
                                        Boxes << r.Text;
-                                       return mrOk;
+                                       return BoxReply;
                                    },
                                    {}});
     Moltrax = std::make_unique<TMysqlMoltrax>();

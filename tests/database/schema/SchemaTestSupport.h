@@ -42,7 +42,9 @@ protected:
     QStringList Rows(const QByteArray& query);
 
     std::unique_ptr<TMysqlMoltrax> Moltrax;
+    // The texts of the message boxes shown, each answered with BoxReply.
     QStringList Boxes;
+    TModalResult BoxReply = mrOk;
 
 private:
     TDialogHook FPreviousHook;

@@ -73,6 +73,24 @@ TEST_F(SampleListsTest, PlacementAtDepthTenMakesANewGroup) {
     EXPECT_EQ(Groups.Count(), 2);
 }
 
+// Two places 0.9 apart: the late sample of plate 1 at the first place pushes
+// that place's plate-1 sample towards the second place, which pushes it
+// back, and so on; the eleventh placement ends the chain in a new group.
+TEST_F(SampleListsTest, ADisplacementChainDeeperThanTenEndsInANewGroup) {
+    Place(Make(0, 0, 0));
+    Place(Make(0, 0.9, 0));
+    TSample* bounced = Make(1, 0.3, 0);
+    Place(bounced);
+    Place(Make(1, 1.2, 0));
+    TSample* late = Make(1, 0, 0);
+    Place(late);
+    ASSERT_EQ(Groups.Count(), 3);
+    EXPECT_EQ(Groups.GetSample(1, 0), late);
+    EXPECT_EQ(Groups.GetSample(1, 1)->xydr.X, 1.2);
+    EXPECT_EQ(Groups[2].Count(), 1);
+    EXPECT_EQ(Groups[2][0], bounced);
+}
+
 TEST_F(SampleListsTest, SelectedGroupsAreThoseWithAllSamplesChecked) {
     Place(Make(0, 0, 0));
     Place(Make(1, 0, 0));

@@ -149,5 +149,19 @@ TEST(SizeChart, DoubleClickOpensTheLineEditor) {
     editor->close();
 }
 
+TEST(SizeChart, LabelsStandAtTheirPointsAndStayOutOfTheEditor) {
+    TSizeChart chart;
+    chart.AddLine()->append(60, 2);
+    chart.AddLabel(60, 2, QStringLiteral("1 h"));
+    ASSERT_EQ(chart.Chart->series().size(), 2);
+    auto* label = static_cast<QXYSeries*>(chart.Chart->series()[1]);
+    EXPECT_EQ(label->pointLabelsFormat(), "1 h");
+    EXPECT_TRUE(label->pointLabelsVisible());
+    EXPECT_EQ(label->at(0), QPointF(60, 2));
+    TSeriesLookEditor* editor = chart.OpenEditor();
+    EXPECT_EQ(editor->VisibleBoxes.size(), 1u);
+    editor->close();
+}
+
 }  // namespace
 }  // namespace zentrel
