@@ -72,9 +72,7 @@ expect plate "$plate_id"
 run_db_stop
 
 echo "third start: the port is taken, the registration moves"
-python3 -c 'import socket, sys, time
-s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(); time.sleep(600)' "$port" &
+node -e 'require("net").createServer().listen(Number(process.argv[1]), "127.0.0.1")' "$port" &
 holder=$!
 for _ in $(seq 1 100); do
   kill -0 "$holder" 2>/dev/null || { grep -i ":$(printf %04X "$port") " /proc/net/tcp >&2; fail "cannot hold port $port"; }
@@ -93,26 +91,35 @@ run_db_stop
 kill "$holder"
 holder=""
 
-echo "the program gets the arguments; a crash stops the server"
+echo "the program gets the arguments; its end, also a crash, stops the server"
 fake=$work/bin
 mkdir -p "$fake"
 ln -s "$bin/demo_database" "$fake/demo_database"
+# The stand-in program records its arguments and whether the server runs,
+# then ends as $work/ending says: "exit" or "crash".
 cat >"$fake/zentrel" <<FAKE
 #!/usr/bin/env bash
 printf '%s\n' "\$@" >"$work/arguments"
 pgrep -f -- "--datadir=$dir/data" >/dev/null && echo running >"$work/seen"
-kill -SEGV \$\$
+[ "\$(cat "$work/ending")" = crash ] && kill -SEGV \$\$
+exit 0
 FAKE
 chmod +x "$fake/zentrel"
-status=0
-bash -c 'set -euo pipefail
-  source "$1/scripts/lib/mariadb-server.sh"; source "$1/scripts/lib/run-database.sh"
-  run_with_database "$2" "$3" --database "an argument"' run "$source_dir" "$fake" "$work/Demo.plate" \
-  || status=$?
-[ "$status" -eq 139 ] || fail "the run ended with $status, not the program's crash (139)"
-[ "$(cat "$work/seen" 2>/dev/null)" = running ] || fail "the server did not run while the program did"
-printf -- '--database\nan argument\n' | cmp -s - "$work/arguments" || fail "the arguments did not reach the program"
-server_running && fail "the server still runs after the program crashed"
+for ending in exit crash; do
+  echo "$ending" >"$work/ending"
+  rm -f "$work/seen" "$work/arguments"
+  status=0
+  bash -c 'set -euo pipefail
+    source "$1/scripts/lib/mariadb-server.sh"; source "$1/scripts/lib/run-database.sh"
+    run_with_database "$2" "$3" --database "an argument"' run "$source_dir" "$fake" "$work/Demo.plate" \
+    || status=$?
+  expected=0
+  [ "$ending" = crash ] && expected=139
+  [ "$status" -eq "$expected" ] || fail "the run ended with $status, not the program's $expected"
+  [ "$(cat "$work/seen" 2>/dev/null)" = running ] || fail "the server did not run while the program did"
+  printf -- '--database\nan argument\n' | cmp -s - "$work/arguments" || fail "the arguments did not reach the program"
+  server_running && fail "the server still runs after the program's $ending"
+done
 
 echo "the password stays in its owner-only files"
 password=$(cat "$dir/password")
