@@ -4,7 +4,8 @@
 # - a first start makes the server, the demo database with the demo plate
 #   and the server's nick in the server list; the program's modules connect
 #   MainDB to that nick and find the plate;
-# - a second start reuses the data: same port, the same single plate;
+# - a second start, with the plate file made anew, reuses the data: same
+#   port, the same single plate;
 # - a start whose port another program holds moves to a new port and leaves
 #   one registration, the new one;
 # - the program gets the run's arguments, and the server stops when the
@@ -62,6 +63,8 @@ run_db_stop
 server_running && fail "the server still runs after the stop"
 
 echo "second start: the same data, port and plate"
+# A plate file made anew (the build folder removed) is still the one demo plate.
+"$bin/demo_plate" "$work/Demo.plate" >/dev/null
 run_db_start "$bin" "$work/Demo.plate"
 [ "$(cat "$dir/port")" = "$port" ] || fail "the port changed from $port"
 check_program
