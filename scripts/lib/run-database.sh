@@ -30,10 +30,11 @@ run_db_dir() {
 }
 
 # Makes the data folder whole or not at all: a run stopped half-way leaves
-# only data.new, which the next run remakes.
+# only data.new, which the next run remakes. The password of an earlier data
+# folder goes with it.
 run_db_install() {
   local dir=$1
-  rm -rf "$dir/data.new" "$dir/data"
+  rm -rf "$dir/data.new" "$dir/data" "$dir/password" "$dir/password.new" "$dir/client.cnf"
   mkdir "$dir/data.new"
   mariadb_install "$dir/data.new"
   mv "$dir/data.new/data" "$dir/data"

@@ -10,6 +10,7 @@
 #   one registration, the new one;
 # - the program gets the run's arguments, and the server stops when the
 #   program ends, also when it crashes;
+# - a data folder removed by the user is made anew with a new password;
 # - the password is kept owner-only and never in clear outside its files.
 set -euo pipefail
 source_dir=$1
@@ -123,6 +124,16 @@ for ending in exit crash; do
   printf -- '--database\nan argument\n' | cmp -s - "$work/arguments" || fail "the arguments did not reach the program"
   server_running && fail "the server still runs after the program's $ending"
 done
+
+echo "a removed data folder is made anew, with a new password"
+old_password=$(cat "$dir/password")
+rm -rf "$dir/data"
+run_db_start "$bin" "$work/Demo.plate"
+[ "$(cat "$dir/password")" != "$old_password" ] || fail "the new data folder kept the old password"
+check_program
+expect connected 1
+expect plates 1
+run_db_stop
 
 echo "the password stays in its owner-only files"
 password=$(cat "$dir/password")
