@@ -7,6 +7,9 @@
 #include "core/services/DefaultIniFile.h"
 #include "core/services/ErrorMessages.h"
 #include "core/services/Syslogger.h"
+#include "database/servers/Servers.h"
+#include "database/storage/MainDB.h"
+#include "devices/constants/Constants1.h"
 
 namespace zentrel {
 
@@ -14,17 +17,23 @@ void StartModules() {
     StartDefaultIniFile();
     StartSyslogger();
     StartErrorMessages();
+    StartConstants1();
     StartLibCBLAS();
     StartBLASWrapper();
     StartLumoIcons();
     StartChartEditor();
+    StartServers();
+    StartMainDB();
 }
 
 void StopModules() {
+    StopMainDB();
+    StopServers();
     StopChartEditor();
     StopLumoIcons();
     StopBLASWrapper();
     StopLibCBLAS();
+    StopConstants1();
     StopErrorMessages();
     StopSyslogger();
     StopDefaultIniFile();

@@ -1,8 +1,10 @@
 #pragma once
 // The process-wide modules the program runs today, started in the program's
 // module order and stopped in reverse: the settings file and standard
-// folders, the logger and the pending-error list, the two BLAS bindings, the chart
-// icons and the chart editor behind the charts' double click.
+// folders, the logger and the pending-error list, the data folders of the
+// run, the two BLAS bindings, the chart icons and the chart editor behind the
+// charts' double click, the server list ("Servers.dat") and MainDB, connected
+// to the nick selected in that list (none selected: MainDB stays unconnected).
 // Main thread only.
 
 namespace zentrel {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -153,8 +152,8 @@ QWidget* TOpenPlateDlg::MakePlatePanel() {
 
 QWidget* TOpenPlateDlg::MakePlateButtons() {
     auto* panel = new QWidget(this);
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
     OpenPlateBtn = Button(QStringLiteral("Open"), panel);
     OpenPlateSieveBtn = Button(QStringLiteral("Plate Sieve"), panel);
     Saveasclass = Button(QStringLiteral("New Class"), panel);
@@ -179,17 +178,19 @@ QWidget* TOpenPlateDlg::MakePlateButtons() {
     ImportpltBtn = Button(QStringLiteral("Import PLT to source DB"), panel);
     CancelBtn = Button(QStringLiteral("Cancel"), panel);
 
-    int column = 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{OpenPlateBtn, OpenPlateSieveBtn, Saveasclass, DeleteBtn,
-                                                      RenameBtn, CleanExperiment, CopyToButton})
-        grid->addWidget(w, 0, column++);
-    grid->addWidget(DBLabel, 0, column, 1, 2);
-    column = 0;
+    auto* first = new QHBoxLayout;
+    for (QWidget* w : {OpenPlateBtn, OpenPlateSieveBtn, Saveasclass, DeleteBtn, RenameBtn, CleanExperiment,
+                       CopyToButton})
+        first->addWidget(w);
+    first->addWidget(DBLabel, 1);
+    auto* second = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{ExportBtn, ApplyFilters, OneDir, ExportSize, ExportAsCSV,
                                                       SavePlt, ImportpltBtn})
-        grid->addWidget(w, 1, column++);
-    grid->setColumnStretch(column, 1);
-    grid->addWidget(CancelBtn, 1, column + 1);
+        second->addWidget(w);
+    second->addStretch(1);
+    second->addWidget(CancelBtn);
+    rows->addLayout(first);
+    rows->addLayout(second);
     return panel;
 }
 
@@ -323,6 +324,8 @@ void TOpenPlateDlg::ClearThumb() {
     QImage white(PlateThumbSize, PlateThumbSize, QImage::Format_RGB32);
     white.fill(Qt::white);
     Thumb->setPixmap(QPixmap::fromImage(white));
+    Thumbs.clear();
+    ThumbGrid->setRowCount(1);
     ThumbGrid->viewport()->update();
 }
 

@@ -19,6 +19,9 @@
 // hold replaced by their codes, so that every file stays in the folder the
 // operator chose.
 //
+// A refresh of the plate list clears the plate thumbnail and the colony
+// thumbnails, so that no thumbnail of a plate no longer listed stays shown.
+//
 // Private messages to itself: WM_AFTERSHOW fills the grids once the window
 // is on screen; WM_NAMEFILTER filters the plates once per burst of edits of
 // the name filter (a pending flag keeps a second one from being posted).

@@ -635,6 +635,9 @@ TEST_F(OpenPlateDlgTest, ThumbnailsOfThePlateClicked) {
     ASSERT_EQ(Dlg->Thumbs.size(), 3u);
     EXPECT_TRUE(Dlg->Thumbs[0] != nullptr);
     EXPECT_EQ(Dlg->ThumbGrid->rowCount(), 3);
+    Dlg->GetPlateList();
+    EXPECT_TRUE(Dlg->Thumbs.empty());
+    Dlg->ShowThumbs(QByteArray::number(a));
     Dlg->ShowThumbs("999999");
     EXPECT_TRUE(Dlg->Thumbs.empty());
     EXPECT_EQ(Dlg->ThumbGrid->rowCount(), 1);
