@@ -25,13 +25,17 @@ namespace {
 constexpr int IncubationColumn = 3;
 constexpr int ExposureColumn = 6;
 
-const QByteArray PlateQuery =
+}  // namespace
+
+const QByteArray PlateListQuery =
     "SELECT plate.id,experiment.name as experiment,plate.name,incubation_time,date_time,colonycount,exposure,"
     "catalognumber.name as catalognumber,lab.name as lab,media.name as media,source.name as source,"
     "user.name as user,deviceid,camera_serial FROM plate LEFT JOIN experiment ON experimentid=experiment.id "
     "LEFT JOIN media ON mediaid=media.id LEFT JOIN source ON sourceid=source.id "
     "LEFT JOIN catalognumber ON catalognumberid=catalognumber.id LEFT JOIN lab ON labid=lab.id "
     "LEFT JOIN user ON userid=user.id";
+
+namespace {
 
 // The image of a blob, or nothing when it is missing or does not decode.
 std::unique_ptr<QImage> DecodeThumb(const QByteArray& blob) {
@@ -95,7 +99,7 @@ void TOpenPlateDlg::GetPlateList() {
     } else if (experiment) {
         filter = " WHERE plate.experimentid=" + SqlInteger(experiment);
     }
-    const TMysqlResult rows = MainDB().Select(PlateQuery + filter, PlateGrid->Fields);
+    const TMysqlResult rows = MainDB().Select(PlateListQuery + filter, PlateGrid->Fields);
     if (rows.empty()) return;
     if (IncubationColumn < PlateGrid->Fields.Count())
         PlateGrid->Fields[IncubationColumn].FormatFunc = FormatIncubationCell;

@@ -67,6 +67,9 @@ class TSortStringGrid;
 constexpr unsigned WM_NAMEFILTER = WM_USER + 12;  // 1036, name filter changed
 constexpr unsigned WM_AFTERSHOW = WM_USER + 24;   // 1048, dialog on screen
 
+// The plate grid's query before its filter text.
+extern const QByteArray PlateListQuery;
+
 // Cell formatters of the plate grid: incubation minutes as "1 h 30 m", the
 // exposure rounded to 5 decimal places; a cell that is no number stays.
 QString FormatIncubationCell(const QByteArray& cell);
