@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
 #include <deque>
 
 #include "../schema/SchemaTestSupport.h"
@@ -23,7 +25,9 @@
 #include "database/connection/SafeSql.h"
 #include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
+#include "database/windows/ConnectionEdit.h"
 #include "database/windows/DeletePlateDialog.h"
+#include "database/windows/SQLMenu.h"
 #include "database/windows/SortStringGrid.h"
 #include "database/windows/Triprogress.h"
 #include "platform/DateTime.h"
@@ -499,6 +503,24 @@ TEST_F(OpenPlateDlgTest, StopEndsAPlateCopy) {
     EXPECT_FALSE(Triprogress().isVisible());
 }
 
+TEST_F(OpenPlateDlgTest, TheDestinationIsChosenInTheConnectionChooser) {
+    const QString dst = DestinationNick("dst");
+    CreateConnectionEditor();
+    CreateSQLMenuForm();
+    const QString selected = Servers().Selected();
+    SQLMenuForm().Shown = [&](TSQLMenuForm& f) {
+        f.SelectNick(dst);
+        f.OkBtn->click();
+    };
+    EXPECT_EQ(Dlg->DBLabel->text(), "Click to select database");
+    Dlg->DBLabelClick();
+    EXPECT_EQ(Dlg->DBLabel->text(), dst);
+    EXPECT_EQ(MainIniFile().ReadString("Main", "SaveDBConnection", ""), dst);
+    EXPECT_EQ(Servers().Selected(), selected);
+    FreeSQLMenuForm();
+    FreeConnectionEditor();
+}
+
 TEST_F(OpenPlateDlgTest, AnUnreachableDestinationCopiesNothing) {
     const int a = Row("a");
     Refresh();
@@ -641,6 +663,28 @@ TEST_F(OpenPlateDlgTest, ThumbnailsOfThePlateClicked) {
     Dlg->ShowThumbs("999999");
     EXPECT_TRUE(Dlg->Thumbs.empty());
     EXPECT_EQ(Dlg->ThumbGrid->rowCount(), 1);
+}
+
+// A press on a plate row selects it, counts the selection and shows its
+// thumbnails; a barcode reaching the window changes nothing.
+TEST_F(OpenPlateDlgTest, APressOnAPlateRowShowsItsThumbnails) {
+    Row("empty");
+    const int a = Save(MakePlate("a", 2, 1));
+    Refresh();
+    Dlg->resize(1400, 800);
+    Dlg->show();
+    QApplication::processEvents();
+    int row = 0;
+    while (Dlg->PlateGrid->GetEnabledCells(row, 0) != QByteArray::number(a)) ++row;
+    const QRect cell = Dlg->PlateGrid->visualRect(Dlg->PlateGrid->model()->index(row + 1, 2));
+    QTest::mouseClick(Dlg->PlateGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Dlg->Counter->text(), "1 of 2 is selected");
+    EXPECT_EQ(Dlg->Thumbs.size(), 2u);
+    EXPECT_EQ(SendMessage(Dlg->Handle(), WM_BARCODE), 0);
+    EXPECT_EQ(Dlg->Thumbs.size(), 2u);
+    EXPECT_EQ(Dlg->PlateGrid->SelectedCount, 1);
+    Dlg->hide();
+    EXPECT_TRUE(Dlg->Thumbs.empty());
 }
 
 TEST_F(OpenPlateDlgTest, ThePlateSieveGetsTheSelectedPlates) {
