@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "BenchMainDB.h"
 #include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
@@ -105,18 +106,7 @@ int main(int argc, char** argv) {
     const TBenchServer server;
     Server = &server;
     const TBenchProfile profile;
-    {
-        zentrel::TMysqlMoltrax db;
-        if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
-        db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
-        db.CreateDB(Database);
-    }
-    zentrel::Servers().Add("127.0.0.1", QString::number(server.Port()), "root", server.Password(), "",
-                           QString::fromLatin1(Database));
-    zentrel::Servers().SetSelected(
-        zentrel::TServers::MakeNick("127.0.0.1", QString::number(server.Port()), "root", QString::fromLatin1(Database)));
-    zentrel::StartMainDB();
-    if (!zentrel::MainDB().ConnectedToDB()) qFatal("cannot select %s", Database.constData());
+    StartBenchMainDB(server, Database);
 
     using TBenchmark = void (*)(benchmark::State&);
     const std::pair<const char*, TBenchmark> benchmarks[] = {{"DeletePlateDialog", BM_DeletePlateDialog},

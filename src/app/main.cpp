@@ -1,9 +1,15 @@
 // zentrel PLATE-FILE: starts the modules, opens the colony counter on the
 // plate of the file and ends through the module shut-down when the counter
 // is closed.
+// zentrel --database: starts the modules, makes the database windows and
+// opens the database browser on MainDB's database (the nick selected in the
+// server list); ends when the browser is closed.
 
 #include "analysis/plates/Plate.h"
 #include "app/ModuleStartup.h"
+#include "app/ModuleWindows.h"
+#include "database/storage/MainDB.h"
+#include "database/windows/UOpenPlateDlg.h"
 #include "imaging/windows/ColonyCounter.h"
 
 #include <QApplication>
@@ -29,17 +35,32 @@ int RunCounter(const QString& fileName) {
     return QApplication::exec();
 }
 
+int RunDatabaseBrowser() {
+    zentrel::CreateDatabaseWindows();
+    const QString nick = zentrel::MainDB().Nick();
+    int result = 0;
+    if (nick.isEmpty()) {
+        std::fprintf(stderr, "zentrel: no database is selected in the server list\n");
+        result = 1;
+    } else {
+        zentrel::OpenPlateDlg().Execute(nick, nullptr, nullptr, nullptr, -2);
+    }
+    zentrel::FreeDatabaseWindows();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("zentrel");
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zentrel PLATE-FILE\n");
+        std::fprintf(stderr, "usage: zentrel PLATE-FILE | zentrel --database\n");
         return 2;
     }
+    const QString argument = QString::fromLocal8Bit(argv[1]);
     zentrel::StartModules();
-    const int result = RunCounter(QString::fromLocal8Bit(argv[1]));
+    const int result = argument == "--database" ? RunDatabaseBrowser() : RunCounter(argument);
     zentrel::StopModules();
     return result;
 }

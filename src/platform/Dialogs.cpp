@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <mutex>
 #include <utility>
@@ -52,6 +53,17 @@ QString ShowQtFileDialog(const TFileDialogRequest& r) {
     return QString();
 }
 
+QStringList ShowQtOpenFiles(const TFileDialogRequest& r) {
+    return QFileDialog::getOpenFileNames(nullptr, r.Caption, r.Folder, r.Filter);
+}
+
+bool ShowQtInputQuery(TInputRequest& r) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, r.Caption, r.Prompt, QLineEdit::Normal, r.Value, &ok);
+    if (ok) r.Value = text;
+    return ok;
+}
+
 TDialogHook& CurrentHook() {
     static TDialogHook hook = DefaultDialogHook();
     return hook;
@@ -59,7 +71,7 @@ TDialogHook& CurrentHook() {
 
 }  // namespace
 
-TDialogHook DefaultDialogHook() { return {ShowQtMessageBox, ShowQtFileDialog}; }
+TDialogHook DefaultDialogHook() { return {ShowQtMessageBox, ShowQtFileDialog, ShowQtOpenFiles, ShowQtInputQuery}; }
 
 TDialogHook SetDialogHook(TDialogHook hook) {
     std::lock_guard guard(hookMutex);
@@ -83,6 +95,27 @@ QString FileDialog(const TFileDialogRequest& request) {
         show = CurrentHook().FileDialog;
     }
     return show(request);
+}
+
+QStringList OpenFilesDialog(const TFileDialogRequest& request) {
+    decltype(TDialogHook::OpenFiles) show;
+    {
+        std::lock_guard guard(hookMutex);
+        show = CurrentHook().OpenFiles;
+    }
+    return show ? show(request) : ShowQtOpenFiles(request);
+}
+
+bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) {
+    decltype(TDialogHook::InputQuery) show;
+    {
+        std::lock_guard guard(hookMutex);
+        show = CurrentHook().InputQuery;
+    }
+    TInputRequest request{Caption, Prompt, Value};
+    if (!(show ? show(request) : ShowQtInputQuery(request))) return false;
+    Value = request.Value;
+    return true;
 }
 
 }  // namespace zentrel

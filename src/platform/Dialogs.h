@@ -42,10 +42,22 @@ struct TFileDialogRequest {
     QString Filter;  // Qt filter text, e.g. "Images (*.png *.bmp)"
 };
 
+// An input box: Caption, Prompt and the Value offered, which the operator edits.
+struct TInputRequest {
+    QString Caption;
+    QString Prompt;
+    QString Value;
+};
+
 struct TDialogHook {
     std::function<TModalResult(const TMessageBoxRequest&)> MessageBox;
     // Returns the chosen path, or an empty text when cancelled.
     std::function<QString(const TFileDialogRequest&)> FileDialog;
+    // Returns the files chosen in an open dialog that takes several at once;
+    // empty when cancelled. Unset: the default dialog.
+    std::function<QStringList(const TFileDialogRequest&)> OpenFiles = {};
+    // True with the edited value on Ok. Unset: the default dialog.
+    std::function<bool(TInputRequest&)> InputQuery = {};
 };
 
 // Replaces the hook; returns the previous one so a caller can restore it.
@@ -55,5 +67,9 @@ TDialogHook DefaultDialogHook();
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         const QString& caption = QString());
 QString FileDialog(const TFileDialogRequest& request);
+QStringList OpenFilesDialog(const TFileDialogRequest& request);
+// The runtime's InputQuery: True when the operator pressed Ok, Value then
+// holding the text entered.
+bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
 
 }  // namespace zentrel

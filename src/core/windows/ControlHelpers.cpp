@@ -56,15 +56,17 @@ void ClearGridCells(QTableWidget& grid, int column, int row) {
 }
 
 void AutoSizeGridColumns(QTableWidget& grid, int minimum, int maximum) {
+    for (int column = 0; column < grid.columnCount(); ++column)
+        SizeGridColumn(grid, column, WidestText(grid, column), minimum, maximum);
+}
+
+void SizeGridColumn(QTableWidget& grid, int column, int widestText, int minimum, int maximum) {
     const QMargins margins = grid.contentsMargins();
     const int zeroWidth = grid.fontMetrics().horizontalAdvance(QStringLiteral("0"));
-    for (int column = 0; column < grid.columnCount(); ++column) {
-        int width = WidestText(grid, column) + margins.left() + margins.right();
-        if (minimum > 0) width = std::max(width, minimum);
-        if (maximum > 0) width = std::min(width, maximum);
-        grid.setColumnWidth(column, width <= 0 ? grid.horizontalHeader()->defaultSectionSize()
-                                               : width + zeroWidth);
-    }
+    int width = widestText + margins.left() + margins.right();
+    if (minimum > 0) width = std::max(width, minimum);
+    if (maximum > 0) width = std::min(width, maximum);
+    grid.setColumnWidth(column, width <= 0 ? grid.horizontalHeader()->defaultSectionSize() : width + zeroWidth);
 }
 
 bool AreYouSure() {

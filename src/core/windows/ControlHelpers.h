@@ -26,6 +26,8 @@ void ClearGridCells(QTableWidget& grid, int column, int row);
 // and right margins, raised to minimum (when > 0) and lowered to maximum (when
 // > 0), plus the width of "0"; the default width when that is 0 or less.
 void AutoSizeGridColumns(QTableWidget& grid, int minimum, int maximum);
+// The same for one column whose widest text, measured by the caller, is widestText pixels.
+void SizeGridColumn(QTableWidget& grid, int column, int widestText, int minimum, int maximum);
 // "Are you sure!?" with Yes and No; true for Yes.
 bool AreYouSure();
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -313,15 +314,27 @@ void TSortStringGrid::SetSize() {
     setColumnCount(std::max(1, DBColCount()));
 }
 
+// The data cells are painted from the rows by the delegate and get no items
+// of their own: only the header row holds items. Each column is as wide as
+// its widest text, each distinct text measured once.
 void TSortStringGrid::Rebuild() {
     SetSize();
     clearContents();
+    const QFontMetrics metrics = fontMetrics();
     for (int c = 0; c < DBColCount(); ++c) {
-        setItem(0, c, new QTableWidgetItem(FromAnsi(HeaderCell(c))));
-        for (int r = 0; r < EnabledCount; ++r)
-            setItem(r + 1, c, new QTableWidgetItem(FromAnsi(GetEnabledCells(r, c))));
+        const QString header = FromAnsi(HeaderCell(c));
+        setItem(0, c, new QTableWidgetItem(header));
+        int widest = metrics.horizontalAdvance(header);
+        QSet<QByteArray> measured;
+        for (int r = 0; r < EnabledCount; ++r) {
+            const QByteArray cell = GetEnabledCells(r, c);
+            if (measured.contains(cell)) continue;
+            measured.insert(cell);
+            widest = std::max(widest, metrics.horizontalAdvance(FromAnsi(cell)));
+        }
+        SizeGridColumn(*this, c, widest, 0, 0);
     }
-    AutoSizeGridColumns(*this, 0, 0);
+    if (DBColCount() == 0) AutoSizeGridColumns(*this, 0, 0);
     LastSelected = -1;
     viewport()->update();
 }
