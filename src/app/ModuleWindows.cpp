@@ -4,6 +4,7 @@
 #include "database/windows/SQLMenu.h"
 #include "database/windows/Triprogress.h"
 #include "database/windows/UOpenPlateDlg.h"
+#include "database/windows/UPlateTable.h"
 #include "database/windows/UUpdatePlate.h"
 
 namespace zentrel {
@@ -13,11 +14,14 @@ void CreateDatabaseWindows() {
     CreateUpdatePlateDlg();
     CreateConnectionEditor();
     CreateSQLMenuForm();
+    CreatePlateSieve();
     CreateOpenPlateDlg();
+    OpenPlateDlg().PlateSieve = [](TPlateList& plates) { PlateSieve().Execute(plates); };
 }
 
 void FreeDatabaseWindows() {
     FreeOpenPlateDlg();
+    FreePlateSieve();
     FreeSQLMenuForm();
     FreeConnectionEditor();
     FreeUpdatePlateDlg();
