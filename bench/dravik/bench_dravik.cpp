@@ -5,6 +5,7 @@
 // prints Dravik's time and the ratio Dravik / torch per size (medians).
 
 #include "inference/DravikApi.h"
+#include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -73,21 +74,6 @@ void PredictOnce(benchmark::State& state, Library& dravik, int id) {
     state.counters["size"] = size;
 }
 
-// Keeps the median time per prediction for each image size from the benchmark runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<int, double> dravikMs;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-                const int size = static_cast<int>(run.counters.at("size").value);
-                dravikMs[size] = run.GetAdjustedRealTime();  // the runs report milliseconds
-            }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,13 +95,14 @@ int main(int argc, char** argv) {
             ->MinTime(0.5)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
-    RatioReporter reporter;
+    TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int size : Sizes) {
         const auto torch = torchMs.find(size);
-        if (torch == torchMs.end() || !reporter.dravikMs.count(size))
+        const auto* median = reporter.Find("DravikPredict/scorer/" + std::to_string(size), "median");
+        if (torch == torchMs.end() || !median || median->error_occurred)
             continue;
-        const double ours = reporter.dravikMs[size];
+        const double ours = median->GetAdjustedRealTime();  // the runs report milliseconds
         std::printf("%d x %d: Dravik %.3f ms, torch %.3f ms (1 thread each), ratio Dravik/torch %.2f\n", size,
                     size, ours, torch->second, ours / torch->second);
     }

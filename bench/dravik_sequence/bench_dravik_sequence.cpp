@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RecordingReporter.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -58,20 +60,6 @@ void PredictOnce(benchmark::State& state, const dravik::Model& model, const Net&
     }
 }
 
-// Keeps the median time per prediction of each net from the benchmark runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> dravikMs;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                dravikMs[run.run_name.function_name.substr(run.run_name.function_name.find('/') + 1)] =
-                    run.GetAdjustedRealTime();  // the runs report milliseconds
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,13 +86,14 @@ int main(int argc, char** argv) {
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
     }
-    RatioReporter reporter;
+    TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Net& net : Nets) {
         const auto torch = torchMs.find(net.name);
-        if (torch == torchMs.end() || !reporter.dravikMs.count(net.name))
+        const auto* median = reporter.Find("DravikPredict/" + net.name, "median");
+        if (torch == torchMs.end() || !median || median->error_occurred)
             continue;
-        const double ours = reporter.dravikMs[net.name];
+        const double ours = median->GetAdjustedRealTime();  // the runs report milliseconds
         std::printf("%s: Dravik %.3f ms, torch %.3f ms (1 thread each), ratio Dravik/torch %.2f\n", net.name.c_str(),
                     ours, torch->second, ours / torch->second);
     }

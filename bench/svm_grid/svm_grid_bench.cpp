@@ -16,6 +16,7 @@
 #include <string>
 
 #include "analysis/svm/svmface.h"
+#include "RecordingReporter.h"
 
 namespace {
 
@@ -90,26 +91,6 @@ void BM_TestOneSample(benchmark::State& state) {
 }
 BENCHMARK(BM_TestOneSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the mean real time of each benchmark, in seconds.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / Scale(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kSecond: return 1.0;
-            case benchmark::kMillisecond: return 1e3;
-            case benchmark::kMicrosecond: return 1e6;
-            default: return 1e9;
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 struct TPeer {
     double grid = -1, single = -1, batch = -1, accuracy = -1;
 };
@@ -144,8 +125,8 @@ int main(int argc, char** argv) {
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     StopSharedPool();
-    const double grid = reporter.seconds["BM_GridMP"];
-    const double test = reporter.seconds["BM_TestOneSample"];
+    const double grid = reporter.Seconds("BM_GridMP");
+    const double test = reporter.Seconds("BM_TestOneSample");
     std::printf("gridMP 11 x 10, 5 folds, %d x %d in %d classes, %d jobs: %.2f s\n", Rows, Features, Classes,
                 jobs, grid);
     std::printf("Test of one sample: %.1f us\n", test * 1e6);
