@@ -62,32 +62,9 @@ std::unique_ptr<TClassList> MakeModel(const QString& name, int seed) {
     return model;
 }
 
-class ModelStorageTest : public TSchemaTest {
+class ModelStorageTest : public TStorageTest {
 protected:
-    void SetUp() override {
-        TSchemaTest::SetUp();
-        SetDialogHook({[this](const TMessageBoxRequest& r) {
-                           Boxes << r.Text;
-                           Captions << r.Caption;
-                           return Answer;
-                       },
-                       {}});
-        CreateTriprogress();
-        CreateUpdatePlateDlg();
-        CreateApplicationDatabase();
-        Boxes.clear();
-    }
-    void TearDown() override {
-        FreeUpdatePlateDlg();
-        FreeTriprogress();
-        TSchemaTest::TearDown();
-    }
-    QByteArray Cell(TMysqlCustom& db, const QByteArray& query) {
-        const TMysqlResult rows = db.Select(query);
-        return rows.empty() ? QByteArray("<none>") : rows[0][0];
-    }
-    QByteArray Cell(const QByteArray& query) { return Cell(*Moltrax, query); }
-    int Count(const QByteArray& table) { return Cell("SELECT count(*) FROM " + table).toInt(); }
+    ModelStorageTest() { Answer = mrNo; }
     bool LoggedText(const QString& text) const { return Logged.join('\n').contains(text); }
 
     // A second application database on the server, connected.
@@ -110,9 +87,6 @@ protected:
              SqlIdentifier(DatabaseName) + "." + table +
              " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
     }
-
-    TModalResult Answer = mrNo;
-    QStringList Captions;
 };
 
 // --- classes --------------------------------------------------------------

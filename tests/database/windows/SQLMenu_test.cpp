@@ -52,11 +52,7 @@ class SQLMenuTest : public TWindowsDbTest {
 protected:
     void SetUp() override {
         TWindowsDbTest::SetUp();
-        SetDialogHook({[this](const TMessageBoxRequest& r) {
-                           Boxes << r.Text;
-                           return Reply;
-                       },
-                       {}});
+        Answer = mrNo;
         CreateConnectionEditor();
         Form = std::make_unique<TSQLMenuForm>();
         Label.setText(QStringLiteral("Click to select database"));
@@ -93,7 +89,6 @@ protected:
 
     std::unique_ptr<TSQLMenuForm> Form;
     QLabel Label;
-    TModalResult Reply = mrNo;
 };
 
 struct TOpenCase {
@@ -177,7 +172,7 @@ TEST_F(SQLMenuTest, RemovingAServerNamesEightLoginsAndForgetsOnYes) {
         "Forget the server \"far.invalid\" and its users (user0, user1, user2, user3, user4, user5, user6, user7 and 2 "
         "more)?\r\nThe databases stay on the server; only this list forgets them.";
     for (TModalResult reply : {mrNo, mrYes}) {
-        Reply = reply;
+        Answer = reply;
         Boxes.clear();
         Run([&](TSQLMenuForm& f) {
             f.TreeView->setCurrentItem(Node("/far.invalid"));
