@@ -86,6 +86,16 @@ protected:
         };
         return Form->Execute(&Label, setSelected);
     }
+    // Edits the test database's node in the chooser; the selected path after.
+    QString EditTheDatabaseNode() {
+        QString selected;
+        Run([&](TSQLMenuForm& f) {
+            f.TreeView->setCurrentItem(Node(DatabaseNick()));
+            f.AddEditDB->click();
+            selected = SelectedPath();
+        });
+        return selected;
+    }
 
     std::unique_ptr<TSQLMenuForm> Form;
     QLabel Label;
@@ -208,12 +218,7 @@ TEST_F(SQLMenuTest, EditingThePasswordKeepsTheSelection) {
         e.Password->setText("changed");
         e.OkButton->click();
     };
-    QString selected;
-    Run([&](TSQLMenuForm& f) {
-        f.TreeView->setCurrentItem(Node(DatabaseNick()));
-        f.AddEditDB->click();
-        selected = SelectedPath();
-    });
+    const QString selected = EditTheDatabaseNode();
     EXPECT_EQ(selected, DatabaseNick());
     TConnectionParameters p;
     ASSERT_TRUE(Servers().GetParameters(DatabaseNick(), p));
@@ -228,12 +233,7 @@ TEST_F(SQLMenuTest, ANewShortNameMovesTheSelectedNickAndItsLabels) {
         e.HostShortName->setText("labhost");
         e.OkButton->click();
     };
-    QString selected;
-    Run([&](TSQLMenuForm& f) {
-        f.TreeView->setCurrentItem(Node(DatabaseNick()));
-        f.AddEditDB->click();
-        selected = SelectedPath();
-    });
+    const QString selected = EditTheDatabaseNode();
     const QString aliased = "/labhost:" + Port() + "/" + Server.User + "/" + QString::fromLatin1(DatabaseName);
     EXPECT_EQ(Servers().Selected(), aliased);
     EXPECT_EQ(registered.text(), aliased);
