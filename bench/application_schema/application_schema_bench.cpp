@@ -17,7 +17,6 @@
 #include "BenchDatabase.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/ApplicationSchema.h"
 #include "database/schema/MysqlMoltrax.h"
@@ -150,7 +149,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::TMysqlMoltrax db;
     zentrel::bench::ConnectRoot(db, server);
     Db = &db;
@@ -170,6 +169,5 @@ int main(int argc, char** argv) {
     db.SetDBName(QByteArray());
     Drop(Database);
     db.D_isconnect();
-    zentrel::StopMysqlLibrary();
     return 0;
 }

@@ -16,7 +16,6 @@
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "analysis/plates/PlateList.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/windows/Triprogress.h"
@@ -137,7 +136,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::CreateTriprogress();
     zentrel::TMysqlMoltrax src;
     zentrel::TMysqlMoltrax dst;
@@ -165,6 +164,5 @@ int main(int argc, char** argv) {
     Drop(src, Source);
     Drop(dst, Destination);
     zentrel::FreeTriprogress();
-    zentrel::StopMysqlLibrary();
     return 0;
 }

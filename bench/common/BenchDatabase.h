@@ -1,13 +1,14 @@
 #pragma once
-// The database side of a benchmark on its private test server: logging in as
-// root, statements that must succeed, a fresh application database and the
-// program's own connection to it.
+// The database side of a benchmark on its private test server: the client
+// library, logging in as root, statements that must succeed, a fresh
+// application database and the program's own connection to it.
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include "BenchServer.h"
+#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
@@ -15,6 +16,18 @@
 #include "database/storage/MainDB.h"
 
 namespace zentrel::bench {
+
+// The MySQL client library, loaded for the object's life; the program stops
+// when it is missing.
+class TMysqlLibraryLoaded {
+public:
+    TMysqlLibraryLoaded() {
+        if (!StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    }
+    ~TMysqlLibraryLoaded() { StopMysqlLibrary(); }
+    TMysqlLibraryLoaded(const TMysqlLibraryLoaded&) = delete;
+    TMysqlLibraryLoaded& operator=(const TMysqlLibraryLoaded&) = delete;
+};
 
 // Logs `db` in as root; stops the program when the server refuses.
 inline void ConnectRoot(TMysqlCustom& db, const TBenchServer& server) {

@@ -14,7 +14,6 @@
 #include "BenchDatabase.h"
 #include "BenchServer.h"
 #include "database/connection/MysqlCustom.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "RecordingReporter.h"
 
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::TMysqlCustom db;
     zentrel::bench::ConnectRoot(db, server);
     FillTable(db);
@@ -93,6 +92,5 @@ int main(int argc, char** argv) {
                     Rows, BlobBytes, select * 1000.0 / Rows, client * 1000.0 / Rows, select / client);
     }
     db.D_isconnect();
-    zentrel::StopMysqlLibrary();
     return 0;
 }

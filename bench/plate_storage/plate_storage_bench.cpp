@@ -17,7 +17,6 @@
 #include "analysis/plates/Plate.h"
 #include "core/graphics/FittedImage.h"
 #include "database/connection/BlobImages.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/windows/Triprogress.h"
@@ -160,7 +159,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const TBenchServer server;
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::CreateTriprogress();
     zentrel::TMysqlMoltrax db;
     zentrel::bench::ConnectRoot(db, server);
@@ -189,6 +188,5 @@ int main(int argc, char** argv) {
     zentrel::bench::DropDatabase(db, Database);
     db.D_isconnect();
     zentrel::FreeTriprogress();
-    zentrel::StopMysqlLibrary();
     return 0;
 }
