@@ -88,6 +88,15 @@ QStringList TSchemaTest::Rows(const QByteArray& query) {
     return rows;
 }
 
+QImage GreyImage(int w, int h, int seed) {
+    QImage image(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < w; ++x) line[x] = static_cast<uchar>((x * 3 + y * 5 + seed * 17) % 256);
+    }
+    return image;
+}
+
 void TStorageTest::SetUp() {
     TSchemaTest::SetUp();
     CreateTriprogress();

@@ -9,6 +9,7 @@
 // TSchemaTest in the test's application database with the progress window
 // and the plate-update dialog that storing plates, classes and models uses.
 
+#include <QImage>
 #include <QStringList>
 
 #include "../DatabaseTestSupport.h"
@@ -54,6 +55,10 @@ private:
     std::vector<QByteArray> FDatabases;
     std::vector<QByteArray> FUsers;
 };
+
+// A grey picture of a seeded diagonal pattern, as stored plate and colony
+// images.
+QImage GreyImage(int w, int h, int seed);
 
 class TStorageTest : public TSchemaTest {
 protected:

@@ -17,15 +17,6 @@
 namespace zentrel::test {
 namespace {
 
-QImage GreyImage(int w, int h, int seed) {
-    QImage image(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < w; ++x) line[x] = static_cast<uchar>((x * 3 + y * 5 + seed * 17) % 256);
-    }
-    return image;
-}
-
 std::unique_ptr<TSample> ImageSample(const QString& name, int seed) {
     auto sample = std::make_unique<TSample>();
     sample->SetImage(TSampleBitmap::CreateBMP(GreyImage(512, 512, seed)));
