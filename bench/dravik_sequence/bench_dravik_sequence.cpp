@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "RecordingReporter.h"
+#include "TorchPeer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,21 +30,6 @@ struct Net {
 };
 
 const std::vector<Net> Nets = {{"lstm", 200, 32}, {"conv1d", 2160, 1}};
-
-// Runs the torch peer: it writes the model files and prints "torch <net> <ms>".
-std::map<std::string, double> RunTorchPeer(const std::string& folder) {
-    const std::string command = "/usr/bin/python3 '" SEQUENCE_PEER "' '" + folder + "' 1";
-    std::map<std::string, double> times;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return times;
-    char name[32];
-    double ms = 0;
-    while (std::fscanf(pipe, " torch %31s %lf", name, &ms) == 2)
-        times[name] = ms;
-    pclose(pipe);
-    return times;
-}
 
 void PredictOnce(benchmark::State& state, const dravik::Model& model, const Net& net) {
     dravik::Shape shape;
@@ -66,9 +52,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dravik-bench-sequence";
     std::filesystem::create_directories(folder);
-    const std::map<std::string, double> torchMs = RunTorchPeer(folder.string());
-    if (torchMs.empty())
-        std::cerr << "torch peer did not run (needs Debian's python3-torch); ratios are left out\n";
+    const std::map<std::string, double> torchMs =
+        zentrel::bench::RunTorchPeer(SEQUENCE_PEER, "'" + folder.string() + "' 1");
     std::vector<std::unique_ptr<dravik::Model>> models;
     for (const Net& net : Nets) {
         try {
