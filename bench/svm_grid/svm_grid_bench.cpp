@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 
+#include "PythonPeer.h"
 #include "analysis/svm/svmface.h"
 #include "RecordingReporter.h"
 
@@ -101,12 +101,12 @@ TPeer SklearnPeer(int jobs) {
     for (const TDoubleVector& row : Data().X) file.write(reinterpret_cast<const char*>(row.data()), Features * 8);
     file.write(reinterpret_cast<const char*>(Data().y.data()), Rows * 8);
     file.flush();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(SKLEARN_PEER), file.fileName(), QString::number(Rows), QString::number(Features),
-                  QString::number(jobs)});
-    if (!python.waitForFinished(1800000) || python.exitCode() != 0) return {};
-    const QList<QByteArray> f = python.readAllStandardOutput().trimmed().split(' ');
+    const std::optional<QByteArray> output = bench::RunPython({QStringLiteral(SKLEARN_PEER), file.fileName(),
+                                                                QString::number(Rows), QString::number(Features),
+                                                                QString::number(jobs)},
+                                                               1800000);
+    if (!output) return {};
+    const QList<QByteArray> f = output->trimmed().split(' ');
     if (f.size() != 4) return {};
     return {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
 }
