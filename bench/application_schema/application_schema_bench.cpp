@@ -11,14 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <map>
-#include <string>
 
-#include "database/connection/MysqlLibrary.h"
+#include "BenchDatabase.h"
+#include "BenchServer.h"
+#include "RecordingReporter.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/ApplicationSchema.h"
 #include "database/schema/MysqlMoltrax.h"
@@ -29,24 +27,13 @@ namespace {
 using zentrel::CreateInnoDBTable;
 
 const QByteArray Database = "zt_bench_schema";
-QString ServerDir;
+const TBenchServer* Server = nullptr;
 zentrel::TMysqlMoltrax* Db = nullptr;
 int Created = 0;
 
-QByteArray ServerFile(const QString& name) {
-    QFile file(ServerDir + "/" + name);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
-    return file.readAll().trimmed();
-}
-
-bool RunScript(const char* script, const QString& dir) {
-    return QProcess::execute("bash", {QStringLiteral(ZENTREL_SOURCE_DIR "/scripts/") + script, dir}) == 0;
-}
-
 bool RunClient(const QByteArray& statements) {
     QProcess client;
-    client.start("mariadb", {"--defaults-extra-file=" + ServerDir + "/client.cnf", "--batch", "--raw",
-                             "--skip-column-names"});
+    client.start("mariadb", {Server->ClientOptions(), "--batch", "--raw", "--skip-column-names"});
     client.write(statements);
     client.closeWriteChannel();
     client.waitForFinished(-1);
@@ -150,60 +137,37 @@ void BM_CreateMariadbClient(benchmark::State& state) {
     if (!complete) state.SkipWithError("mariadb failed");
 }
 
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Ratio(const std::string& ours, const std::string& peer) const {
-        const auto a = Times.find(ours + "/real_time"), b = Times.find(peer + "/real_time");
-        return a == Times.end() || b == Times.end() ? 0.0 : a->second / b->second;
-    }
-    std::map<std::string, double> Times;
-};
+// The time of `ours` over that of `peer`; 0 when either did not run.
+double Ratio(const TRecordingReporter& reporter, const std::string& ours, const std::string& peer) {
+    const double a = reporter.Time(ours), b = reporter.Time(peer);
+    return a == 0.0 || b == 0.0 ? 0.0 : a / b;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir ownServer;
-    ServerDir = qEnvironmentVariable("ZENTREL_TEST_DB");
-    const bool startedHere = ServerDir.isEmpty();
-    if (startedHere) {
-        ServerDir = ownServer.filePath("server");
-        if (!RunScript("start-test-db", ServerDir)) return 1;
-    }
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const TBenchServer server;
+    Server = &server;
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::TMysqlMoltrax db;
-    if (!db.Connect("", "127.0.0.1", "root", QString::fromLatin1(ServerFile("password")),
-                    ServerFile("port").toInt())) {
-        qFatal("cannot connect: %s", qPrintable(db.LastErrorStr));
-    }
+    zentrel::bench::ConnectRoot(db, server);
     Db = &db;
-    if (!db.DBExists("moltrax_info")) zentrel::InitServiceDatabase(db);
+    zentrel::bench::EnsureServiceDatabase(db);
     Drop(Database);
     db.CreateDB(Database);
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {{"Select", BM_Select},
-                                                             {"SelectMariadbClient", BM_SelectMariadbClient},
-                                                             {"CreateDB", BM_CreateDB},
-                                                             {"CreateMariadbClient", BM_CreateMariadbClient}};
-    for (const auto& [name, function] : benchmarks) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
-    }
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"Select", BM_Select},
+                          {"SelectMariadbClient", BM_SelectMariadbClient},
+                          {"CreateDB", BM_CreateDB},
+                          {"CreateMariadbClient", BM_CreateMariadbClient}});
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
     std::printf("\nselecting an application database takes %.2f x the mariadb client's time; "
                 "CreateDB takes %.2f x the client's time\n",
-                reporter.Ratio("Select", "SelectMariadbClient"), reporter.Ratio("CreateDB", "CreateMariadbClient"));
+                Ratio(reporter, "Select", "SelectMariadbClient"), Ratio(reporter, "CreateDB", "CreateMariadbClient"));
     db.SetDBName(QByteArray());
     Drop(Database);
     db.D_isconnect();
-    zentrel::StopMysqlLibrary();
-    if (startedHere) RunScript("stop-test-db", ServerDir);
     return 0;
 }

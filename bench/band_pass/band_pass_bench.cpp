@@ -7,6 +7,7 @@
 
 #include "common/PlateImage.h"
 #include "common/PythonPeer.h"
+#include "common/RecordingReporter.h"
 #include "imaging/fourier/imagenationFourier.h"
 #include "imaging/fourier/myfft.h"
 
@@ -101,18 +102,6 @@ void BM_SmoothBackground16(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothBackground16)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Keeps the mean real time in seconds of every benchmark it reports.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1000.0;  // in ms
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 // The peers' mean seconds, "fft" and "correlate1d", from /usr/bin/python3 with
 // numpy and scipy; empty when they are not available.
 std::map<std::string, double> PythonPeerSeconds() {
@@ -158,16 +147,15 @@ void PrintRatio(const char* peer, double peerSeconds, const char* ours, double o
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& ours = reporter.seconds;
+    RunBenchmarks(argc, argv, reporter);
+    auto ours = [&](const char* name) { return reporter.Seconds(name); };
     std::printf("\nBand-pass %dx%d, High Pass %d then Low Pass %d: %.1f ms\n", Side, Side, HighPass,
-                LowPass, ours["BM_BandPass"] * 1000.0);
+                LowPass, ours("BM_BandPass") * 1000.0);
     std::printf("SmoothBackground16 %dx%d, Sigma %.0f: %.1f ms\n", FrameWidth, FrameHeight,
-                FrameSigma, ours["BM_SmoothBackground16"] * 1000.0);
-    PrintRatio("direct spatial convolution", ours["BM_DirectConvolution"], "GaussianSmooth",
-               ours["BM_GaussianSmooth"]);
+                FrameSigma, ours("BM_SmoothBackground16") * 1000.0);
+    PrintRatio("direct spatial convolution", ours("BM_DirectConvolution"), "GaussianSmooth",
+               ours("BM_GaussianSmooth"));
     const std::map<std::string, double> peers = PythonPeerSeconds();
     if (peers.size() != 2) {
         std::printf("numpy.fft, scipy.ndimage.correlate1d: not available "
@@ -175,8 +163,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     PrintRatio("numpy.fft with the same mask", peers.at("fft"), "HighPassFilter",
-               ours["BM_HighPassFilter"]);
+               ours("BM_HighPassFilter"));
     PrintRatio("scipy.ndimage.correlate1d, zero borders", peers.at("correlate1d"),
-               "GaussianSmooth", ours["BM_GaussianSmooth"]);
+               "GaussianSmooth", ours("BM_GaussianSmooth"));
     return 0;
 }

@@ -6,6 +6,7 @@
 // read and written per pixel and the demosaic's speed as a fraction of the bound.
 
 #include "imaging/images/Bayer.h"
+#include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,36 +87,23 @@ BENCHMARK(BM_BandwidthBound8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemosaicBayer16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandwidthBound16)->Unit(benchmark::kMillisecond);
 
-// Keeps the seconds per iteration of every run for the summary.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void PrintSummary(const TRecordingReporter& reporter, const char* bits, int rawBytes) {
-    const auto demosaic = reporter.Seconds.find(std::string("BM_DemosaicBayer") + bits);
-    const auto bound = reporter.Seconds.find(std::string("BM_BandwidthBound") + bits);
-    if (demosaic == reporter.Seconds.end() || bound == reporter.Seconds.end()) return;
+    const std::string demosaicName = std::string("BM_DemosaicBayer") + bits;
+    const std::string boundName = std::string("BM_BandwidthBound") + bits;
+    if (!reporter.Find(demosaicName) || !reporter.Find(boundName)) return;
+    const double demosaic = reporter.Seconds(demosaicName), bound = reporter.Seconds(boundName);
     const int bytes = rawBytes + int(sizeof(TRGB48));
     std::printf("%s-bit demosaic of %d x %d: %.1f MP/s; memory-bandwidth bound %.1f MP/s "
                 "(%d B read + %d B written = %d B per pixel); demosaic / bound = %.2f\n",
-                bits, W, H, Megapixels / demosaic->second, Megapixels / bound->second, rawBytes,
-                int(sizeof(TRGB48)), bytes, bound->second / demosaic->second);
+                bits, W, H, Megapixels / demosaic, Megapixels / bound, rawBytes,
+                int(sizeof(TRGB48)), bytes, bound / demosaic);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
     PrintSummary(reporter, "8", 1);
     PrintSummary(reporter, "16", 2);
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // Prints the time ratio binding / Eigen for each operation.
 
 #include "core/numerics/LibCBLAS.h"
+#include "RecordingReporter.h"
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
@@ -76,21 +77,10 @@ void BM_InversionEigen(benchmark::State& state) {
     }
 }
 
-// Keeps each run's real time per iteration for the ratios printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
-void PrintRatio(const TRatioReporter& reporter, const char* what, const std::string& binding,
+void PrintRatio(const TRecordingReporter& reporter, const char* what, const std::string& binding,
                 const std::string& eigen) {
-    const auto b = reporter.Times.find(binding), e = reporter.Times.find(eigen);
-    if (b == reporter.Times.end() || e == reporter.Times.end()) return;
-    std::printf("%-44s binding / Eigen = %.2f\n", what, b->second / e->second);
+    if (!reporter.Find(binding) || !reporter.Find(eigen)) return;
+    std::printf("%-44s binding / Eigen = %.2f\n", what, reporter.Time(binding) / reporter.Time(eigen));
 }
 
 }  // namespace
@@ -107,7 +97,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "OpenBLAS (%s) or its LAPACKE interface could not be loaded\n", OpenBLASFileName);
         return 1;
     }
-    TRatioReporter reporter;
+    TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     PrintRatio(reporter, "512 x 512 product, 1 thread:", "BM_ProductBinding/1", "BM_ProductEigen");

@@ -12,13 +12,12 @@
 #include <QProcess>
 #include <cstdio>
 
+#include "BenchDatabase.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "analysis/plates/PlateList.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
-#include "database/schema/ServiceDatabase.h"
 #include "database/windows/Triprogress.h"
 
 namespace {
@@ -114,26 +113,19 @@ void BM_ClientInsertSelect(benchmark::State& state) {
         state.PauseTiming();
         Clear(*Dst);
         state.ResumeTiming();
-        const int rc = QProcess::execute(
-            "mariadb", {"--defaults-extra-file=" + Server->Dir + "/client.cnf", "-e", QString::fromLatin1(sql)});
+        const int rc = QProcess::execute("mariadb", {Server->ClientOptions(), "-e", QString::fromLatin1(sql)});
         if (rc != 0) state.SkipWithError("mariadb client failed");
     }
 }
 
 void Connect(zentrel::TMysqlMoltrax& db, const QByteArray& name) {
-    if (!db.Connect("", "127.0.0.1", "root", Server->Password(), Server->Port())) {
-        qFatal("cannot connect: %s", qPrintable(db.LastErrorStr));
-    }
-    if (!db.DBExists("moltrax_info")) zentrel::InitServiceDatabase(db);
-    db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(name));
-    db.CreateDB(name);
-    db.SetDBName(name);
-    if (!db.ConnectedToDB()) qFatal("cannot select %s", name.constData());
+    zentrel::bench::ConnectRoot(db, *Server);
+    zentrel::bench::UseFreshDatabase(db, name);
 }
 
 void Drop(zentrel::TMysqlMoltrax& db, const QByteArray& name) {
     db.SetDBName(QByteArray());
-    db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(name));
+    zentrel::bench::DropDatabase(db, name);
     db.D_isconnect();
 }
 
@@ -144,7 +136,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::CreateTriprogress();
     zentrel::TMysqlMoltrax src;
     zentrel::TMysqlMoltrax dst;
@@ -156,23 +148,15 @@ int main(int argc, char** argv) {
     Class = list.get();
     if (Class->Count() != Plates) qFatal("the class holds %d plates", Class->Count());
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {{"SaveClass", BM_SaveClass},
-                                                             {"SavePlates", BM_SavePlates},
-                                                             {"CopyClass", BM_CopyClass},
-                                                             {"ClientInsertSelect", BM_ClientInsertSelect}};
-    for (const auto& [name, function] : benchmarks) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-    }
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"SaveClass", BM_SaveClass},
+                          {"SavePlates", BM_SavePlates},
+                          {"CopyClass", BM_CopyClass},
+                          {"ClientInsertSelect", BM_ClientInsertSelect}},
+                         2);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto seconds = [&](const std::string& name) {
-        const auto found = reporter.Times.find(name + "/iterations:2/real_time");
-        return found == reporter.Times.end() ? 0.0 : found->second / 1000.0;
-    };
-    const double save = seconds("SaveClass"), plates = seconds("SavePlates");
-    const double copy = seconds("CopyClass"), client = seconds("ClientInsertSelect");
+    RunBenchmarks(argc, argv, reporter);
+    const double save = reporter.Seconds("SaveClass"), plates = reporter.Seconds("SavePlates");
+    const double copy = reporter.Seconds("CopyClass"), client = reporter.Seconds("ClientInsertSelect");
     std::printf("\nclass of %d plates of %d colonies: SaveClass %.3f s, %d SavePlate %.3f s (ratio %.2f); "
                 "CopyClass %.3f s, mariadb INSERT ... SELECT %.3f s (ratio %.2f)\n",
                 Plates, Colonies, save, Plates, plates, plates > 0 ? save / plates : 0.0, copy, client,
@@ -180,6 +164,5 @@ int main(int argc, char** argv) {
     Drop(src, Source);
     Drop(dst, Destination);
     zentrel::FreeTriprogress();
-    zentrel::StopMysqlLibrary();
     return 0;
 }

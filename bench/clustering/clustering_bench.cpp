@@ -8,12 +8,13 @@
 #include "analysis/clustering/Rclustering.h"
 #include "analysis/clustering/kmeans.h"
 #include "platform/Random.h"
+#include "PythonPeer.h"
+#include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QProcess>
-#include <QTemporaryFile>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 #include <map>
@@ -86,26 +87,9 @@ void BM_RCutCluster(benchmark::State& state) {
 }
 BENCHMARK(BM_RCutCluster)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// Keeps the mean real time in seconds of every benchmark it reports.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1000.0;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 // Mean seconds of the peer's code on the rows of Points(rows), or a
 // negative value when /usr/bin/python3 with the peer is not available.
 double PeerSeconds(int rows, const QString& body) {
-    QTemporaryFile file;
-    if (!file.open()) return -1.0;
-    for (const TDoubleVector& row : Points(rows))
-        file.write(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(double));
-    file.flush();
     const QString script = QStringLiteral(
         "import os, sys, time\n"
         "import numpy as np\n"
@@ -121,13 +105,10 @@ double PeerSeconds(int rows, const QString& body) {
                                .arg(rows)
                                .arg(Columns)
                                .arg(body);
-    QProcess python;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
-    python.setProcessEnvironment(env);
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file.fileName()});
-    if (!python.waitForFinished(1200000) || python.exitCode() != 0) return -1.0;
-    return python.readAllStandardOutput().trimmed().toDouble();
+    const std::optional<QByteArray> output = bench::RunPythonPeer(script, Points(rows), 1200000, env);
+    return output ? output->trimmed().toDouble() : -1.0;
 }
 
 void PrintComparison(const char* ours, double oursSeconds, const char* peer, double peerSeconds) {
@@ -142,10 +123,9 @@ void PrintComparison(const char* ours, double oursSeconds, const char* peer, dou
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = [&](const char* name) { return reporter.seconds[name]; };
+    RunBenchmarks(argc, argv, reporter);
+    auto ours = [&](const char* name) { return reporter.Seconds(name); };
     const QString kmeans = QStringLiteral(
         "from sklearn.cluster import KMeans; "
         "KMeans(n_clusters=8, init='k-means++', n_init=5, algorithm='lloyd').fit(a)");

@@ -12,21 +12,19 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <random>
 
+#include "BenchDatabase.h"
+#include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "core/numerics/Metrics.h"
-#include "core/services/DefaultIniFile.h"
 #include "database/connection/BlobImages.h"
 #include "database/connection/MysqlCustom.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/servers/Servers.h"
 #include "database/windows/SearchEngine.h"
-#include "devices/constants/Constants1.h"
 
 namespace {
 
@@ -50,9 +48,7 @@ TSingleVector RandomFingerprint(std::mt19937& random) {
     return f;
 }
 
-void Exec(const QByteArray& statement) {
-    if (!Admin->MysqlQuery(statement)) qFatal("%s: %s", statement.constData(), qPrintable(Admin->LastErrorStr));
-}
+void Exec(const QByteArray& statement) { bench::Execute(*Admin, statement); }
 
 void CreateDatabase(const QByteArray& name) {
     Exec("DROP DATABASE IF EXISTS " + SqlIdentifier(name));
@@ -134,8 +130,8 @@ void BM_MariadbPages(benchmark::State& state) {
                          "appendix ON colony.id=appendix.colonyid ORDER BY colony.id LIMIT 1000 OFFSET " +
                          QString::number(offset) + ";";
             QProcess client;
-            client.start("mariadb", {"--defaults-extra-file=" + Server->Dir + "/client.cnf", "--batch", "--raw",
-                                     "--skip-column-names", "-D", QString::fromLatin1(db), "-e", pages});
+            client.start("mariadb", {Server->ClientOptions(), "--batch", "--raw", "--skip-column-names", "-D",
+                                     QString::fromLatin1(db), "-e", pages});
             while (client.waitForReadyRead(-1)) client.readAllStandardOutput();
             client.waitForFinished(-1);
             if (client.exitCode() != 0) state.SkipWithError("mariadb failed");
@@ -176,26 +172,16 @@ void BM_NextSearchReading(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * MissingColonies);
 }
 
-double Time(const TRecordingReporter& reporter, const char* name) {
-    for (const auto& [run, time] : reporter.Times)
-        if (run.rfind(std::string(name) + "/", 0) == 0) return time;
-    return 0.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir profile;
-    StartDefaultIniFile({profile.filePath("program/zentrel"), profile.filePath("roaming"), QString(),
-                         profile.filePath("docs")});
-    StartConstants1();
+    const TBenchProfile profile;
     TBenchServer server;
     Server = &server;
-    if (!StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
     TMysqlCustom admin;
-    if (!admin.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
+    bench::ConnectRoot(admin, server);
     Admin = &admin;
     std::mt19937 random(1);
     for (const QByteArray& db : Stored) FillStored(db, random);
@@ -215,20 +201,15 @@ int main(int argc, char** argv) {
     StoredList = &stored;
     MissingList = &missing;
 
-    benchmark::RegisterBenchmark("Search", BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("MariadbPages", BM_MariadbPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("DistanceLoop", BM_DistanceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("FirstSearchComputing", BM_FirstSearchComputing)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    benchmark::RegisterBenchmark("NextSearchReading", BM_NextSearchReading)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"Search", BM_Search}, {"MariadbPages", BM_MariadbPages}, {"DistanceLoop", BM_DistanceLoop}});
+    RegisterMilliseconds({{"FirstSearchComputing", BM_FirstSearchComputing}, {"NextSearchReading", BM_NextSearchReading}},
+                         3);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
 
-    const double search = Time(reporter, "Search"), pages = Time(reporter, "MariadbPages"),
-                 loop = Time(reporter, "DistanceLoop"), first = Time(reporter, "FirstSearchComputing"),
-                 next = Time(reporter, "NextSearchReading");
+    const double search = reporter.Time("Search"), pages = reporter.Time("MariadbPages"),
+                 loop = reporter.Time("DistanceLoop"), first = reporter.Time("FirstSearchComputing"),
+                 next = reporter.Time("NextSearchReading");
     if (search > 0 && pages + loop > 0)
         std::printf("\n%d queries against %d colonies in 2 databases: %.1f ms to \"Done\", %.0f colonies/s; "
                     "mariadb pages %.1f ms + distance loop %.1f ms; the search takes %.2f x their time\n",
@@ -241,8 +222,5 @@ int main(int argc, char** argv) {
     for (const QByteArray& db : Stored) Exec("DROP DATABASE " + SqlIdentifier(db));
     Exec("DROP DATABASE " + SqlIdentifier(Missing));
     admin.D_isconnect();
-    StopMysqlLibrary();
-    StopConstants1();
-    StopDefaultIniFile();
     return 0;
 }

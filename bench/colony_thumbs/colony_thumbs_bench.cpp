@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <cstdio>
 
+#include "BenchDatabase.h"
 #include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
@@ -23,11 +24,12 @@
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
-#include "database/schema/ServiceDatabase.h"
 #include "imaging/images/ULumoBitmap.h"
 #include "platform/Dialogs.h"
 
 namespace {
+
+using zentrel::bench::Execute;
 
 constexpr int Colonies = 2000;
 const QByteArray Database = "zt_bench_colony_thumbs";
@@ -56,26 +58,22 @@ std::vector<TColonyImage> Images() {
     return images;
 }
 
-void Run(zentrel::TMysqlCustom& db, const QByteArray& statement) {
-    if (!db.MysqlQuery(statement)) qFatal("%s: %s", statement.left(120).constData(), qPrintable(db.LastErrorStr));
-}
-
 // The colony table of the bench database holds the images without thumbnails.
 void Fill(zentrel::TMysqlCustom& db, const std::vector<TColonyImage>& images) {
-    Run(db, "DELETE FROM colony");
+    Execute(db, "DELETE FROM colony");
     for (size_t first = 0; first < images.size(); first += 50) {
         QByteArray rows;
         for (size_t i = first; i < std::min(images.size(), first + 50); ++i)
             rows += (i > first ? QByteArray(",") : QByteArray()) + "('c','" + images[i].Format + "','" +
                     db.EscapeString(images[i].Data) + "')";
-        Run(db, "INSERT INTO colony (name,imageformat,image) VALUES " + rows);
+        Execute(db, "INSERT INTO colony (name,imageformat,image) VALUES " + rows);
     }
 }
 
 void BM_ManagerThumbnailRun(benchmark::State& state) {
     zentrel::TMysqlMoltrax db;
-    if (!db.Connect("", "127.0.0.1", "root", Server->Password(), Server->Port())) qFatal("cannot connect");
-    Run(db, "use " + zentrel::SqlIdentifier(Database));
+    zentrel::bench::ConnectRoot(db, *Server);
+    Execute(db, "use " + zentrel::SqlIdentifier(Database));
     const std::vector<TColonyImage> images = Images();
     zentrel::TManager window;
     window.Host->setEditText("127.0.0.1");
@@ -125,25 +123,14 @@ int main(int argc, char** argv) {
     Server = &server;
     const TBenchProfile profile;
     zentrel::SetDialogHook({[](const zentrel::TMessageBoxRequest&) { return zentrel::mrOk; }, {}});
-    {
-        zentrel::TMysqlMoltrax db;
-        if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
-        if (!db.DBExists(zentrel::ServiceDatabaseName)) zentrel::InitServiceDatabase(db);
-        db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
-        db.CreateDB(Database);
-    }
+    zentrel::bench::ReplaceDatabase(server, Database);
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {{"ManagerThumbnailRun", BM_ManagerThumbnailRun},
-                                                             {"InMemory", BM_InMemory}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"ManagerThumbnailRun", BM_ManagerThumbnailRun}, {"InMemory", BM_InMemory}}, 3);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
     auto perSecond = [&](const std::string& name) {
-        const auto found = reporter.Times.find(name + "/iterations:3/real_time");
-        return found == reporter.Times.end() || found->second <= 0 ? 0.0 : Colonies * 1000.0 / found->second;
+        const double ms = reporter.Time(name);
+        return ms <= 0 ? 0.0 : Colonies * 1000.0 / ms;
     };
     const double manager = perSecond("ManagerThumbnailRun"), memory = perSecond("InMemory");
     std::printf("\n%d colonies, half 700-pixel BMP: thumbnail run %.0f colonies/s, in memory %.0f colonies/s; "
@@ -152,7 +139,7 @@ int main(int argc, char** argv) {
     {
         zentrel::TMysqlMoltrax db;
         if (db.Connect("", "127.0.0.1", "root", server.Password(), server.Port()))
-            db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+            zentrel::bench::DropDatabase(db, Database);
     }
     return 0;
 }

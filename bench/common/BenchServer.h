@@ -30,6 +30,8 @@ public:
     }
     QString Password() const { return QString::fromLatin1(File("password")); }
     int Port() const { return File("port").toInt(); }
+    // The mariadb client's first option: log in as root on this server.
+    QString ClientOptions() const { return "--defaults-extra-file=" + Dir + "/client.cnf"; }
 
     QString Dir;
 

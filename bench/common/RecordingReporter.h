@@ -1,8 +1,10 @@
 #pragma once
-// A console reporter that also keeps each run's real time per iteration, by
-// benchmark name, so a benchmark can print ratios to its peer afterwards.
+// A console reporter that also keeps the runs it printed, so a benchmark can
+// print ratios to its peer afterwards, and the registering and running of a
+// benchmark program's list of named benchmarks.
 
 #include <benchmark/benchmark.h>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,9 +12,64 @@
 class TRecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
+        for (const auto& run : runs) {
             if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            Runs.push_back(run);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+    // The last run of the benchmark `name` (with any arguments and options
+    // after a "/"): an iteration run, or with `aggregate` ("median", "mean")
+    // that aggregate of its repetitions; nullptr when there is none.
+    const Run* Find(const std::string& name, const std::string& aggregate = {}) const {
+        for (auto run = Runs.rbegin(); run != Runs.rend(); ++run) {
+            const std::string full = run->run_name.str();
+            const bool named = full == name || full.rfind(name + "/", 0) == 0;
+            const bool kind = aggregate.empty()
+                                  ? run->run_type == Run::RT_Iteration
+                                  : run->run_type == Run::RT_Aggregate && run->aggregate_name == aggregate;
+            if (named && kind) return &*run;
+        }
+        return nullptr;
+    }
+    // Real time per iteration of Find's run in the benchmark's own unit; 0
+    // when it did not run.
+    double Time(const std::string& name, const std::string& aggregate = {}) const {
+        const Run* run = Find(name, aggregate);
+        return run ? run->GetAdjustedRealTime() : 0.0;
+    }
+    // The same in seconds.
+    double Seconds(const std::string& name, const std::string& aggregate = {}) const {
+        const Run* run = Find(name, aggregate);
+        return run ? run->GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run->time_unit) : 0.0;
+    }
+
+    // Real time per iteration of each iteration run by its full name.
     std::map<std::string, double> Times;
+    std::vector<Run> Runs;
 };
+
+using TBenchmarkFunction = void (*)(benchmark::State&);
+struct TNamedBenchmark {
+    const char* Name;
+    TBenchmarkFunction Function;
+};
+
+// Registers the benchmarks timed in real milliseconds, each with `iterations`
+// iterations (0: as many as Google Benchmark chooses).
+inline void RegisterMilliseconds(std::initializer_list<TNamedBenchmark> benchmarks,
+                                 benchmark::IterationCount iterations = 0) {
+    for (const TNamedBenchmark& named : benchmarks) {
+        auto* registered =
+            benchmark::RegisterBenchmark(named.Name, named.Function)->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (iterations > 0) registered->Iterations(iterations);
+    }
+}
+
+// Reads Google Benchmark's options from the command line and runs the
+// benchmarks it selects, printing and recording them in `reporter`.
+inline void RunBenchmarks(int& argc, char** argv, TRecordingReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}

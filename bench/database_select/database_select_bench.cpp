@@ -8,14 +8,12 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 
+#include "BenchDatabase.h"
+#include "BenchServer.h"
 #include "database/connection/MysqlCustom.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "RecordingReporter.h"
 
@@ -26,18 +24,8 @@ constexpr int BlobBytes = 16 * 1024;
 constexpr int RowsPerInsert = 100;
 const QByteArray Query = "SELECT id, data FROM zt_bench_select.blobs";
 
-QString ServerDir;
+const TBenchServer* Server = nullptr;
 zentrel::TMysqlCustom* Db = nullptr;
-
-QByteArray ServerFile(const QString& name) {
-    QFile file(ServerDir + "/" + name);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
-    return file.readAll().trimmed();
-}
-
-bool RunScript(const char* script, const QString& dir) {
-    return QProcess::execute("bash", {QStringLiteral(ZENTREL_SOURCE_DIR "/scripts/") + script, dir}) == 0;
-}
 
 // The table is made once per server and kept between runs.
 void FillTable(zentrel::TMysqlCustom& db) {
@@ -68,8 +56,8 @@ void BM_Select(benchmark::State& state) {
 }
 
 void BM_MariadbClient(benchmark::State& state) {
-    const QStringList arguments{"--defaults-extra-file=" + ServerDir + "/client.cnf", "--batch", "--raw",
-                                "--skip-column-names", "-e", QString::fromLatin1(Query)};
+    const QStringList arguments{Server->ClientOptions(), "--batch", "--raw", "--skip-column-names", "-e",
+                                QString::fromLatin1(Query)};
     for (auto _ : state) {
         QProcess client;
         client.start("mariadb", arguments);
@@ -85,38 +73,24 @@ void BM_MariadbClient(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir ownServer;
-    ServerDir = qEnvironmentVariable("ZENTREL_TEST_DB");
-    const bool startedHere = ServerDir.isEmpty();
-    if (startedHere) {
-        ServerDir = ownServer.filePath("server");
-        if (!RunScript("start-test-db", ServerDir)) return 1;
-    }
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const TBenchServer server;
+    Server = &server;
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::TMysqlCustom db;
-    if (!db.Connect("", "127.0.0.1", "root", QString::fromLatin1(ServerFile("password")),
-                    ServerFile("port").toInt())) {
-        qFatal("cannot connect: %s", qPrintable(db.LastErrorStr));
-    }
+    zentrel::bench::ConnectRoot(db, server);
     FillTable(db);
     Db = &db;
 
-    benchmark::RegisterBenchmark("Select", BM_Select)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("MariadbClient", BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"Select", BM_Select}, {"MariadbClient", BM_MariadbClient}});
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
 
-    const auto select = reporter.Times.find("Select/real_time");
-    const auto client = reporter.Times.find("MariadbClient/real_time");
-    if (select != reporter.Times.end() && client != reporter.Times.end()) {
+    const double select = reporter.Time("Select"), client = reporter.Time("MariadbClient");
+    if (select > 0 && client > 0) {
         std::printf("\n%d rows of %d bytes: Select %.2f us per row, mariadb client %.2f us per row; "
                     "Select takes %.2f x the client's time\n",
-                    Rows, BlobBytes, select->second * 1000.0 / Rows, client->second * 1000.0 / Rows,
-                    select->second / client->second);
+                    Rows, BlobBytes, select * 1000.0 / Rows, client * 1000.0 / Rows, select / client);
     }
     db.D_isconnect();
-    zentrel::StopMysqlLibrary();
-    if (startedHere) RunScript("stop-test-db", ServerDir);
     return 0;
 }

@@ -5,6 +5,8 @@
 // prints Dravik's time and the ratio Dravik / torch per size (medians).
 
 #include "inference/DravikApi.h"
+#include "RecordingReporter.h"
+#include "TorchPeer.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -37,23 +39,6 @@ struct Library {
     }
 };
 
-// Runs the torch peer: it writes the model file and prints "torch <size> <ms>".
-std::map<int, double> RunTorchPeer(const std::string& modelPath) {
-    std::string command = "/usr/bin/python3 '" TORCH_PEER "' '" + modelPath + "' 1";
-    for (int size : Sizes)
-        command += " " + std::to_string(size);
-    std::map<int, double> times;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return times;
-    int size = 0;
-    double ms = 0;
-    while (std::fscanf(pipe, " torch %d %lf", &size, &ms) == 2)
-        times[size] = ms;
-    pclose(pipe);
-    return times;
-}
-
 void PredictOnce(benchmark::State& state, Library& dravik, int id) {
     const int size = static_cast<int>(state.range(0));
     std::vector<std::uint8_t> image(static_cast<std::size_t>(size) * size);
@@ -73,29 +58,15 @@ void PredictOnce(benchmark::State& state, Library& dravik, int id) {
     state.counters["size"] = size;
 }
 
-// Keeps the median time per prediction for each image size from the benchmark runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<int, double> dravikMs;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-                const int size = static_cast<int>(run.counters.at("size").value);
-                dravikMs[size] = run.GetAdjustedRealTime();  // the runs report milliseconds
-            }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::string modelPath = (std::filesystem::temp_directory_path() / "dravik-bench-scorer.json").string();
-    const std::map<int, double> torchMs = RunTorchPeer(modelPath);
-    if (torchMs.empty())
-        std::cerr << "torch peer did not run (needs Debian's python3-torch); ratios are left out\n";
+    std::string sizes;
+    for (int size : Sizes)
+        sizes += " " + std::to_string(size);
+    const std::map<std::string, double> torchMs = zentrel::bench::RunTorchPeer(TORCH_PEER, "'" + modelPath + "' 1" + sizes);
     Library dravik;
     const int id = dravik.LoadModel(modelPath.c_str(), false, 0.001f);
     if (id == 0) {
@@ -109,13 +80,14 @@ int main(int argc, char** argv) {
             ->MinTime(0.5)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
-    RatioReporter reporter;
+    TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int size : Sizes) {
-        const auto torch = torchMs.find(size);
-        if (torch == torchMs.end() || !reporter.dravikMs.count(size))
+        const auto torch = torchMs.find(std::to_string(size));
+        const auto* median = reporter.Find("DravikPredict/scorer/" + std::to_string(size), "median");
+        if (torch == torchMs.end() || !median || median->error_occurred)
             continue;
-        const double ours = reporter.dravikMs[size];
+        const double ours = median->GetAdjustedRealTime();  // the runs report milliseconds
         std::printf("%d x %d: Dravik %.3f ms, torch %.3f ms (1 thread each), ratio Dravik/torch %.2f\n", size,
                     size, ours, torch->second, ours / torch->second);
     }

@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RecordingReporter.h"
+#include "TorchPeer.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -28,21 +31,6 @@ struct Net {
 
 const std::vector<Net> Nets = {{"lstm", 200, 32}, {"conv1d", 2160, 1}};
 
-// Runs the torch peer: it writes the model files and prints "torch <net> <ms>".
-std::map<std::string, double> RunTorchPeer(const std::string& folder) {
-    const std::string command = "/usr/bin/python3 '" SEQUENCE_PEER "' '" + folder + "' 1";
-    std::map<std::string, double> times;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return times;
-    char name[32];
-    double ms = 0;
-    while (std::fscanf(pipe, " torch %31s %lf", name, &ms) == 2)
-        times[name] = ms;
-    pclose(pipe);
-    return times;
-}
-
 void PredictOnce(benchmark::State& state, const dravik::Model& model, const Net& net) {
     dravik::Shape shape;
     shape[dravik::Width] = net.steps;
@@ -58,29 +46,14 @@ void PredictOnce(benchmark::State& state, const dravik::Model& model, const Net&
     }
 }
 
-// Keeps the median time per prediction of each net from the benchmark runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> dravikMs;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                dravikMs[run.run_name.function_name.substr(run.run_name.function_name.find('/') + 1)] =
-                    run.GetAdjustedRealTime();  // the runs report milliseconds
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dravik-bench-sequence";
     std::filesystem::create_directories(folder);
-    const std::map<std::string, double> torchMs = RunTorchPeer(folder.string());
-    if (torchMs.empty())
-        std::cerr << "torch peer did not run (needs Debian's python3-torch); ratios are left out\n";
+    const std::map<std::string, double> torchMs =
+        zentrel::bench::RunTorchPeer(SEQUENCE_PEER, "'" + folder.string() + "' 1");
     std::vector<std::unique_ptr<dravik::Model>> models;
     for (const Net& net : Nets) {
         try {
@@ -98,13 +71,14 @@ int main(int argc, char** argv) {
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
     }
-    RatioReporter reporter;
+    TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Net& net : Nets) {
         const auto torch = torchMs.find(net.name);
-        if (torch == torchMs.end() || !reporter.dravikMs.count(net.name))
+        const auto* median = reporter.Find("DravikPredict/" + net.name, "median");
+        if (torch == torchMs.end() || !median || median->error_occurred)
             continue;
-        const double ours = reporter.dravikMs[net.name];
+        const double ours = median->GetAdjustedRealTime();  // the runs report milliseconds
         std::printf("%s: Dravik %.3f ms, torch %.3f ms (1 thread each), ratio Dravik/torch %.2f\n", net.name.c_str(),
                     ours, torch->second, ours / torch->second);
     }

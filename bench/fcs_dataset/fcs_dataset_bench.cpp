@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "PythonPeer.h"
 #include "fcs/FcsStatistics.h"
 #include "fcs/FcsStream.h"
 #include "fcs/FcsWrite.h"
@@ -107,11 +107,11 @@ double MedianMs(const std::function<void()>& setup, const std::function<void()>&
 
 // "step milliseconds [iterations]" lines of the peer; empty when it did not run.
 std::map<std::string, double> RunPeer(const QStringList& files, int& peerPasses) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ZENTREL_FCS_DATASET_PEER)} + files);
+    const std::optional<QByteArray> output =
+        bench::RunPython(QStringList{QStringLiteral(ZENTREL_FCS_DATASET_PEER)} + files, 1800000);
     std::map<std::string, double> result;
-    if (!python.waitForFinished(1800000) || python.exitCode() != 0) return result;
-    for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
+    if (!output) return result;
+    for (const QByteArray& line : output->split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 2) continue;
         result[parts[0].toStdString()] = parts[1].toDouble();

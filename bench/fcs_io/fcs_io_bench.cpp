@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FcsPeer.h"
 #include "fcs/FcsStream.h"
 #include "fcs/FcsWrite.h"
 
@@ -79,14 +80,7 @@ double MedianMilliseconds(const std::function<void()>& step, int rounds) {
 }
 
 double PeerMilliseconds(const QString& file) {
-    const std::string command = "cd '" ZENTREL_FCS_PEER_DIR "' && node fcs_peer.js '" + file.toStdString() +
-                                "' 3 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    double ms = 0;
-    if (std::fscanf(pipe, "fcs %lf", &ms) != 1) ms = 0;
-    pclose(pipe);
-    return ms;
+    return bench::FcsPeerMilliseconds(ZENTREL_FCS_PEER_DIR, file.toStdString(), 3);
 }
 
 }  // namespace

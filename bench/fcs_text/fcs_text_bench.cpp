@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FcsPeer.h"
 #include "fcs/Fcs.h"
 #include "fcs/StreamTextSource.h"
 
@@ -116,14 +117,7 @@ size_t ReadOne(const QString& name) {
 }
 
 double PeerMilliseconds(const fs::path& folder) {
-    const std::string command = "cd '" ZENTREL_FCS_PEER_DIR "' && node fcs_peer.js '" + folder.string() +
-                                "' 5 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return 0;
-    double ms = 0;
-    if (std::fscanf(pipe, "fcs %lf", &ms) != 1) ms = 0;
-    pclose(pipe);
-    return ms;
+    return bench::FcsPeerMilliseconds(ZENTREL_FCS_PEER_DIR, folder.string(), 5);
 }
 
 double OursMilliseconds(const std::vector<QString>& names) {

@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryFile>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "PythonPeer.h"
 #include "RecordingReporter.h"
 #include "analysis/FeatureData.h"
 #include "analysis/FeatureRegistry.h"
@@ -136,10 +136,8 @@ double SkimagePeer() {
     if (!file.open()) return -1;
     file.write(reinterpret_cast<const char*>(Colony().data()), qint64(Colony().size()));
     file.flush();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SKIMAGE_PEER), file.fileName(), "200"});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) return -1;
-    return python.readAllStandardOutput().trimmed().toDouble();
+    const std::optional<QByteArray> output = bench::RunPython({QStringLiteral(SKIMAGE_PEER), file.fileName(), "200"});
+    return output ? output->trimmed().toDouble() : -1;
 }
 
 }  // namespace

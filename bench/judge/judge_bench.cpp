@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/inference/purgatory.h"
+#include "RecordingReporter.h"
 
 using namespace zentrel;
 
@@ -89,17 +90,6 @@ void BM_Judge(benchmark::State& state) {
                                                                      benchmark::Counter::kInvert);
 }
 
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,17 +104,14 @@ int main(int argc, char** argv) {
     for (auto* b : {benchmark::RegisterBenchmark("DirectPredict", BM_DirectPredict),
                     benchmark::RegisterBenchmark("Judge", BM_Judge)})
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
-    benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
 
-    const auto direct = reporter.Times.find("DirectPredict");
-    const auto judge = reporter.Times.find("Judge");
-    if (direct != reporter.Times.end() && judge != reporter.Times.end())
+    const double direct = reporter.Time("DirectPredict", "median"), judge = reporter.Time("Judge", "median");
+    if (reporter.Find("DirectPredict", "median") && reporter.Find("Judge", "median"))
         std::printf("\n%d colony images of %d x %d: judge %.3f ms per image, direct Predict %.3f ms per image;"
                     " judge / direct = %.3f\n",
-                    Images, CorvelImageSide, CorvelImageSide, judge->second / Images, direct->second / Images,
-                    judge->second / direct->second);
+                    Images, CorvelImageSide, CorvelImageSide, judge / Images, direct / Images, judge / direct);
     StopInferenceLibrary();
     return 0;
 }

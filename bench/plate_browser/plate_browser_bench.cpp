@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <cstdio>
 
-#include "BenchMainDB.h"
+#include "BenchDatabase.h"
 #include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     const TBenchServer server;
     Server = &server;
     const TBenchProfile profile;
-    StartBenchMainDB(server, Database);
+    zentrel::bench::ReplaceDatabase(server, Database);
+    zentrel::bench::StartMainDBOn(server, Database);
     Fill(zentrel::MainDB());
     zentrel::TOpenPlateDlg dialog;
     Dialog = &dialog;

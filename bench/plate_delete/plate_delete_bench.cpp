@@ -13,16 +13,17 @@
 #include <QProcess>
 #include <cstdio>
 
-#include "BenchMainDB.h"
+#include "BenchDatabase.h"
 #include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "database/connection/SafeSql.h"
-#include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
 #include "database/windows/DeletePlateDialog.h"
 
 namespace {
+
+using zentrel::bench::Execute;
 
 constexpr int Plates = 50;
 constexpr int Colonies = 300;
@@ -33,32 +34,28 @@ const TBenchServer* Server = nullptr;
 
 QByteArray N(int value) { return zentrel::SqlInteger(value); }
 
-void Run(zentrel::TMysqlCustom& db, const QByteArray& statement) {
-    if (!db.MysqlQuery(statement)) qFatal("%s: %s", statement.left(120).constData(), qPrintable(db.LastErrorStr));
-}
-
 // Plates, classes and models 1 to Plates belong together; feature sets and
 // support-vector models 1 to FeatureSets each serve model of the same id.
 void Fill(zentrel::TMysqlCustom& db) {
     for (const char* table : {"model_class", "class_plate", "model", "class", "plate", "featureset", "svm"})
-        Run(db, QByteArray("DELETE FROM ") + table);
+        Execute(db, QByteArray("DELETE FROM ") + table);
     for (const char* table : {"featureset", "svm"}) {
         QByteArray rows;
         for (int i = 1; i <= FeatureSets; ++i) rows += (i > 1 ? "," : "") + ("(" + N(i) + ",'f','" + QByteArray(table) + N(i) + "')");
-        Run(db, QByteArray("INSERT INTO ") + table + " (id,name,hash) VALUES " + rows);
+        Execute(db, QByteArray("INSERT INTO ") + table + " (id,name,hash) VALUES " + rows);
     }
     QByteArray models;
     for (int i = 1; i <= FeatureSets; ++i)
         models += (i > 1 ? "," : "") + ("(" + N(i) + ",'m','m" + N(i) + "'," + N(i) + "," + N(i) + ")");
-    Run(db, "INSERT INTO model (id,name,hash,featuresetid,svmid) VALUES " + models);
+    Execute(db, "INSERT INTO model (id,name,hash,featuresetid,svmid) VALUES " + models);
     for (int p = 1; p <= Plates; ++p) {
-        Run(db, "INSERT INTO plate (id,name,hash) VALUES (" + N(p) + ",'P','p" + N(p) + "')");
+        Execute(db, "INSERT INTO plate (id,name,hash) VALUES (" + N(p) + ",'P','p" + N(p) + "')");
         QByteArray colonies;
         for (int c = 0; c < Colonies; ++c) colonies += (c > 0 ? "," : "") + ("('N'," + N(c) + "," + N(p) + ")");
-        Run(db, "INSERT INTO colony (name,number,plateid) VALUES " + colonies);
-        Run(db, "INSERT INTO class (id,name,hash) VALUES (" + N(p) + ",'C','c" + N(p) + "')");
-        Run(db, "INSERT INTO class_plate (classid,plateid) VALUES (" + N(p) + "," + N(p) + ")");
-        Run(db, "INSERT INTO model_class (classid,modelid) VALUES (" + N(p) + "," + N(p) + ")");
+        Execute(db, "INSERT INTO colony (name,number,plateid) VALUES " + colonies);
+        Execute(db, "INSERT INTO class (id,name,hash) VALUES (" + N(p) + ",'C','c" + N(p) + "')");
+        Execute(db, "INSERT INTO class_plate (classid,plateid) VALUES (" + N(p) + "," + N(p) + ")");
+        Execute(db, "INSERT INTO model_class (classid,modelid) VALUES (" + N(p) + "," + N(p) + ")");
     }
 }
 
@@ -83,8 +80,7 @@ void BM_MariadbClient(benchmark::State& state) {
                   ";\nDELETE FROM plate WHERE id=" + N(p) +
                   ";\nDELETE FROM featureset WHERE NOT EXISTS (SELECT 1 FROM model WHERE model.featuresetid=featureset.id);"
                   "\nDELETE FROM svm WHERE NOT EXISTS (SELECT 1 FROM model WHERE model.svmid=svm.id);\n";
-    const QStringList arguments{"--defaults-extra-file=" + Server->Dir + "/client.cnf", "--batch",
-                                QString::fromLatin1(Database)};
+    const QStringList arguments{Server->ClientOptions(), "--batch", QString::fromLatin1(Database)};
     for (auto _ : state) {
         state.PauseTiming();
         Fill(zentrel::MainDB());
@@ -106,25 +102,18 @@ int main(int argc, char** argv) {
     const TBenchServer server;
     Server = &server;
     const TBenchProfile profile;
-    StartBenchMainDB(server, Database);
+    zentrel::bench::ReplaceDatabase(server, Database);
+    zentrel::bench::StartMainDBOn(server, Database);
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {{"DeletePlateDialog", BM_DeletePlateDialog},
-                                                             {"MariadbClient", BM_MariadbClient}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"DeletePlateDialog", BM_DeletePlateDialog}, {"MariadbClient", BM_MariadbClient}}, 3);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto perPlate = [&](const std::string& name) {
-        const auto found = reporter.Times.find(name + "/iterations:3/real_time");
-        return found == reporter.Times.end() ? 0.0 : found->second / 1000.0 / Plates;
-    };
+    RunBenchmarks(argc, argv, reporter);
+    auto perPlate = [&](const std::string& name) { return reporter.Seconds(name) / Plates; };
     const double dialog = perPlate("DeletePlateDialog"), client = perPlate("MariadbClient");
     std::printf("\n%d plates of %d colonies among %d feature sets: Delete Plate %.4f s per plate, "
                 "mariadb client %.4f s per plate; ratio %.2f\n",
                 Plates, Colonies, FeatureSets, dialog, client, client > 0 ? dialog / client : 0.0);
-    zentrel::MainDB().MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+    zentrel::bench::DropDatabase(zentrel::MainDB(), Database);
     zentrel::StopMainDB();
     return 0;
 }

@@ -11,25 +11,23 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchDatabase.h"
+#include "BenchProfile.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "analysis/plates/Plate.h"
-#include "core/services/DefaultIniFile.h"
-#include "database/connection/SafeSql.h"
-#include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
 #include "database/windows/Triprogress.h"
 #include "database/windows/UOrganism.h"
 #include "database/windows/USavePlateDlg.h"
 #include "database/windows/USelectColony.h"
-#include "devices/constants/Constants1.h"
 
 namespace {
+
+using zentrel::bench::Execute;
 
 constexpr int CatalogNumbers = 5000;
 constexpr int Colonies = 300;
@@ -37,10 +35,6 @@ const QByteArray Database = "zt_bench_plate_info";
 
 const TBenchServer* Server = nullptr;
 QString Nick;
-
-void Run(zentrel::TMysqlCustom& db, const QByteArray& statement) {
-    if (!db.MysqlQuery(statement)) qFatal("%s: %s", statement.left(120).constData(), qPrintable(db.LastErrorStr));
-}
 
 QByteArray Values(int count, const std::function<QByteArray(int)>& row) {
     QByteArray rows;
@@ -50,9 +44,9 @@ QByteArray Values(int count, const std::function<QByteArray(int)>& row) {
 
 void FillCatalog(zentrel::TMysqlCustom& db) {
     const auto n = [](int i) { return QByteArray::number(i + 2); };
-    Run(db, "INSERT INTO genus (id,name) VALUES " + Values(CatalogNumbers, [&](int i) { return "(" + n(i) + ",'G" + n(i) + "')"; }));
-    Run(db, "INSERT INTO species (id,name) VALUES " + Values(CatalogNumbers, [&](int i) { return "(" + n(i) + ",'s" + n(i) + "')"; }));
-    Run(db, "INSERT INTO catalognumber (id,name,genusid,speciesid) VALUES " +
+    Execute(db, "INSERT INTO genus (id,name) VALUES " + Values(CatalogNumbers, [&](int i) { return "(" + n(i) + ",'G" + n(i) + "')"; }));
+    Execute(db, "INSERT INTO species (id,name) VALUES " + Values(CatalogNumbers, [&](int i) { return "(" + n(i) + ",'s" + n(i) + "')"; }));
+    Execute(db, "INSERT INTO catalognumber (id,name,genusid,speciesid) VALUES " +
                 Values(CatalogNumbers, [&](int i) { return "(" + n(i) + ",'C" + n(i) + "'," + n(i) + "," + n(i) + ")"; }));
 }
 
@@ -77,7 +71,7 @@ std::unique_ptr<zentrel::TPlate> HdrPlate() {
 
 void ClearPlates(benchmark::State& state) {
     state.PauseTiming();
-    Run(zentrel::MainDB(), "DELETE FROM plate");
+    Execute(zentrel::MainDB(), "DELETE FROM plate");
     state.ResumeTiming();
 }
 
@@ -92,8 +86,7 @@ void BM_MariadbSelects(benchmark::State& state) {
     QByteArray script;
     for (const char* table : {"user", "media", "source", "lab", "experiment", "catalognumber", "organism"})
         script += QByteArray("SELECT id, name FROM ") + table + " ORDER BY name;\n";
-    const QStringList arguments{"--defaults-extra-file=" + Server->Dir + "/client.cnf", "--batch",
-                                QString::fromLatin1(Database)};
+    const QStringList arguments{Server->ClientOptions(), "--batch", QString::fromLatin1(Database)};
     for (auto _ : state) {
         QProcess client;
         client.start("mariadb", arguments);
@@ -135,46 +128,24 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const TBenchServer server;
     Server = &server;
-    QTemporaryDir work;
-    QDir(work.path()).mkpath("program");
-    zentrel::StartDefaultIniFile({work.filePath("program/zentrel"), work.filePath("roaming"), QString(),
-                                  work.filePath("docs")});
-    zentrel::StartConstants1();
-    zentrel::StartServers();
-    {
-        zentrel::TMysqlMoltrax db;
-        if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
-        db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
-        db.CreateDB(Database);
-    }
-    const QString port = QString::number(server.Port());
-    zentrel::Servers().Add("127.0.0.1", port, "root", server.Password(), "", QString::fromLatin1(Database));
-    Nick = zentrel::TServers::MakeNick("127.0.0.1", port, "root", QString::fromLatin1(Database));
-    zentrel::Servers().SetSelected(Nick);
-    zentrel::StartMainDB();
-    if (!zentrel::MainDB().ConnectedToDB()) qFatal("cannot select %s", Database.constData());
+    const TBenchProfile profile;
+    zentrel::bench::ReplaceDatabase(server, Database);
+    Nick = zentrel::bench::StartMainDBOn(server, Database);
     FillCatalog(zentrel::MainDB());
     zentrel::CreateTriprogress();
     zentrel::CreateSelectColonyDlg();
     zentrel::CreateOrganismDlg();
     zentrel::CreateSavePlateDlg();
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {{"OpenDialog", BM_OpenDialog},
-                                                             {"MariadbSelects", BM_MariadbSelects},
-                                                             {"SavePlateToDB", BM_SavePlateToDB},
-                                                             {"TwoSavePlates", BM_TwoSavePlates}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"OpenDialog", BM_OpenDialog},
+                          {"MariadbSelects", BM_MariadbSelects},
+                          {"SavePlateToDB", BM_SavePlateToDB},
+                          {"TwoSavePlates", BM_TwoSavePlates}},
+                         5);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ms = [&](const std::string& name) {
-        const auto found = reporter.Times.find(name + "/iterations:5/real_time");
-        return found == reporter.Times.end() ? 0.0 : found->second;
-    };
-    const double open = ms("OpenDialog"), client = ms("MariadbSelects");
-    const double save = ms("SavePlateToDB"), bare = ms("TwoSavePlates");
+    RunBenchmarks(argc, argv, reporter);
+    const double open = reporter.Time("OpenDialog"), client = reporter.Time("MariadbSelects");
+    const double save = reporter.Time("SavePlateToDB"), bare = reporter.Time("TwoSavePlates");
     std::printf("\nOpening on %d catalog numbers: dialog %.1f ms, mariadb client %.1f ms; ratio %.2f\n",
                 CatalogNumbers, open, client, client > 0 ? open / client : 0.0);
     std::printf("SavePlateToDB of %d colonies with HDR twin: %.1f ms, two SavePlate calls %.1f ms; ratio %.2f\n",
@@ -183,10 +154,7 @@ int main(int argc, char** argv) {
     zentrel::FreeOrganismDlg();
     zentrel::FreeSelectColonyDlg();
     zentrel::FreeTriprogress();
-    zentrel::MainDB().MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+    zentrel::bench::DropDatabase(zentrel::MainDB(), Database);
     zentrel::StopMainDB();
-    zentrel::StopServers();
-    zentrel::StopConstants1();
-    zentrel::StopDefaultIniFile();
     return 0;
 }

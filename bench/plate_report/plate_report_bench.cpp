@@ -4,6 +4,7 @@
 // run Pillow stretches the same image, draws the same 300 rings and saves
 // the JPEG at quality 75. Prints both times and the ratio ours / Pillow.
 
+#include "PythonPeer.h"
 #include "analysis/plates/Plate.h"
 #include "analysis/report/PlateReport.h"
 #include "common/PlateImage.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -82,11 +82,9 @@ double PillowPeer() {
         text << cx << ' ' << cy << ' ' << r << ' ' << std::lround(Dpm / 2) << '\n';
     }
     text.flush();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PIL_PEER), image.fileName(),
-                                                      QString::number(Side), rings.fileName(), out.path()});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) return -1;
-    return python.readAllStandardOutput().trimmed().toDouble();
+    const std::optional<QByteArray> output = bench::RunPython(
+        {QStringLiteral(PIL_PEER), image.fileName(), QString::number(Side), rings.fileName(), out.path()});
+    return output ? output->trimmed().toDouble() : -1;
 }
 
 }  // namespace

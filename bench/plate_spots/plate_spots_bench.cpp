@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -121,16 +120,12 @@ struct TPeer {
 // OpenCV's time per call and component count, or a negative time when
 // Python with OpenCV is not available.
 TPeer OpenCvPeer() {
-    QTemporaryFile file;
-    if (!file.open()) return {};
-    for (const TDoubleVector& row : PlatePixels())
-        file.write(reinterpret_cast<const char*>(row.data()), qint64(row.size() * sizeof(double)));
-    file.flush();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(OPENCV_PEER), file.fileName(), QString::number(Side), QString::number(Threshold)});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0) return {};
-    const QList<QByteArray> out = python.readAllStandardOutput().trimmed().split(' ');
+    const bench::TMatrixFile file(PlatePixels());
+    if (!file.IsOpen()) return {};
+    const std::optional<QByteArray> output = bench::RunPython(
+        {QStringLiteral(OPENCV_PEER), file.FileName(), QString::number(Side), QString::number(Threshold)});
+    if (!output) return {};
+    const QList<QByteArray> out = output->trimmed().split(' ');
     if (out.size() != 2) return {};
     return {out[0].toDouble(), out[1].toInt()};
 }

@@ -11,15 +11,14 @@
 #include <cstdio>
 #include <random>
 
+#include "BenchDatabase.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "analysis/plates/Plate.h"
 #include "core/graphics/FittedImage.h"
 #include "database/connection/BlobImages.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
-#include "database/schema/ServiceDatabase.h"
 #include "database/windows/Triprogress.h"
 
 namespace {
@@ -160,38 +159,25 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const TBenchServer server;
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
+    const zentrel::bench::TMysqlLibraryLoaded mysql;
     zentrel::CreateTriprogress();
     zentrel::TMysqlMoltrax db;
-    if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) {
-        qFatal("cannot connect: %s", qPrintable(db.LastErrorStr));
-    }
-    if (!db.DBExists("moltrax_info")) zentrel::InitServiceDatabase(db);
-    db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
-    db.CreateDB(Database);
-    db.SetDBName(Database);
-    if (!db.ConnectedToDB()) qFatal("cannot select %s", Database.constData());
+    zentrel::bench::ConnectRoot(db, server);
+    zentrel::bench::UseFreshDatabase(db, Database);
     Db = &db;
     auto plate = MakePlate();
     Plate = plate.get();
     EncodeRows(db, *plate);
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {{"SavePlate", BM_SavePlate},
-                                                             {"PlainInsert", BM_PlainInsert},
-                                                             {"LoadPlate", BM_LoadPlate},
-                                                             {"LoadPlateWithoutImages", BM_LoadPlateWithoutImages},
-                                                             {"PlainSelect", BM_PlainSelect}};
-    for (const auto& [name, function] : benchmarks) {
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    }
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"SavePlate", BM_SavePlate},
+                          {"PlainInsert", BM_PlainInsert},
+                          {"LoadPlate", BM_LoadPlate},
+                          {"LoadPlateWithoutImages", BM_LoadPlateWithoutImages},
+                          {"PlainSelect", BM_PlainSelect}},
+                         3);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto seconds = [&](const std::string& name) {
-        const auto found = reporter.Times.find(name + "/iterations:3/real_time");
-        return found == reporter.Times.end() ? 0.0 : found->second / 1000.0;
-    };
+    RunBenchmarks(argc, argv, reporter);
+    auto seconds = [&](const std::string& name) { return reporter.Seconds(name); };
     const double save = seconds("SavePlate"), insert = seconds("PlainInsert");
     const double load = seconds("LoadPlate"), select = seconds("PlainSelect");
     std::printf("\nplate of %d colonies: SavePlate %.3f s per plate, plain insert %.3f s (ratio %.2f); "
@@ -199,9 +185,8 @@ int main(int argc, char** argv) {
                 Colonies, save, insert, insert > 0 ? save / insert : 0.0, load, select,
                 select > 0 ? load / select : 0.0, seconds("LoadPlateWithoutImages"));
     db.SetDBName(QByteArray());
-    db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+    zentrel::bench::DropDatabase(db, Database);
     db.D_isconnect();
     zentrel::FreeTriprogress();
-    zentrel::StopMysqlLibrary();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "imaging/filters/RankBackground.h"
 #include "common/PlateImage.h"
 #include "common/PythonPeer.h"
+#include "common/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,18 +36,6 @@ void BM_RankBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_RankBackground)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Keeps the mean real time of the runs it reports.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds = run.GetAdjustedRealTime() / 1000.0;  // reported in ms
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double seconds = 0.0;
-};
-
 // Mean seconds of scipy's row-then-column rank filter over the image, or a
 // negative value when Python with scipy is not available.
 double ScipySeconds() {
@@ -71,17 +60,17 @@ double ScipySeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
+    const double seconds = reporter.Seconds("BM_RankBackground");
     const double scipy = ScipySeconds();
     std::printf("RankBackground %dx%d, half width %d, rank %d: %.1f ms\n", Side, Side, HalfWidth,
-                RankPosition, reporter.seconds * 1000.0);
+                RankPosition, seconds * 1000.0);
     if (scipy < 0) {
         std::printf("scipy.ndimage.rank_filter: not available (needs /usr/bin/python3 with scipy)\n");
         return 0;
     }
     std::printf("scipy.ndimage.rank_filter rows then columns: %.1f ms\n", scipy * 1000.0);
-    std::printf("ratio scipy / RankBackground: %.1f\n", scipy / reporter.seconds);
+    std::printf("ratio scipy / RankBackground: %.1f\n", scipy / seconds);
     return 0;
 }

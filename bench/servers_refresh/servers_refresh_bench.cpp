@@ -9,38 +9,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <map>
-#include <string>
 
-#include "core/services/DefaultIniFile.h"
+#include "BenchDatabase.h"
+#include "BenchProfile.h"
+#include "BenchServer.h"
+#include "RecordingReporter.h"
 #include "database/connection/MysqlCustom.h"
-#include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
 
 namespace {
 
 constexpr int Databases = 200;
 
-QString ServerDir;
-QString Password;
-int Port = 0;
-
-QByteArray ServerFile(const QString& name) {
-    QFile file(ServerDir + "/" + name);
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
-    return file.readAll().trimmed();
-}
-
-bool RunScript(const char* script, const QString& dir) {
-    return QProcess::execute("bash", {QStringLiteral(ZENTREL_SOURCE_DIR "/scripts/") + script, dir}) == 0;
-}
+const TBenchServer* Server = nullptr;
 
 QByteArray DatabaseName(int i) { return "zt_bench_refresh_" + QByteArray::number(i); }
 
@@ -56,7 +40,7 @@ void MakeDatabases(zentrel::TMysqlCustom& db) {
 
 QStringList DatabaseNames() {
     zentrel::TMysqlCustom db;
-    db.Connect("", "127.0.0.1", "root", Password, Port);
+    db.Connect("", "127.0.0.1", "root", Server->Password(), Server->Port());
     QStringList names;
     for (const zentrel::TMysqlRow& row : db.Select("SHOW DATABASES")) names << QString::fromLatin1(row[0]);
     return names;
@@ -64,7 +48,7 @@ QStringList DatabaseNames() {
 
 void BM_Refresh(benchmark::State& state) {
     zentrel::TServers servers;
-    servers.Add("127.0.0.1", Port, "root", Password, "");
+    servers.Add("127.0.0.1", Server->Port(), "root", Server->Password(), "");
     for (auto _ : state) {
         bool done = false;
         servers.Refresh(nullptr, [&] { done = true; });
@@ -77,8 +61,7 @@ void BM_MariadbClient(benchmark::State& state) {
     QByteArray statements = "SHOW DATABASES;\n";
     for (const QString& name : DatabaseNames())
         statements += "DESCRIBE " + zentrel::SqlIdentifier(name.toLatin1()) + ".`pathogenicity`;\n";
-    const QStringList arguments{"--defaults-extra-file=" + ServerDir + "/client.cnf", "--batch", "--force",
-                                "--skip-column-names"};
+    const QStringList arguments{Server->ClientOptions(), "--batch", "--force", "--skip-column-names"};
     for (auto _ : state) {
         QProcess client;
         client.start("mariadb", arguments);
@@ -89,57 +72,29 @@ void BM_MariadbClient(benchmark::State& state) {
     }
 }
 
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir work;
-    ServerDir = qEnvironmentVariable("ZENTREL_TEST_DB");
-    const bool startedHere = ServerDir.isEmpty();
-    if (startedHere) {
-        ServerDir = work.filePath("server");
-        if (!RunScript("start-test-db", ServerDir)) return 1;
-    }
-    QDir(work.path()).mkpath("program");
-    zentrel::StartDefaultIniFile({work.filePath("program/zentrel"), work.filePath("roaming"), QString(),
-                                  work.filePath("docs")});
-    zentrel::StartConstants1();
-    if (!zentrel::StartMysqlLibrary()) qFatal("libmariadb.so.3 is missing");
-    Password = QString::fromLatin1(ServerFile("password"));
-    Port = ServerFile("port").toInt();
+    const TBenchServer server;
+    Server = &server;
+    const TBenchProfile profile;
     {
         zentrel::TMysqlCustom db;
-        if (!db.Connect("", "127.0.0.1", "root", Password, Port)) qFatal("cannot connect");
+        zentrel::bench::ConnectRoot(db, server);
         MakeDatabases(db);
     }
 
-    benchmark::RegisterBenchmark("Refresh", BM_Refresh)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("MariadbClient", BM_MariadbClient)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"Refresh", BM_Refresh}, {"MariadbClient", BM_MariadbClient}});
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
 
-    const auto refresh = reporter.Times.find("Refresh/real_time");
-    const auto client = reporter.Times.find("MariadbClient/real_time");
-    if (refresh != reporter.Times.end() && client != reporter.Times.end()) {
+    const double refresh = reporter.Time("Refresh"), client = reporter.Time("MariadbClient");
+    if (refresh > 0 && client > 0) {
         std::printf("\nOne login, %d schema databases: Refresh %.2f ms, mariadb client %.2f ms; "
                     "Refresh takes %.2f x the client's time\n",
-                    Databases, refresh->second, client->second, refresh->second / client->second);
+                    Databases, refresh, client, refresh / client);
     }
-    zentrel::StopMysqlLibrary();
-    zentrel::StopConstants1();
-    zentrel::StopDefaultIniFile();
-    if (startedHere) RunScript("stop-test-db", ServerDir);
     return 0;
 }

@@ -8,14 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 
+#include "PythonPeer.h"
 #include "analysis/svm/svmface.h"
+#include "RecordingReporter.h"
 
 namespace {
 
@@ -90,26 +91,6 @@ void BM_TestOneSample(benchmark::State& state) {
 }
 BENCHMARK(BM_TestOneSample)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the mean real time of each benchmark, in seconds.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / Scale(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kSecond: return 1.0;
-            case benchmark::kMillisecond: return 1e3;
-            case benchmark::kMicrosecond: return 1e6;
-            default: return 1e9;
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 struct TPeer {
     double grid = -1, single = -1, batch = -1, accuracy = -1;
 };
@@ -120,12 +101,12 @@ TPeer SklearnPeer(int jobs) {
     for (const TDoubleVector& row : Data().X) file.write(reinterpret_cast<const char*>(row.data()), Features * 8);
     file.write(reinterpret_cast<const char*>(Data().y.data()), Rows * 8);
     file.flush();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(SKLEARN_PEER), file.fileName(), QString::number(Rows), QString::number(Features),
-                  QString::number(jobs)});
-    if (!python.waitForFinished(1800000) || python.exitCode() != 0) return {};
-    const QList<QByteArray> f = python.readAllStandardOutput().trimmed().split(' ');
+    const std::optional<QByteArray> output = bench::RunPython({QStringLiteral(SKLEARN_PEER), file.fileName(),
+                                                                QString::number(Rows), QString::number(Features),
+                                                                QString::number(jobs)},
+                                                               1800000);
+    if (!output) return {};
+    const QList<QByteArray> f = output->trimmed().split(' ');
     if (f.size() != 4) return {};
     return {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
 }
@@ -144,8 +125,8 @@ int main(int argc, char** argv) {
     TRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     StopSharedPool();
-    const double grid = reporter.seconds["BM_GridMP"];
-    const double test = reporter.seconds["BM_TestOneSample"];
+    const double grid = reporter.Seconds("BM_GridMP");
+    const double test = reporter.Seconds("BM_TestOneSample");
     std::printf("gridMP 11 x 10, 5 folds, %d x %d in %d classes, %d jobs: %.2f s\n", Rows, Features, Classes,
                 jobs, grid);
     std::printf("Test of one sample: %.1f us\n", test * 1e6);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,17 @@ bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::millisec
 
 QString FixturePath(const QString& relative) {
     return QStringLiteral(ZENTREL_FIXTURES) + "/" + relative;
+}
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+    file.write(bytes);
 }
 
 }  // namespace zentrel::test

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test suites.
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -19,5 +20,10 @@ bool ProcessEventsUntil(const std::function<bool()>& done,
 
 // Path of a file in tests/fixtures.
 QString FixturePath(const QString& relative);
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadFile(const QString& name);
+// Makes the file hold exactly the bytes; fails the test when it cannot.
+void WriteFile(const QString& name, const QByteArray& bytes);
 
 }  // namespace zentrel::test

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FcsFiles.h"
+#include "TestSupport.h"
 #include "fcs/FcsStream.h"
 #include "fcs/FcsWrite.h"
 
@@ -17,17 +18,6 @@ namespace {
 
 const TEvents kEvents{{1, 10.5f, 100}, {2, 20.5f, 200}, {3, 30.5f, 300}, {4, 40.5f, 400}};
 const QStringList kNames{"Time", "FSC", "FL1"};
-
-void WriteFile(const QString& name, const QByteArray& bytes) {
-    QFile out(name);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-}
-
-QByteArray ReadFile(const QString& name) {
-    QFile in(name);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 // The DATA segment of data set n as the file holds it.
 QByteArray DataBytes(TFCStream& reader, int n) {

@@ -1,10 +1,13 @@
 #include "DravikLibrary.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace zentrel::test {
@@ -72,6 +75,17 @@ std::vector<float> Prediction::Values() const { return std::vector<float>(values
 
 std::string ModelPath(const std::string& relative) {
     return std::string(ZENTREL_FIXTURES) + "/models/" + relative;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 }  // namespace zentrel::test

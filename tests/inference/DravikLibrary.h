@@ -61,5 +61,9 @@ private:
 };
 
 std::string ModelPath(const std::string& relative);
+// The whole text of a file; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+// The process's peak resident memory so far.
+long PeakKilobytes();
 
 }  // namespace zentrel::test

@@ -8,11 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,17 +63,6 @@ std::string Nested(std::size_t depth) {
     }
     return ModelFile(config, "1",
                      R"([{"inputs": [{"shape": [1], "values": [0.5]}], "outputs": [{"shape": [1], "values": [0.5]}]}])");
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // Regression: the walk recursed once per layer and overflowed the stack.

@@ -5,17 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace zentrel::test {
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 class ModelFileTest : public testing::TestWithParam<std::string> {};
 

@@ -6,21 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "FuzzCheck.h"
 #include "analysis/plates/Sample.h"
 #include "platform/Exceptions.h"
 
 using namespace zentrel;
+using zentrel::test::Check;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
-}
 
 QByteArray Written(const TSample& s) {
     TMemoryStream st;

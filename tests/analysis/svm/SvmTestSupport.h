@@ -4,48 +4,25 @@
 // either no library (as the program starts) or the real libsvm with the
 // shared worker pool.
 
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QStringList>
-#include <QTemporaryDir>
-
+#include "../LoggedTestSupport.h"
 #include "analysis/svm/libsvm.h"
 #include "analysis/svm/svmface.h"
-#include "core/services/Syslogger.h"
 #include "core/threads/UMultiThread.h"
-#include "platform/Dialogs.h"
 
 namespace zentrel::test {
 
-class SvmTest : public ::testing::Test {
+class SvmTest : public TLoggedTest {
 protected:
-    QTemporaryDir dir;
-    QStringList logLines;
-    QStringList messages;  // "caption|text" of every message box
-    TDialogHook previousHook;
+    SvmTest() : TLoggedTest(true) {}
 
     void SetUp() override {
-        StartSyslogger(dir.filePath("log/"));
-        Syslog().SetOnLog([this](const QString& line) { logLines << line; });
-        TDialogHook hook = DefaultDialogHook();
-        hook.MessageBox = [this](const TMessageBoxRequest& r) {
-            messages << r.Caption + "|" + r.Text;
-            return mrOk;
-        };
-        previousHook = SetDialogHook(hook);
+        TLoggedTest::SetUp();
         StartLibSvm();
     }
 
     void TearDown() override {
         UnloadSvmLibrary();
-        SetDialogHook(previousHook);
-        StopSyslogger();
-    }
-
-    QStringList LinesWith(const QString& text) {
-        QCoreApplication::processEvents();
-        return logLines.filter(text);
+        TLoggedTest::TearDown();
     }
 };
 

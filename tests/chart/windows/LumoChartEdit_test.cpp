@@ -5,6 +5,7 @@
 #include "chart/windows/ChartCsv.h"
 #include "core/windows/ColorBox.h"
 #include "platform/Dialogs.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,11 +65,6 @@ struct ExportDialogs {
     QString proposed;
 };
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct ChartEditor : ::testing::Test {
     ChartEditor() { chart.resize(300, 200); }
     TLumoChart chart;
@@ -89,7 +85,7 @@ TEST_F(ChartEditor, ChartWithoutSeriesGivesEmptyBoxTwoByTwoGridAndTwoLineCsv) {
         EXPECT_EQ(dialogs.proposed, "empty.csv");
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }, false);
-    EXPECT_EQ(ReadAll(dir.filePath("empty.csv")), QByteArray("\r\n#\r\n"));
+    EXPECT_EQ(test::ReadFile(dir.filePath("empty.csv")), QByteArray("\r\n#\r\n"));
 }
 
 TEST_F(ChartEditor, SeriesListAndGridNameEverySeries) {
@@ -273,7 +269,7 @@ TEST_F(ChartEditor, ExportReplacesAnOldFileWhole) {
     old.close();
     AddSeries(chart, QStringLiteral("A"), {{0, 1}});
     EXPECT_EQ(WriteChartCsv(chart, target), QString());
-    EXPECT_EQ(ReadAll(target), ChartCsvBytes(chart));
+    EXPECT_EQ(test::ReadFile(target), ChartCsvBytes(chart));
 }
 
 TEST(ChartEditorRunner, DoubleClickOpensTheEditorOnceStarted) {

@@ -17,15 +17,6 @@
 namespace zentrel::test {
 namespace {
 
-QImage GreyImage(int seed) {
-    QImage image(32, 32, QImage::Format_Grayscale8);
-    for (int y = 0; y < 32; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < 32; ++x) line[x] = static_cast<uchar>((x * 3 + y * 5 + seed * 17) % 256);
-    }
-    return image;
-}
-
 // A plate of count imaged samples; those listed in checked are checked.
 std::unique_ptr<TPlate> MakePlate(const QString& name, int count, std::initializer_list<int> checked, int seed = 0) {
     auto plate = std::make_unique<TPlate>();
@@ -34,10 +25,10 @@ std::unique_ptr<TPlate> MakePlate(const QString& name, int count, std::initializ
     plate->UserName = QStringLiteral("ann");
     plate->Experiment = QStringLiteral("exp1");
     plate->DateTime = EncodeDateTime(2026, 3, 4, 5, 6, 7);
-    plate->Image = GreyImage(seed).convertToFormat(QImage::Format_Indexed8);
+    plate->Image = GreyImage(32, 32, seed).convertToFormat(QImage::Format_Indexed8);
     for (int i = 0; i < count; ++i) {
         auto sample = std::make_unique<TSample>();
-        sample->SetImage(TSampleBitmap::CreateBMP(GreyImage(seed * 10 + i)));
+        sample->SetImage(TSampleBitmap::CreateBMP(GreyImage(32, 32, seed * 10 + i)));
         sample->sName = QString::number(i);
         sample->Checked = std::find(checked.begin(), checked.end(), i) != checked.end();
         plate->Add(std::move(sample));
@@ -62,32 +53,9 @@ std::unique_ptr<TClassList> MakeModel(const QString& name, int seed) {
     return model;
 }
 
-class ModelStorageTest : public TSchemaTest {
+class ModelStorageTest : public TStorageTest {
 protected:
-    void SetUp() override {
-        TSchemaTest::SetUp();
-        SetDialogHook({[this](const TMessageBoxRequest& r) {
-                           Boxes << r.Text;
-                           Captions << r.Caption;
-                           return Answer;
-                       },
-                       {}});
-        CreateTriprogress();
-        CreateUpdatePlateDlg();
-        CreateApplicationDatabase();
-        Boxes.clear();
-    }
-    void TearDown() override {
-        FreeUpdatePlateDlg();
-        FreeTriprogress();
-        TSchemaTest::TearDown();
-    }
-    QByteArray Cell(TMysqlCustom& db, const QByteArray& query) {
-        const TMysqlResult rows = db.Select(query);
-        return rows.empty() ? QByteArray("<none>") : rows[0][0];
-    }
-    QByteArray Cell(const QByteArray& query) { return Cell(*Moltrax, query); }
-    int Count(const QByteArray& table) { return Cell("SELECT count(*) FROM " + table).toInt(); }
+    ModelStorageTest() { Answer = mrNo; }
     bool LoggedText(const QString& text) const { return Logged.join('\n').contains(text); }
 
     // A second application database on the server, connected.
@@ -110,9 +78,6 @@ protected:
              SqlIdentifier(DatabaseName) + "." + table +
              " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
     }
-
-    TModalResult Answer = mrNo;
-    QStringList Captions;
 };
 
 // --- classes --------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "database/connection/SafeSql.h"
 #include "database/schema/ServiceDatabase.h"
+#include "database/windows/Triprogress.h"
+#include "database/windows/UUpdatePlate.h"
 
 namespace zentrel::test {
 
@@ -21,7 +23,8 @@ void TSchemaTest::SetUp() {
     TDatabaseTest::SetUp();
     FPreviousHook = SetDialogHook({[this](const TMessageBoxRequest& r) {
                                        Boxes << r.Text;
-                                       return BoxReply;
+                                       Captions << r.Caption;
+                                       return Answer;
                                    },
                                    {}});
     Moltrax = std::make_unique<TMysqlMoltrax>();
@@ -83,6 +86,34 @@ QStringList TSchemaTest::Rows(const QByteArray& query) {
         rows << cells.join('|');
     }
     return rows;
+}
+
+QImage GreyImage(int w, int h, int seed) {
+    QImage image(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < w; ++x) line[x] = static_cast<uchar>((x * 3 + y * 5 + seed * 17) % 256);
+    }
+    return image;
+}
+
+void TStorageTest::SetUp() {
+    TSchemaTest::SetUp();
+    CreateTriprogress();
+    CreateUpdatePlateDlg();
+    CreateApplicationDatabase();
+    Boxes.clear();
+}
+
+void TStorageTest::TearDown() {
+    FreeUpdatePlateDlg();
+    FreeTriprogress();
+    TSchemaTest::TearDown();
+}
+
+QByteArray TStorageTest::Cell(TMysqlCustom& db, const QByteArray& query) {
+    const TMysqlResult rows = db.Select(query);
+    return rows.empty() ? QByteArray("<none>") : rows[0][0];
 }
 
 }  // namespace zentrel::test

@@ -4,9 +4,12 @@
 // TServiceDatabaseLock holds a server-wide named lock while a test uses or
 // remakes the service database, which all test processes share, and makes
 // it when it is missing. TSchemaTest adds to TDatabaseTest an application
-// connection Moltrax, the message boxes shown, and databases and users made
-// by the test, dropped after it.
+// connection Moltrax, the message boxes shown (answered with Answer), and
+// databases and users made by the test, dropped after it. TStorageTest is a
+// TSchemaTest in the test's application database with the progress window
+// and the plate-update dialog that storing plates, classes and models uses.
 
+#include <QImage>
 #include <QStringList>
 
 #include "../DatabaseTestSupport.h"
@@ -42,14 +45,30 @@ protected:
     QStringList Rows(const QByteArray& query);
 
     std::unique_ptr<TMysqlMoltrax> Moltrax;
-    // The texts of the message boxes shown, each answered with BoxReply.
+    // Texts and captions of the message boxes shown, and the answer to them.
     QStringList Boxes;
-    TModalResult BoxReply = mrOk;
+    QStringList Captions;
+    TModalResult Answer = mrOk;
 
 private:
     TDialogHook FPreviousHook;
     std::vector<QByteArray> FDatabases;
     std::vector<QByteArray> FUsers;
+};
+
+// A grey picture of a seeded diagonal pattern, as stored plate and colony
+// images.
+QImage GreyImage(int w, int h, int seed);
+
+class TStorageTest : public TSchemaTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The first cell of a statement on `db` (on Moltrax), "<none>" without rows.
+    QByteArray Cell(TMysqlCustom& db, const QByteArray& query);
+    QByteArray Cell(const QByteArray& query) { return Cell(*Moltrax, query); }
+    int Count(const QByteArray& table) { return Cell("SELECT count(*) FROM " + table).toInt(); }
 };
 
 }  // namespace zentrel::test

@@ -17,15 +17,6 @@
 namespace zentrel::test {
 namespace {
 
-QImage GreyImage(int w, int h, int seed) {
-    QImage image(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < w; ++x) line[x] = static_cast<uchar>((x * 3 + y * 5 + seed * 17) % 256);
-    }
-    return image;
-}
-
 std::unique_ptr<TSample> ImageSample(const QString& name, int seed) {
     auto sample = std::make_unique<TSample>();
     sample->SetImage(TSampleBitmap::CreateBMP(GreyImage(512, 512, seed)));
@@ -79,31 +70,8 @@ std::unique_ptr<TPlate> ThreeSamplePlate(const QString& name = QStringLiteral("P
     return plate;
 }
 
-class PlateStorageTest : public TSchemaTest {
+class PlateStorageTest : public TStorageTest {
 protected:
-    void SetUp() override {
-        TSchemaTest::SetUp();
-        SetDialogHook({[this](const TMessageBoxRequest& r) {
-                           Boxes << r.Text;
-                           return Answer;
-                       },
-                       {}});
-        CreateTriprogress();
-        CreateUpdatePlateDlg();
-        CreateApplicationDatabase();
-        Boxes.clear();
-    }
-    void TearDown() override {
-        FreeUpdatePlateDlg();
-        FreeTriprogress();
-        TSchemaTest::TearDown();
-    }
-
-    QByteArray Cell(const QByteArray& query) {
-        const TMysqlResult rows = Moltrax->Select(query);
-        return rows.empty() ? QByteArray("<none>") : rows[0][0];
-    }
-    int Count(const QByteArray& table) { return Cell("SELECT count(*) FROM " + table).toInt(); }
     std::unique_ptr<TPlate> Load(int id, bool images = true) {
         auto plate = std::make_unique<TPlate>();
         EXPECT_TRUE(Moltrax->LoadPlate(QByteArray::number(id), *plate, images));
@@ -120,8 +88,6 @@ protected:
              ".appendix FOR EACH ROW BEGIN IF @zt_refuse IS NOT NULL THEN SET @zt_n = @zt_n + 1; "
              "IF @zt_n >= @zt_refuse THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END IF; END");
     }
-
-    TModalResult Answer = mrOk;
 };
 
 TEST_F(PlateStorageTest, SavesImagedSamplesOnlyAndCorrectsTheColonyCount) {

@@ -28,11 +28,7 @@ protected:
     void SetUp() override {
         TWindowsDbTest::SetUp();
         if (HasFatalFailure()) return;
-        SetDialogHook({[this](const TMessageBoxRequest& r) {
-                           Boxes << r.Text;
-                           return mrNo;
-                       },
-                       {}});
+        Answer = mrNo;
         CreateTriprogress();
         CreateUpdatePlateDlg();
         CreateDBSaveModel();

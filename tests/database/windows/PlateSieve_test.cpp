@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         TWindowsDbTest::SetUp();
         if (HasFatalFailure()) return;
-        BoxReply = mrYes;
+        Answer = mrYes;
         CreateTriprogress();
         CreateUpdatePlateDlg();
         CreateConnectionEditor();
@@ -331,7 +331,7 @@ TEST_F(PlateSieveTest, SaveToWithoutADatabaseOrConnectionOrConsentSavesNothing) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        BoxReply = c.Reply;
+        Answer = c.Reply;
         Boxes.clear();
         Open([&](TPlateSieve& s) {
             s.DBLabel->setText(c.Label);

@@ -52,11 +52,7 @@ class SQLMenuTest : public TWindowsDbTest {
 protected:
     void SetUp() override {
         TWindowsDbTest::SetUp();
-        SetDialogHook({[this](const TMessageBoxRequest& r) {
-                           Boxes << r.Text;
-                           return Reply;
-                       },
-                       {}});
+        Answer = mrNo;
         CreateConnectionEditor();
         Form = std::make_unique<TSQLMenuForm>();
         Label.setText(QStringLiteral("Click to select database"));
@@ -90,10 +86,19 @@ protected:
         };
         return Form->Execute(&Label, setSelected);
     }
+    // Edits the test database's node in the chooser; the selected path after.
+    QString EditTheDatabaseNode() {
+        QString selected;
+        Run([&](TSQLMenuForm& f) {
+            f.TreeView->setCurrentItem(Node(DatabaseNick()));
+            f.AddEditDB->click();
+            selected = SelectedPath();
+        });
+        return selected;
+    }
 
     std::unique_ptr<TSQLMenuForm> Form;
     QLabel Label;
-    TModalResult Reply = mrNo;
 };
 
 struct TOpenCase {
@@ -177,7 +182,7 @@ TEST_F(SQLMenuTest, RemovingAServerNamesEightLoginsAndForgetsOnYes) {
         "Forget the server \"far.invalid\" and its users (user0, user1, user2, user3, user4, user5, user6, user7 and 2 "
         "more)?\r\nThe databases stay on the server; only this list forgets them.";
     for (TModalResult reply : {mrNo, mrYes}) {
-        Reply = reply;
+        Answer = reply;
         Boxes.clear();
         Run([&](TSQLMenuForm& f) {
             f.TreeView->setCurrentItem(Node("/far.invalid"));
@@ -213,12 +218,7 @@ TEST_F(SQLMenuTest, EditingThePasswordKeepsTheSelection) {
         e.Password->setText("changed");
         e.OkButton->click();
     };
-    QString selected;
-    Run([&](TSQLMenuForm& f) {
-        f.TreeView->setCurrentItem(Node(DatabaseNick()));
-        f.AddEditDB->click();
-        selected = SelectedPath();
-    });
+    const QString selected = EditTheDatabaseNode();
     EXPECT_EQ(selected, DatabaseNick());
     TConnectionParameters p;
     ASSERT_TRUE(Servers().GetParameters(DatabaseNick(), p));
@@ -233,12 +233,7 @@ TEST_F(SQLMenuTest, ANewShortNameMovesTheSelectedNickAndItsLabels) {
         e.HostShortName->setText("labhost");
         e.OkButton->click();
     };
-    QString selected;
-    Run([&](TSQLMenuForm& f) {
-        f.TreeView->setCurrentItem(Node(DatabaseNick()));
-        f.AddEditDB->click();
-        selected = SelectedPath();
-    });
+    const QString selected = EditTheDatabaseNode();
     const QString aliased = "/labhost:" + Port() + "/" + Server.User + "/" + QString::fromLatin1(DatabaseName);
     EXPECT_EQ(Servers().Selected(), aliased);
     EXPECT_EQ(registered.text(), aliased);

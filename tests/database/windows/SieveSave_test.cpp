@@ -5,26 +5,11 @@
 
 #include "../schema/SchemaTestSupport.h"
 #include "analysis/plates/Plate.h"
-#include "database/windows/Triprogress.h"
-#include "database/windows/UUpdatePlate.h"
 
 namespace zentrel::test {
 namespace {
 
-class SieveSaveTest : public TSchemaTest {
-protected:
-    void SetUp() override {
-        TSchemaTest::SetUp();
-        CreateTriprogress();
-        CreateUpdatePlateDlg();
-        CreateApplicationDatabase();
-    }
-    void TearDown() override {
-        FreeUpdatePlateDlg();
-        FreeTriprogress();
-        TSchemaTest::TearDown();
-    }
-};
+using SieveSaveTest = TStorageTest;
 
 TEST_F(SieveSaveTest, TheClassIsNamedAfterTheExperimentAndTheFirstPlate) {
     TPlateList plates;

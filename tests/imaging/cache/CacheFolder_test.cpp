@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "CacheSupport.h"
+#include "TestSupport.h"
 #include "../HexFixture.h"
 #include "core/services/DefaultIniFile.h"
 #include "imaging/cache/RoomFiles.h"
@@ -15,17 +16,6 @@ using namespace zentrel;
 using namespace zentrel::test;
 
 namespace {
-
-void WriteFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A plate named after the room it goes to, with one accepted spot.
 TTestPlate PlateOfRoom(const QString& name) {

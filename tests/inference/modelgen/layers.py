@@ -265,11 +265,14 @@ class Pooling2D(Layer):
         return [to_nhwc(y)]
 
 
-class GlobalPooling2D(Layer):
-    def __init__(self, name, kind, keepdims=None):
+class GlobalPooling(Layer):
+    """Global max or average pooling over the spatial axes of a channels-last
+    input; `suffix` ("1D", "2D") completes the Keras class name."""
+
+    def __init__(self, name, kind, keepdims, axes, suffix):
         super().__init__(name)
-        self.kind, self.keepdims = kind, keepdims
-        self.class_name = "GlobalMaxPooling2D" if kind == "max" else "GlobalAveragePooling2D"
+        self.kind, self.keepdims, self.axes = kind, keepdims, axes
+        self.class_name = ("GlobalMaxPooling" if kind == "max" else "GlobalAveragePooling") + suffix
 
     def config(self, dialect):
         c = {**super().config(dialect), "data_format": "channels_last"}
@@ -279,8 +282,13 @@ class GlobalPooling2D(Layer):
 
     def forward(self, inputs, dialect):
         x = inputs[0]
-        y = x.amax(dim=(1, 2), keepdim=True) if self.kind == "max" else x.mean(dim=(1, 2), keepdim=True)
+        y = x.amax(dim=self.axes, keepdim=True) if self.kind == "max" else x.mean(dim=self.axes, keepdim=True)
         return [y if self.keepdims else y.reshape(1, -1)]
+
+
+class GlobalPooling2D(GlobalPooling):
+    def __init__(self, name, kind, keepdims=None):
+        super().__init__(name, kind, keepdims, (1, 2), "2D")
 
 
 class BatchNormalization(Layer):

@@ -12,7 +12,7 @@ import numpy as np
 import torch
 import torch.nn.functional as F
 
-from .layers import Layer, activate, same_pads
+from .layers import GlobalPooling, Layer, activate, same_pads
 
 
 def pad_1d(x, k, s, d, padding, value=0.0):
@@ -78,22 +78,9 @@ class Pooling1D(Layer):
         return [y.transpose(1, 2)]
 
 
-class GlobalPooling1D(Layer):
+class GlobalPooling1D(GlobalPooling):
     def __init__(self, name, kind, keepdims=None):
-        super().__init__(name)
-        self.kind, self.keepdims = kind, keepdims
-        self.class_name = "GlobalMaxPooling1D" if kind == "max" else "GlobalAveragePooling1D"
-
-    def config(self, dialect):
-        c = {**super().config(dialect), "data_format": "channels_last"}
-        if self.keepdims is not None:
-            c["keepdims"] = self.keepdims
-        return c
-
-    def forward(self, inputs, dialect):
-        x = inputs[0]
-        y = x.amax(dim=1, keepdim=True) if self.kind == "max" else x.mean(dim=1, keepdim=True)
-        return [y if self.keepdims else y.reshape(1, -1)]
+        super().__init__(name, kind, keepdims, (1,), "1D")
 
 
 class Embedding(Layer):
