@@ -116,10 +116,12 @@ TEST_F(MotorConfigurationTest, WrongModelsAndMissingMotorsCloseTheForm) {
         bool motors;
         QString message;
     } rows[] = {
+        // First: a row that connects no drive cannot wait for the lines to
+        // take the previous row's farewell to the drives.
+        {"missing motors", {5, 5}, false, kNoMotors},
         {"first instrument of model 2", {2}, true, kWrongModel},
         {"second instrument of model 3", {5, 3}, true, kWrongModel},
         {"no instrument", {}, true, kWrongModel},
-        {"missing motors", {5, 5}, false, kNoMotors},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
