@@ -153,7 +153,8 @@ TConfigurationForm::TConfigurationForm(TInstrumentList& Devices, QWidget* Owner,
     PaintBox->setMinimumSize(360, 180);
     Instruction = new QPlainTextEdit(this);
     Instruction->setReadOnly(true);
-    Instruction->setMinimumHeight(110);
+    // Room for the longest step's lines and one wrapped line more.
+    Instruction->setFixedHeight(Instruction->fontMetrics().lineSpacing() * 6 + 12);
     NextBtn = new QPushButton("Next", this);
     Cancelbtn = new QPushButton("Cancel", this);
     SaveBtn = new QPushButton("Save", this);

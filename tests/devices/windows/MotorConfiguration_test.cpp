@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <thread>
@@ -33,6 +34,19 @@ using test::TTestInstrument;
 constexpr std::array<int, 4> kStart = {-15000, 60000, -15000, 60000};
 const QString kWrongModel = "This module for a Pelsora device configuration only";
 const QString kNoMotors = "Did not find motor(s)!";
+
+// The encoders at each step (AX, AY, BX, BY): side A's far end at step 1,
+// its loading place beyond it and its imaging place short of it; side B's
+// the same at steps 8, 10 and 11.
+const std::map<int, std::array<int, 4>> kStepEncoders = {
+    {1, {-290000, 0, -15000, 60000}},   {2, {-280000, 0, -100000, 0}},
+    {3, {-295000, 330000, -100000, 0}}, {4, {-280000, 320000, -100000, 0}},
+    {5, {-270000, 200000, -100000, 0}}, {6, {-250000, 290000, -100000, 0}},
+    {7, {-66000, 180000, -100000, 0}},  {8, {-30000, 0, -295000, 0}},
+    {9, {-110000, 0, -285000, 0}},      {10, {-30000, 0, -299000, 335000}},
+    {11, {-30000, 0, -280000, 318000}}, {12, {-30000, 0, -270000, 205000}},
+    {13, {-30000, 0, -240000, 280000}}, {14, {-30000, 0, -73500, 177000}},
+};
 
 bool PumpUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;
@@ -102,6 +116,14 @@ protected:
     // Clicks Next until the wizard shows the step (1 .. 14).
     void NextUntil(int step) {
         while (form->StepNum + 1 < step) form->NextBtnClick();
+    }
+    // Records the steps before `step` with the encoders of kStepEncoders.
+    void RecordStepsBefore(int step) {
+        while (form->StepNum + 1 < step && !form->SaveBtn->isEnabled()) {
+            const auto& counts = kStepEncoders.at(form->StepNum + 1);
+            for (int axis = 0; axis < 4; ++axis) drives[axis]->SetEncoder(counts[axis]);
+            form->NextBtnClick();
+        }
     }
     static void Key(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
@@ -328,21 +350,7 @@ TEST_F(MotorConfigurationTest, AFailedReadIsShownAndKeepsThePoint) {
 TEST_F(MotorConfigurationTest, SaveWritesTheKeyTableFromTheRecordedCounts) {
     Start();
     Show();
-    // Side A's far end at step 1; its loading and imaging places beyond it
-    // and short of it.
-    const std::map<int, std::array<int, 4>> encoders = {
-        {1, {-290000, 0, -15000, 60000}},       {2, {-280000, 0, -100000, 0}},
-        {3, {-295000, 330000, -100000, 0}},     {4, {-280000, 320000, -100000, 0}},
-        {5, {-270000, 200000, -100000, 0}},     {6, {-250000, 290000, -100000, 0}},
-        {7, {-66000, 180000, -100000, 0}},      {8, {-30000, 0, -295000, 0}},
-        {9, {-110000, 0, -285000, 0}},          {10, {-30000, 0, -299000, 335000}},
-        {11, {-30000, 0, -280000, 318000}},     {12, {-30000, 0, -270000, 205000}},
-        {13, {-30000, 0, -240000, 280000}},     {14, {-30000, 0, -73500, 177000}},
-    };
-    for (const auto& [step, counts] : encoders) {
-        for (int axis = 0; axis < 4; ++axis) drives[axis]->SetEncoder(counts[axis]);
-        form->NextBtnClick();
-    }
+    RecordStepsBefore(15);
     const TStepPoints A = form->APoints, B = form->BPoints;
     // Points without a move before their read are exactly the encoders.
     EXPECT_EQ(A[3].X, -280000);
@@ -494,6 +502,32 @@ TEST_F(MotorConfigurationTest, StepPictureOrABlankFrame) {
     EXPECT_EQ(blank.size(), form->Image->size());
     EXPECT_EQ(blank.pixelColor(blank.width() / 2, blank.height() / 2), QColor(Qt::white));
     EXPECT_EQ(blank.pixelColor(0, 0), QColor(Qt::black));
+}
+
+// Each step readable: the controls apart, the step's lines and the map
+// shown. With ZENTREL_SCREENSHOTS set, the steps are grabbed there.
+TEST_F(MotorConfigurationTest, EachStepShowsReadably) {
+    Start();
+    Show();
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    for (int step : {1, 7, 14}) {
+        SCOPED_TRACE(step);
+        RecordStepsBefore(step);
+        // The grippers at their places of the step before.
+        const auto& here = kStepEncoders.at(std::max(step - 1, 1));
+        for (int axis = 0; axis < 4; ++axis) drives[axis]->SetEncoder(here[axis]);
+        form->Timer1Timer();
+        QCoreApplication::processEvents();
+        EXPECT_LE(form->Cancelbtn->geometry().right(), form->NextBtn->geometry().left());
+        EXPECT_LE(form->NextBtn->geometry().right(), form->SaveBtn->geometry().left());
+        EXPECT_LE(form->Image->geometry().right(), form->PaintBox->geometry().left());
+        EXPECT_GE(form->PaintBox->height(), 150);
+        EXPECT_GE(form->Instruction->blockCount(), 2);
+        EXPECT_FALSE(form->Instruction->verticalScrollBar()->isVisible());
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(form->grab().save(QDir(folder).filePath(QString("motor-wizard-step%1.png").arg(step))));
+        }
+    }
 }
 
 // A map of a given size from points in counts.
