@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -199,13 +200,16 @@ TConfigurationForm::TConfigurationForm(TInstrumentList& Devices, QWidget* Owner,
 
 TConfigurationForm::~TConfigurationForm() { DetachHook(); }
 
+// The window system's own show and hide events (after the form appeared,
+// on minimising and restoring) leave the set-up alone: it runs once when
+// the form is shown.
 void TConfigurationForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous()) FormShow();
 }
 
 void TConfigurationForm::hideEvent(QHideEvent* event) {
-    FormHide();
+    if (!event->spontaneous()) FormHide();
     QDialog::hideEvent(event);
 }
 

@@ -504,6 +504,22 @@ TEST_F(MotorConfigurationTest, StepPictureOrABlankFrame) {
     EXPECT_EQ(blank.pixelColor(0, 0), QColor(Qt::black));
 }
 
+// The window system's own show and hide events (once the form appears, on
+// minimising and restoring) do not run the set-up again: the currents read
+// then would be the lowered ones, and closing would keep them.
+TEST_F(MotorConfigurationTest, TheSetUpRunsOnceWhateverTheWindowSystemShows) {
+    Start();
+    Show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()) || QGuiApplication::platformName() == "offscreen");
+    form->showMinimized();
+    QCoreApplication::processEvents();
+    form->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sim.World().Commands().filter("AX GPC").size(), 1);
+    EXPECT_EQ(form->SavePeakCurrent, 700);
+    EXPECT_TRUE(form->KeyboardHooked());
+}
+
 // Each step readable: the controls apart, the step's lines and the map
 // shown. With ZENTREL_SCREENSHOTS set, the steps are grabbed there.
 TEST_F(MotorConfigurationTest, EachStepShowsReadably) {
