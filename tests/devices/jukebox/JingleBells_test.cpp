@@ -92,6 +92,7 @@ protected:
     // Called after each end-of-move wait of the stage, on the waiting thread.
     std::function<void()> afterMoveWait;
     TGatedSleeper sleeper;
+    int noteSpeed = 0;  // the stage's speed when the first note's move ended
 
     void SetUp() override {
         StartErrorMessages();
@@ -151,12 +152,13 @@ protected:
     void PlayFirstNote(int tune) {
         JukeboxTune = tune;
         bool moved = false;
-        afterMoveWait = [&moved] {
+        afterMoveWait = [this, &moved] {
             // The wait before the first move finds no task in flight.
             if (!moved) {
                 moved = true;
                 return;
             }
+            noteSpeed = stage->Speed();
             if (TJingleBells* thread = JukeboxThread()) thread->Terminate();
         };
         StartJukebox([this](std::chrono::milliseconds ms) { sleeper(ms); }).WaitFor();
@@ -261,6 +263,16 @@ TEST_F(JingleBellsTest, TheRotaryStageChangesOnlyTheTableSpeed) {
         StopJingleBells();
         stage.reset();
     }
+}
+
+TEST_F(JingleBellsTest, OtherModelsPlayTheFrequencyAsItIs) {
+    Own(std::make_unique<TGizmo>(nullptr), 1);
+    stage->SetSpeed(300);
+    PlayFirstNote(0);
+    const TJukeboxNote first = JukeboxTuneTable(0).Notes[0];
+    EXPECT_EQ(noteSpeed, int(Round(first.Frequency)));
+    EXPECT_EQ(stage->Speed(), 300);
+    EXPECT_FALSE(stage->RawMode());
 }
 
 TEST_F(JingleBellsTest, AFailedMoveEndsTheTuneAndRestoresTheStage) {
