@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <future>
 
+#include "../PelsoraDrives.h"
 #include "../TestDevice.h"
 #include "MessageSink.h"
 #include "PelsoraModel.h"
@@ -30,7 +31,7 @@ using test::TTestDevice;
 
 // Side A's encoders at its laser position (44, 60 mm), side B's at its
 // (-49, 59 mm).
-constexpr int kStart[] = {-66000, 180000, -73500, 177000};
+constexpr std::array<int, 4> kStart = {-66000, 180000, -73500, 177000};
 
 // Four simulated drives on their own lines with serial numbers 1001 to 1004,
 // the GPIO chip's stand-in and the [Motors] section naming the serials. The
@@ -54,24 +55,14 @@ protected:
         StartSyslogger(dir.filePath("log/"));
         Syslog().SetOnLog([this](const QString& line) { logLines << line; });
         StartErrorMessages();
-        for (int axis = 0; axis < 4; ++axis) {
-            drives[axis] = &sim.AddServoLine(PelsoraAxisName(axis));
-            drives[axis]->SetSerialNumber(QString::number(1001 + axis));
-            drives[axis]->SetEncoder(kStart[axis]);
-            ini->WriteString("Motors", PelsoraAxisName(axis) + "_serial", QString::number(1001 + axis));
-        }
+        drives = test::AddPelsoraDrives(sim, *ini, kStart, dir.path());
         // Shuffled: the search must go by serial number, not by order.
         ports = {drives[axBY]->Path(), drives[axAX]->Path(), drives[axBX]->Path(), drives[axAY]->Path()};
-        sim.World().OpenSdkSocket(dir.filePath("world"));
-        qputenv("ZENTREL_SIM_SOCKET", dir.filePath("world").toLocal8Bit());
-        SetGpioLibraryName("libfitsdk.so");
     }
 
     void TearDown() override {
         sides.clear();
-        StopPelsoraMotors();
-        StopFintekGPIO();
-        qunsetenv("ZENTREL_SIM_SOCKET");
+        test::StopPelsoraWorld();
         StopErrorMessages();
         StopSyslogger();
     }
