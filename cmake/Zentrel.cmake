@@ -1,5 +1,31 @@
 include(GoogleTest)
 
+# Libraries and test suites are compiled as unity batches: a few of their
+# sources at a time share one translation unit, so the Qt, Eigen and GoogleTest
+# headers are parsed once a batch instead of once a file. It keeps the build
+# within the continuous integration's time on two cores. Names at file scope
+# (also in unnamed namespaces) must therefore be unique within a target. A
+# source that cannot share its unit (it includes kernel headers that clash
+# with the C library's) is kept apart with zentrel_own_unit().
+option(ZENTREL_UNITY "Compile libraries and test suites in unity batches" ON)
+set(ZENTREL_UNITY_BATCH 8)
+function(zentrel_unity target)
+  if(ZENTREL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZENTREL_UNITY_BATCH})
+    # GCC takes every source of a batch for a header and would warn about
+    # each test fixture in an unnamed namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# zentrel_own_unit(file...): the files are compiled on their own.
+function(zentrel_own_unit)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # zentrel_library(name [GLOBS pattern...] [DEPS target...] [PRIVATE_DEPS target...])
 # Builds a static library from the files of the current source folder that
 # match GLOBS (default: every .cpp and .h of the folder, not its subfolders).
@@ -23,6 +49,7 @@ function(zentrel_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  zentrel_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -71,6 +98,7 @@ function(zentrel_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
+  zentrel_unity(${name})
   if(ARG_NO_QT)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_DEPS})
   else()
@@ -111,7 +139,8 @@ endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])
 # A libFuzzer target, built only in the fuzz build. Its ctest entry runs it for
-# a short time, starting from the seed files in tests/fixtures/fuzz/<name>
+# a short time (n seconds, 20 by default, at most ZENTREL_FUZZ_SECONDS when
+# that is set), starting from the seed files in tests/fixtures/fuzz/<name>
 # when that folder exists; new inputs go to a corpus folder in the build tree.
 function(zentrel_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "DEPS" ${ARGN})
@@ -120,6 +149,9 @@ function(zentrel_fuzzer name)
   endif()
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 20)
+  endif()
+  if(ZENTREL_FUZZ_SECONDS AND ARG_SECONDS GREATER ZENTREL_FUZZ_SECONDS)
+    set(ARG_SECONDS ${ZENTREL_FUZZ_SECONDS})
   endif()
   add_executable(${name} ${ARG_SOURCE})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)

@@ -20,18 +20,18 @@ constexpr int64_t CoreHeaderSize = 12;
 // colour-space data after the 40 bytes read here.
 constexpr int64_t MaxInfoHeaderSize = 1024;
 
-[[noreturn]] void RaiseReadError(const QString& cause) {
+[[noreturn]] void RaiseBmpReadError(const QString& cause) {
     throw EReadError(QStringLiteral("Stream Read Error: the BMP image %1").arg(cause));
 }
 
 // Reads count bytes at the position, which must lie in the bytes left.
 void Take(TStream& st, void* buffer, int64_t count, const char* what) {
     if (count > st.BytesLeft() || st.Read(buffer, count) != count)
-        RaiseReadError(QStringLiteral("ends inside its %1").arg(QLatin1String(what)));
+        RaiseBmpReadError(QStringLiteral("ends inside its %1").arg(QLatin1String(what)));
 }
 
 void Pass(TStream& st, int64_t count, const char* what) {
-    if (count > st.BytesLeft()) RaiseReadError(QStringLiteral("ends inside its %1").arg(QLatin1String(what)));
+    if (count > st.BytesLeft()) RaiseBmpReadError(QStringLiteral("ends inside its %1").arg(QLatin1String(what)));
     st.Seek(count, TSeekOrigin::soCurrent);
 }
 
@@ -64,7 +64,7 @@ struct TBmpLayout {
 
 // The palette: entries of 4 bytes (3 after a core header), blue, green, red.
 QList<QRgb> ReadPalette(TStream& st, int64_t entries, int64_t entrySize) {
-    if (entries < 0 || entries > 256) RaiseReadError(QStringLiteral("has %1 palette entries").arg(entries));
+    if (entries < 0 || entries > 256) RaiseBmpReadError(QStringLiteral("has %1 palette entries").arg(entries));
     std::vector<uint8_t> bytes(static_cast<size_t>(entries * entrySize));
     Take(st, bytes.data(), static_cast<int64_t>(bytes.size()), "palette");
     QList<QRgb> palette;
@@ -78,7 +78,7 @@ QList<QRgb> ReadPalette(TStream& st, int64_t entries, int64_t entrySize) {
 TBmpLayout ReadLayout(TStream& st) {
     std::array<uint8_t, FileHeaderSize> file{};
     Take(st, file.data(), FileHeaderSize, "file header");
-    if (file[0] != 'B' || file[1] != 'M') RaiseReadError(QStringLiteral("does not begin with \"BM\""));
+    if (file[0] != 'B' || file[1] != 'M') RaiseBmpReadError(QStringLiteral("does not begin with \"BM\""));
     const uint32_t offBits = At<uint32_t>(file.data(), 10);
 
     uint32_t headerSize = 0;
@@ -103,21 +103,21 @@ TBmpLayout ReadLayout(TStream& st) {
         layout.Height = height == INT32_MIN ? 0 : std::abs(height);
         layout.BitCount = At<uint16_t>(info.data(), 14);
         const uint32_t compression = At<uint32_t>(info.data(), 16);
-        if (compression != 0) RaiseReadError(QStringLiteral("is compressed (method %1)").arg(compression));
+        if (compression != 0) RaiseBmpReadError(QStringLiteral("is compressed (method %1)").arg(compression));
         const uint32_t used = At<uint32_t>(info.data(), 32);
         entries = layout.BitCount == 8 ? (used == 0 ? 256 : int64_t(used)) : 0;
     } else {
-        RaiseReadError(QStringLiteral("has an info header of %1 bytes").arg(headerSize));
+        RaiseBmpReadError(QStringLiteral("has an info header of %1 bytes").arg(headerSize));
     }
     if (layout.BitCount != 8 && layout.BitCount != 24)
-        RaiseReadError(QStringLiteral("has %1 bits per pixel").arg(layout.BitCount));
+        RaiseBmpReadError(QStringLiteral("has %1 bits per pixel").arg(layout.BitCount));
     if (layout.Width <= 0 || layout.Height <= 0)
-        RaiseReadError(QStringLiteral("is %1 x %2 pixels").arg(layout.Width).arg(layout.Height));
+        RaiseBmpReadError(QStringLiteral("is %1 x %2 pixels").arg(layout.Width).arg(layout.Height));
     layout.Palette = ReadPalette(st, entries, entrySize);
     const int64_t headersEnd = FileHeaderSize + headerSize + entries * entrySize;
     layout.Gap = std::max<int64_t>(int64_t(offBits) - headersEnd, 0);
     layout.Stride = RowStride(layout.Width, layout.BitCount);
-    if (layout.Gap + layout.PixelBytes() > st.BytesLeft()) RaiseReadError(QStringLiteral("ends inside its rows"));
+    if (layout.Gap + layout.PixelBytes() > st.BytesLeft()) RaiseBmpReadError(QStringLiteral("ends inside its rows"));
     return layout;
 }
 
@@ -130,7 +130,7 @@ QImage ReadBmpImage(TStream& st) {
     Take(st, rows.data(), layout.PixelBytes(), "rows");
     const bool grey = layout.BitCount == 8;
     QImage image(layout.Width, layout.Height, grey ? QImage::Format_Indexed8 : QImage::Format_BGR888);
-    if (image.isNull()) RaiseReadError(QStringLiteral("is too large to hold"));
+    if (image.isNull()) RaiseBmpReadError(QStringLiteral("is too large to hold"));
     if (grey) {
         QList<QRgb> palette = layout.Palette;
         while (palette.size() < 256) palette.append(qRgb(0, 0, 0));

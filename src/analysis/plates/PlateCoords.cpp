@@ -8,37 +8,33 @@
 
 #include <cmath>
 
+#include "platform/Rounding.h"
+
 namespace zentrel {
-
-namespace {
-
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-}  // namespace
 
 double TPlate::XImageToScreen(double X) const {
     if (!HasImage()) return 0.0;
     return PlateImageRect.left() + X * (PlateImageRect.right() - PlateImageRect.left() + 1) / Image.width();
 }
 
-int TPlate::XImageToScreen(int X) const { return HasImage() ? Round(XImageToScreen(double(X))) : 0; }
+int TPlate::XImageToScreen(int X) const { return HasImage() ? RoundToInt32(XImageToScreen(double(X))) : 0; }
 
 double TPlate::YImageToScreen(double Y) const {
     if (!HasImage()) return 0.0;
     return PlateImageRect.top() + Y * (PlateImageRect.bottom() - PlateImageRect.top() + 1) / Image.height();
 }
 
-int TPlate::YImageToScreen(int Y) const { return HasImage() ? Round(YImageToScreen(double(Y))) : 0; }
+int TPlate::YImageToScreen(int Y) const { return HasImage() ? RoundToInt32(YImageToScreen(double(Y))) : 0; }
 
 int TPlate::XScreenToImage(int X) const {
     if (!HasImage()) return 0;
-    return Round(double(Image.width()) * (X - PlateImageRect.left()) /
+    return RoundToInt32(double(Image.width()) * (X - PlateImageRect.left()) /
                  (PlateImageRect.right() - PlateImageRect.left() + 1));
 }
 
 int TPlate::YScreenToImage(int Y) const {
     if (!HasImage()) return 0;
-    return Round(double(Image.height()) * (Y - PlateImageRect.top()) /
+    return RoundToInt32(double(Image.height()) * (Y - PlateImageRect.top()) /
                  (PlateImageRect.bottom() - PlateImageRect.top() + 1));
 }
 
@@ -60,13 +56,13 @@ double TPlate::YPlatetoImage(double y) const {
     return HasImage() ? (Image.height() - 1) / 2.0 - y * DPM : 0.0;
 }
 
-int TPlate::XPlateToScreen(double x) const { return Round(XImageToScreen(XPlatetoImage(x))); }
+int TPlate::XPlateToScreen(double x) const { return RoundToInt32(XImageToScreen(XPlatetoImage(x))); }
 
-int TPlate::YPlateToScreen(double y) const { return Round(YImageToScreen(YPlatetoImage(y))); }
+int TPlate::YPlateToScreen(double y) const { return RoundToInt32(YImageToScreen(YPlatetoImage(y))); }
 
 QRect TPlate::ColonyRect(double x, double y) const {
     if (!HasImage()) return QRect(QPoint(0, 0), QPoint(0, 0));
-    const int a = Round(XPlatetoImage(x)), b = Round(YPlatetoImage(y)), c = Round(DPM);
+    const int a = RoundToInt32(XPlatetoImage(x)), b = RoundToInt32(YPlatetoImage(y)), c = RoundToInt32(DPM);
     return QRect(QPoint(a - c, b - c), QPoint(a + c, b + c));
 }
 

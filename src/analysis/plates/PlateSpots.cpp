@@ -9,11 +9,11 @@
 
 #include <cmath>
 
+#include "platform/Rounding.h"
+
 namespace zentrel {
 
 namespace {
-
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // Half the side, in image pixels, of the square a preview sample shows.
 constexpr int PreviewHalfSide = 16;
@@ -33,7 +33,7 @@ void TPlate::FindColonies(TSpotList& Spots) const {
     for (int i = 0; i < Spots.Count(); ++i) {
         for (int k = 0; k < Count(); ++k) {
             const TSampleCoords& c = GetSample(k)->xydr;
-            if (Spots[i].IsPointIn(Round(XPlatetoImage(c.X)), Round(YPlatetoImage(c.Y)))) {
+            if (Spots[i].IsPointIn(RoundToInt32(XPlatetoImage(c.X)), RoundToInt32(YPlatetoImage(c.Y)))) {
                 Spots[i].SampleIndex = k;
                 break;
             }
@@ -45,8 +45,8 @@ void TPlate::FakeSamples(TSpotList& Spots) {
     for (int i = 0; i < Spots.Count(); ++i) {
         TPointList& spot = Spots[i];
         const double x = spot.xydr.X, y = spot.xydr.Y;
-        QImage picture = StretchCopy(Image, Round(x - PreviewHalfSide), Round(y - PreviewHalfSide),
-                                     Round(x + PreviewHalfSide), Round(y + PreviewHalfSide), TSample::ImageSide);
+        QImage picture = StretchCopy(Image, RoundToInt32(x - PreviewHalfSide), RoundToInt32(y - PreviewHalfSide),
+                                     RoundToInt32(x + PreviewHalfSide), RoundToInt32(y + PreviewHalfSide), TSample::ImageSide);
         auto s = std::make_unique<TSample>();
         s->xydr.X = XImagetoPlate(x);
         s->xydr.Y = YImagetoPlate(y);

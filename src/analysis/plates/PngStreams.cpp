@@ -21,7 +21,7 @@ constexpr uint32_t MaxChunkLength = 0x7FFFFFFF;
 // margin covers the filter bytes of interlaced passes and the zlib frame.
 constexpr int64_t MaxInflation = 1100;
 
-[[noreturn]] void RaiseReadError(const QString& cause) {
+[[noreturn]] void RaisePngReadError(const QString& cause) {
     throw EReadError(QStringLiteral("Stream Read Error: the PNG image %1").arg(cause));
 }
 
@@ -40,19 +40,19 @@ struct TPngWalk {
 
 void Take(TStream& st, void* buffer, int64_t count, QByteArray* keep) {
     if (count > st.BytesLeft() || st.Read(buffer, count) != count)
-        RaiseReadError(QStringLiteral("runs past the end of the stream"));
+        RaisePngReadError(QStringLiteral("runs past the end of the stream"));
     if (keep) keep->append(static_cast<const char*>(buffer), static_cast<qsizetype>(count));
 }
 
 void PassOver(TStream& st, int64_t count, QByteArray* keep) {
-    if (count > st.BytesLeft()) RaiseReadError(QStringLiteral("runs past the end of the stream"));
+    if (count > st.BytesLeft()) RaisePngReadError(QStringLiteral("runs past the end of the stream"));
     if (!keep) {
         st.Seek(count, TSeekOrigin::soCurrent);
         return;
     }
     const qsizetype at = keep->size();
     keep->resize(at + static_cast<qsizetype>(count));
-    if (st.Read(keep->data() + at, count) != count) RaiseReadError(QStringLiteral("runs past the end of the stream"));
+    if (st.Read(keep->data() + at, count) != count) RaisePngReadError(QStringLiteral("runs past the end of the stream"));
 }
 
 // Walks from the signature to the end of IEND; keep, when given, receives the
@@ -60,13 +60,13 @@ void PassOver(TStream& st, int64_t count, QByteArray* keep) {
 TPngWalk Walk(TStream& st, QByteArray* keep, QByteArrayList* keywords = nullptr) {
     std::array<uint8_t, 8> signature{};
     Take(st, signature.data(), 8, keep);
-    if (signature != Signature) RaiseReadError(QStringLiteral("does not begin with the PNG signature"));
+    if (signature != Signature) RaisePngReadError(QStringLiteral("does not begin with the PNG signature"));
     TPngWalk walk;
     for (;;) {
         std::array<uint8_t, 8> head{};
         Take(st, head.data(), 8, keep);
         const uint32_t length = BigEndian32(head.data());
-        if (length > MaxChunkLength) RaiseReadError(QStringLiteral("has a chunk of %1 bytes").arg(length));
+        if (length > MaxChunkLength) RaisePngReadError(QStringLiteral("has a chunk of %1 bytes").arg(length));
         const bool header = std::memcmp(head.data() + 4, "IHDR", 4) == 0;
         if (header && length >= 13) {
             std::array<uint8_t, 13> ihdr{};
@@ -77,7 +77,7 @@ TPngWalk Walk(TStream& st, QByteArray* keep, QByteArrayList* keywords = nullptr)
             walk.ColorType = ihdr[9];
             PassOver(st, int64_t(length) - 13 + 4, keep);
         } else if (keywords && std::memcmp(head.data() + 4, "tEXt", 4) == 0) {
-            if (int64_t(length) > st.BytesLeft()) RaiseReadError(QStringLiteral("runs past the end of the stream"));
+            if (int64_t(length) > st.BytesLeft()) RaisePngReadError(QStringLiteral("runs past the end of the stream"));
             QByteArray data(static_cast<qsizetype>(length), '\0');
             Take(st, data.data(), length, keep);
             keywords->append(data.left(data.indexOf('\0')));
@@ -103,11 +103,11 @@ int Channels(int colorType) {
 // compressed data, so damaged sizes cannot make the decoder allocate.
 void CheckPlausible(const TPngWalk& walk) {
     if (walk.Width == 0 || walk.Height == 0 || walk.BitDepth == 0)
-        RaiseReadError(QStringLiteral("has no valid header"));
+        RaisePngReadError(QStringLiteral("has no valid header"));
     const int64_t rowBytes = (int64_t(walk.Width) * Channels(walk.ColorType) * walk.BitDepth + 7) / 8 + 1;
     const int64_t limit = MaxInflation * walk.CompressedBytes + 8 * int64_t(walk.Height) + 65536;
     if (rowBytes > limit / int64_t(walk.Height))
-        RaiseReadError(QStringLiteral("declares %1 x %2 pixels in %3 compressed bytes")
+        RaisePngReadError(QStringLiteral("declares %1 x %2 pixels in %3 compressed bytes")
                            .arg(walk.Width).arg(walk.Height).arg(walk.CompressedBytes));
 }
 
@@ -189,14 +189,14 @@ QImage EmptyImageOf(const TPngShape& shape) {
 QImage Decode(png_structp png, png_infop info, TPngSource& source) {
     TPngShape shape;
     if (!ReadHeader(png, info, shape) || (shape.Channels != 1 && shape.Channels != 3))
-        RaiseReadError(QStringLiteral("cannot be decoded: %1").arg(QString::fromStdString(source.error)));
-    if (shape.Width > 0x7FFFFFFF || shape.Height > 0x7FFFFFFF) RaiseReadError(QStringLiteral("is too large"));
+        RaisePngReadError(QStringLiteral("cannot be decoded: %1").arg(QString::fromStdString(source.error)));
+    if (shape.Width > 0x7FFFFFFF || shape.Height > 0x7FFFFFFF) RaisePngReadError(QStringLiteral("is too large"));
     QImage image = EmptyImageOf(shape);
-    if (image.isNull()) RaiseReadError(QStringLiteral("is too large to hold"));
+    if (image.isNull()) RaisePngReadError(QStringLiteral("is too large to hold"));
     std::vector<png_bytep> rows(shape.Height);
     for (png_uint_32 y = 0; y < shape.Height; ++y) rows[y] = image.scanLine(int(y));
     if (!ReadRows(png, info, rows.data()))
-        RaiseReadError(QStringLiteral("cannot be decoded: %1").arg(QString::fromStdString(source.error)));
+        RaisePngReadError(QStringLiteral("cannot be decoded: %1").arg(QString::fromStdString(source.error)));
     return image;
 }
 
@@ -224,7 +224,7 @@ QImage DecodePng(const QByteArray& bytes) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        RaiseReadError(QStringLiteral("cannot be decoded: libpng has no memory"));
+        RaisePngReadError(QStringLiteral("cannot be decoded: libpng has no memory"));
     }
     png_set_read_fn(png, &source, ReadBytes);
     try {

@@ -16,11 +16,11 @@ namespace {
 
 constexpr int ScaleBarStrip = 18;
 constexpr int ScaleBarMinSize = 80;
-constexpr double LargestSingle = 3.4028235e38;
+constexpr double LargestSingleScale = 3.4028235e38;
 // Half the largest single: a restored view range must stay below it.
 constexpr double HalfSingle = 1.7014117e38;
 
-double ClampSingle(double v) { return std::clamp(v, -LargestSingle, LargestSingle); }
+double ClampSingle(double v) { return std::clamp(v, -LargestSingleScale, LargestSingleScale); }
 
 }  // namespace
 

@@ -27,6 +27,7 @@ constexpr TColor clRed = 0x0000FF;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clNavy = 0x800000;
 
 class TLumoCommon {
 public:

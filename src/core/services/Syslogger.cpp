@@ -173,6 +173,10 @@ TSyslog& Syslog() {
 
 bool SyslogStarted() { return logger.load() != nullptr; }
 
+void LogIfStarted(const QString& Text) {
+    if (SyslogStarted()) Syslog().Log(Text);
+}
+
 void StartSyslogger(const QString& logPath, TLogClock clock) {
     delete logger.exchange(new TSyslog(logPath, std::move(clock)));
     const QString failure = TakeSettingsFailure();

@@ -100,6 +100,9 @@ private:
 // The process-wide logger; raises EAssertionFailed while it is not started.
 TSyslog& Syslog();
 bool SyslogStarted();
+// Logs Text once the log is started; before that (tools and tests that run
+// without a log) it does nothing.
+void LogIfStarted(const QString& Text);
 // Logs a cause that the settings module kept from before the log ran.
 void StartSyslogger(const QString& logPath, TLogClock clock = {});
 void StartSyslogger();  // in the settings module's LogPath

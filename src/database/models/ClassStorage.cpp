@@ -21,10 +21,6 @@ namespace zentrel {
 
 namespace {
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 QByteArray CheckedIndexes(const TPlate& plate) {
     TIntVector indexes;
     for (int i = 0; i < plate.Count(); ++i) {
@@ -86,7 +82,7 @@ int TMysqlMoltrax::WriteNewClass(TPlateList& aClass, const QByteArray& hash) {
         return classid;
     } catch (const std::exception& e) {
         Rollback();
-        Log("Class " + aClass.cname + " not saved: " + QString::fromUtf8(e.what()));
+        LogIfStarted("Class " + aClass.cname + " not saved: " + QString::fromUtf8(e.what()));
         return 0;
     }
 }
@@ -118,7 +114,7 @@ bool TMysqlMoltrax::LoadClass(const QByteArray& ClassID, TPlateList& aClass, boo
         }
         return true;
     } catch (const std::exception& e) {
-        Log("Class " + QString::fromLatin1(ClassID) + " not loaded: " + QString::fromUtf8(e.what()));
+        LogIfStarted("Class " + QString::fromLatin1(ClassID) + " not loaded: " + QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -160,7 +156,7 @@ int TMysqlMoltrax::CopyClass(TMysqlMoltrax& Dst, const QByteArray& ID) {
         return Dst.Commit() ? classid : 0;
     } catch (const std::exception& e) {
         Dst.Rollback();
-        Log("Class " + QString::fromLatin1(ID) + " not copied: " + QString::fromUtf8(e.what()));
+        LogIfStarted("Class " + QString::fromLatin1(ID) + " not copied: " + QString::fromUtf8(e.what()));
         return 0;
     }
 }

@@ -11,14 +11,6 @@
 
 namespace zentrel {
 
-namespace {
-
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
-}  // namespace
-
 int TMysqlMoltrax::CopyModel(TMysqlMoltrax& Dst, const QByteArray& ID) {
     const std::optional<int64_t> id = ParseSqlId(ID);
     if (!id) return 0;
@@ -37,7 +29,7 @@ int TMysqlMoltrax::CopyModel(TMysqlMoltrax& Dst, const QByteArray& ID) {
             if (Triprogress().Abort) return stored;
         }
     } catch (const std::exception& e) {
-        Log("Model " + QString::fromLatin1(ID) + " not copied: " + QString::fromUtf8(e.what()));
+        LogIfStarted("Model " + QString::fromLatin1(ID) + " not copied: " + QString::fromUtf8(e.what()));
         return 0;
     }
     const TMysqlResult model = Select("SELECT name,update_time,data,svmid,featuresetid,hash FROM model WHERE model.id=" +

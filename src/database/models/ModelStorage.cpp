@@ -28,10 +28,6 @@ namespace zentrel {
 
 namespace {
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 QByteArray Md5(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex(); }
 
 bool Confirmed(const QString& text, const QString& caption) {
@@ -85,7 +81,7 @@ void TMysqlMoltrax::ReplaceStoredModel(TClassList& Model, int id) {
     const QByteArray hash = Model.Hash();
     while (id > 0) {
         if (!DeleteModel(id)) {
-            Log("Model " + QString::number(id) + " could not be deleted; it stays next to the new one");
+            LogIfStarted("Model " + QString::number(id) + " could not be deleted; it stays next to the new one");
             return;
         }
         id = HashIndexOf("model", hash);
@@ -126,7 +122,7 @@ int TMysqlMoltrax::SaveModelRow(TClassList& Model, int svmid, int featuresetid) 
         return id;
     }
     Rollback();
-    Log("Model " + Model.LastName + " not saved: " + LastErrorStr);
+    LogIfStarted("Model " + Model.LastName + " not saved: " + LastErrorStr);
     return 0;
 }
 
@@ -170,7 +166,7 @@ bool TMysqlMoltrax::DeleteModel(const QByteArray& ModelID) {
 void TMysqlMoltrax::DeleteModelsByName(const QString& Name) {
     for (QByteArray id = GetId("model", Name); id != "-1"; id = GetId("model", Name)) {
         if (!DeleteModel(id)) {
-            Log("Model " + Name + " (" + QString::fromLatin1(id) + ") could not be deleted");
+            LogIfStarted("Model " + Name + " (" + QString::fromLatin1(id) + ") could not be deleted");
             return;
         }
     }
@@ -237,7 +233,7 @@ bool TMysqlMoltrax::LoadModelClasses(const QByteArray& ModelID, TClassList& Mode
             added.SetClass(i);
         }
     } catch (const std::exception& e) {
-        Log("Model " + QString::fromLatin1(ModelID) + " not loaded: " + QString::fromUtf8(e.what()));
+        LogIfStarted("Model " + QString::fromLatin1(ModelID) + " not loaded: " + QString::fromUtf8(e.what()));
         return false;
     }
     return true;

@@ -16,10 +16,6 @@ namespace {
 
 constexpr int EndMoveMargin = 5000;  // ms beyond the travel time
 
-bool WaitOnSteadyClock(TManualResetEvent& event, std::chrono::milliseconds timeout) {
-    return event.WaitFor(timeout);
-}
-
 // Clamps v into [lo, hi]; true when it was outside (or not a number).
 bool Clamp(float& v, float lo, float hi) {
     if (v >= lo && v <= hi) return false;
@@ -28,6 +24,10 @@ bool Clamp(float& v, float lo, float hi) {
 }
 
 }  // namespace
+
+bool WaitOnSteadyClock(TManualResetEvent& Event, std::chrono::milliseconds Timeout) {
+    return Event.WaitFor(Timeout);
+}
 
 TGizmo::TGizmo(TIniFile* ConfigFile) : ConfigFile(ConfigFile), EndMoveWait(WaitOnSteadyClock) {
     EndMove_Event.SetEvent();

@@ -49,6 +49,8 @@ using TGizmoNotifyEvent = std::function<void(TGizmo* Sender)>;
 // The real one waits on the steady clock; tests give their own.
 using TEndMoveWait =
     std::function<bool(TManualResetEvent& Event, std::chrono::milliseconds Timeout)>;
+// The real wait of the drivers: on the steady clock.
+bool WaitOnSteadyClock(TManualResetEvent& Event, std::chrono::milliseconds Timeout);
 
 class TGizmo {
 public:

@@ -103,10 +103,10 @@ struct TLineRank {
     }
 
     // Slides the window along a line of n values stored stride apart and
-    // calls emit(c, w) at every masked position c.
-    template <typename Emit>
+    // calls take(c, w) at every masked position c.
+    template <typename Take>
     void Run(const double* v, const uint8_t* mask, int n, size_t stride, TSortedWindow& w,
-             Emit emit) const {
+             Take take) const {
         w.Clear();
         for (int p = 0; p < std::min(r, n); ++p)
             if (mask[p * stride]) w.Insert(v[p * stride]);
@@ -121,7 +121,7 @@ struct TLineRank {
                 w.Insert(v[in * stride]);
             else if (hasOut)
                 w.Remove(v[gone * stride]);
-            if (mask[c * stride]) emit(c, w);
+            if (mask[c * stride]) take(c, w);
         }
     }
 };

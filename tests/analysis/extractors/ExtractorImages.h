@@ -14,6 +14,8 @@
 namespace zentrel::test {
 
 using TImage = std::vector<uint8_t>;
+// The side of the sample images the extractors see.
+inline constexpr int Side = 512;
 
 inline TImage Painted(int side, const std::function<uint8_t(int x, int y)>& grey) {
     TImage image(size_t(side) * size_t(side));

@@ -10,9 +10,8 @@
 namespace zentrel {
 namespace {
 
+using test::Side;
 using test::TImage;
-
-constexpr int Side = 512;
 
 TDoubleVector Haralick(const TImage& image, int dist, int levels) {
     THaralick h;

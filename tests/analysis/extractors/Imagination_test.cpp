@@ -12,9 +12,8 @@
 namespace zentrel {
 namespace {
 
+using test::Side;
 using test::TImage;
-
-constexpr int Side = 512;
 
 TImage Equalized(TImage image, int percent, int threshold, bool keepCenter) {
     TStandardImage filter;

@@ -13,9 +13,8 @@ namespace zentrel {
 namespace {
 
 using test::Extracted;
+using test::Side;
 using test::TImage;
-
-constexpr int Side = 512;
 
 TEST(RadialHisto, ThreeHundredSixtyTwoRadiiFromTheCentre) {
     TImage image = test::Blotchy(Side);

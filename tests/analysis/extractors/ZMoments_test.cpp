@@ -11,9 +11,8 @@ namespace zentrel {
 namespace {
 
 using test::Extracted;
+using test::Side;
 using test::TImage;
-
-constexpr int Side = 512;
 
 TEST(ZernikeExtractors, VectorLengthsForAnyOrder) {
     const int orders[] = {1, 2, 3, 4, 100};

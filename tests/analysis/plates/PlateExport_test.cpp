@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "UniformBitmaps.h"
 #include <png.h>
 
 #include <cstdio>
@@ -21,6 +23,8 @@
 
 namespace zentrel {
 namespace {
+
+using test::Uniform;
 
 // The tEXt chunks of a PNG file as libpng reads them.
 std::map<std::string, std::string> PngTexts(const QString& fileName) {
@@ -53,12 +57,6 @@ QByteArrayList FileLines(const QString& fileName) {
 }
 
 QByteArray Blanks(int n) { return QByteArray(n, ' '); }
-
-std::unique_ptr<TSampleBitmap> Uniform(uint8_t grey) {
-    auto image = std::make_unique<TSampleBitmap>();
-    image->Assign(TByteMatrix(512, TByteVector(512, grey)));
-    return image;
-}
 
 TSample& AddSample(TPlate& p, double x, double y, bool checked = true) {
     auto s = std::make_unique<TSample>();

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "UniformBitmaps.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -20,15 +22,11 @@
 namespace zentrel {
 namespace {
 
+using test::Uniform;
+
 using test::Hex;
 
 QByteArray Md5Hex(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
-
-std::unique_ptr<TSampleBitmap> Uniform(uint8_t grey) {
-    auto image = std::make_unique<TSampleBitmap>();
-    image->Assign(TByteMatrix(512, TByteVector(512, grey)));
-    return image;
-}
 
 TSample& AddSample(TPlate& p, double x, double y, double d, double r, bool checked) {
     auto s = std::make_unique<TSample>();

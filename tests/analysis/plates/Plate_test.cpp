@@ -8,17 +8,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "UniformBitmaps.h"
+
 #include <climits>
 #include <cmath>
 
 namespace zentrel {
 namespace {
 
-std::unique_ptr<TSampleBitmap> Uniform(uint8_t grey, int side = 512) {
-    auto image = std::make_unique<TSampleBitmap>();
-    image->Assign(TByteMatrix(side, TByteVector(side, grey)));
-    return image;
-}
+using test::Uniform;
 
 TSample& AddSample(TPlate& p, double x = 0, double y = 0, double d = 1, bool checked = true) {
     auto s = std::make_unique<TSample>();

@@ -7,17 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "UniformBitmaps.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace zentrel {
 namespace {
 
-std::unique_ptr<TSampleBitmap> Uniform(int w, int h, uint8_t grey) {
-    auto image = std::make_unique<TSampleBitmap>();
-    image->Assign(TByteMatrix(h, TByteVector(w, grey)));
-    return image;
-}
+using test::Uniform;
 
 // The plate's side of CreateFake: it holds the samples in order.
 class TTestPlate : public TSampleOwner {

@@ -9,10 +9,10 @@
 namespace zentrel {
 namespace {
 
-using LumoChartTools::TGammaScale;
+using TChartGammaScale = LumoChartTools::TGammaScale;
 
 TEST(ChartGammaScale, DefaultRampFromBlueToRed) {
-    TGammaScale scale;
+    TChartGammaScale scale;
     EXPECT_EQ(scale.Cache()[0], 0xFF0000FFu);
     EXPECT_EQ(scale.Cache()[255], 0xFFFF0000u);
     EXPECT_EQ(scale.GetColor(0), 0x000000FFu);
@@ -26,13 +26,13 @@ TEST(ChartGammaScale, DefaultRampFromBlueToRed) {
 }
 
 TEST(ChartGammaScale, EmptyRangeGivesTheFirstEntry) {
-    TGammaScale scale;
+    TChartGammaScale scale;
     scale.SetMinMax(5, 5);
     for (double v : {-1.0, 5.0, 300.0}) EXPECT_EQ(scale.GetColor(v), scale.Cache()[0] & 0xFFFFFF);
 }
 
 TEST(ChartGammaScale, GammaShapesTheRampAndNonPositiveGammaBecomesOne) {
-    TGammaScale scale;
+    TChartGammaScale scale;
     const auto linear = scale.Cache();
     scale.SetGamma(2);
     EXPECT_NE(scale.Cache()[128], linear[128]);
@@ -47,7 +47,7 @@ TEST(ChartGammaScale, GammaShapesTheRampAndNonPositiveGammaBecomesOne) {
 }
 
 TEST(ChartGammaScale, AlphaIsInterpolated) {
-    TGammaScale scale;
+    TChartGammaScale scale;
     scale.SetMinMaxColors(0x00000000, 0xFFFFFFFF);
     EXPECT_EQ(scale.Cache()[0] >> 24, 0u);
     EXPECT_EQ(scale.Cache()[255] >> 24, 255u);
@@ -58,7 +58,7 @@ TEST(ChartGammaScale, AlphaIsInterpolated) {
 TEST(ChartGammaScale, IniRoundTrip) {
     QTemporaryDir dir;
     TIniFile ini(dir.filePath("bar.ini"));
-    TGammaScale written;
+    TChartGammaScale written;
     written.SetMinMaxColors(0x80102030, 0x7FFEDCBA);
     written.SetGamma(2.5f);
     written.SetVert(true);
@@ -66,7 +66,7 @@ TEST(ChartGammaScale, IniRoundTrip) {
     EXPECT_EQ(ini.ReadSection("Bar"), (QStringList{"MinColor", "MaxColor", "Gamma", "Vert"}));
     EXPECT_EQ(ini.ReadString("Bar", "MinColor", ""), QString::number(int32_t(0x80102030)));
 
-    TGammaScale read;
+    TChartGammaScale read;
     read.ReadFromINI(ini, "Bar");
     EXPECT_EQ(read.MinColor(), 0x80102030u);
     EXPECT_EQ(read.MaxColor(), 0x7FFEDCBAu);
@@ -74,14 +74,14 @@ TEST(ChartGammaScale, IniRoundTrip) {
     EXPECT_TRUE(read.Vert());
     EXPECT_EQ(read.Cache(), written.Cache());
 
-    TGammaScale missing;
+    TChartGammaScale missing;
     missing.ReadFromINI(ini, "Other");
     EXPECT_EQ(missing.MinColor(), 0xFF0000FFu);
     EXPECT_FALSE(missing.Vert());
 
     ini.WriteString("Bad", "Gamma", "abc");
     ini.WriteString("Bad", "MaxColor", "123");
-    TGammaScale bad;
+    TChartGammaScale bad;
     bad.ReadFromINI(ini, "Bad");
     EXPECT_FLOAT_EQ(bad.Gamma(), 1);  // malformed: the current value stays
     EXPECT_EQ(bad.MaxColor(), 123u);
@@ -91,7 +91,7 @@ TEST(ChartGammaScale, DrawPaintsMinColourFirst) {
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    TGammaScale scale;
+    TChartGammaScale scale;
     scale.Draw(QRect(2, 1, 16, 8), painter);
     EXPECT_EQ(scale.MinValue, 2);
     EXPECT_EQ(scale.MaxValue, 17);

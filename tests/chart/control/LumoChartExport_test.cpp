@@ -14,7 +14,6 @@ namespace zentrel {
 namespace {
 
 constexpr TColor White = 0xFFFFFF;
-constexpr TColor Navy = 0x800000;
 constexpr TColor Green = 0x00FF00;
 
 int CountColour(const QImage& image, const QRect& r, TColor colour) {
@@ -36,7 +35,7 @@ struct ExportChart : ::testing::Test {
         chart.SetShowLegend(true);
         shown = new TLumoPointSeries(&chart);
         shown->Caption = "shown";
-        shown->SetColor(Navy);
+        shown->SetColor(clNavy);
         shown->PointSize = 5;
         shown->AddXY(5, 5);
         shown->AddXY(0, 0);
@@ -81,9 +80,9 @@ TEST_F(ExportChart, StretchedCopyEnlargesThePlotAsShown) {
         if (c->Buffer.width() == 800) panel = c->PanelRect();
     };
     chart.CopyToClipboard(2, false);
-    const int drawn = CountColour(Clipboard(), panel, Navy);
+    const int drawn = CountColour(Clipboard(), panel, clNavy);
     chart.CopyToClipboard(2, true);
-    const int stretched = CountColour(Clipboard(), panel, Navy);
+    const int stretched = CountColour(Clipboard(), panel, clNavy);
     // The dots are painted anew at their size, or stretched to twice it.
     EXPECT_GT(stretched, 3 * drawn);
     EXPECT_EQ(chart.Buffer.size(), QSize(400, 300));
@@ -99,7 +98,7 @@ TEST_F(ExportChart, AsBitmapHasNoIconsAndTheExportLegend) {
     EXPECT_EQ(picture.size(), QSize(400, 300));
     EXPECT_EQ(CountColour(picture, icon, White), icon.width() * icon.height());
     const QRect legend = chart.LegendRect();
-    EXPECT_GT(CountColour(picture, legend, Navy), 0);
+    EXPECT_GT(CountColour(picture, legend, clNavy), 0);
     // Only the visible series is listed; the screen legend lists both
     // captions (the hidden one in grey).
     const QImage screenLegend = chart.Buffer.copy(legend);
@@ -112,7 +111,7 @@ TEST_F(ExportChart, CopyToBitmapDrawsAtTheBitmapsSize) {
     QImage bmap(200, 150, QImage::Format_RGB32);
     chart.CopyToBitmap(bmap);
     EXPECT_EQ(bmap.size(), QSize(200, 150));
-    EXPECT_GT(CountColour(bmap, bmap.rect(), Navy), 0);
+    EXPECT_GT(CountColour(bmap, bmap.rect(), clNavy), 0);
     EXPECT_EQ(chart.Buffer.size(), QSize(400, 300));
 }
 

@@ -16,7 +16,6 @@
 namespace zentrel {
 namespace {
 
-constexpr TColor Navy = 0x800000;
 constexpr TColor Orange = 0x00A5FF;
 constexpr TColor Purple = 0x800080;
 constexpr TColor Teal = 0x808000;
@@ -33,7 +32,7 @@ int CountOf(const QImage& image, TColor colour) {
 void Fill(TLumoChart& chart) {
     chart.SetDotSize(4);
     auto* area = new TLumoAreaSeries(&chart);
-    area->SetColor(Navy);
+    area->SetColor(clNavy);
     area->SetOpacity(0.5f);
     area->Caption = "Gaussian area";
     auto* points = new TLumoPointSeries(&chart);

@@ -17,7 +17,6 @@
 namespace zentrel {
 namespace {
 
-constexpr TColor Navy = 0x800000;
 constexpr TColor Crimson = 0x3C14DC;
 
 TEST(ScaleSliderShot, LogicleAxisWithItsSliderAndTheSnapWindowSavedForViewing) {
@@ -49,7 +48,7 @@ TEST(ScaleSliderShot, LogicleAxisWithItsSliderAndTheSnapWindowSavedForViewing) {
     }
     auto* area = new TLumoAreaSeries(&chart);
     area->Caption = "Plate 7";
-    area->SetColor(Navy);
+    area->SetColor(clNavy);
     const auto binX = [&](size_t b) { return lo + (hi - lo) * (b + 0.5f) / bins.size(); };
     for (size_t b = 0; b < bins.size(); ++b) area->AddXY(binX(b), float(bins[b]));
     auto* fit = new TLumoLineSeries(&chart);

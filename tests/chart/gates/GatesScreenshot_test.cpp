@@ -15,7 +15,6 @@ namespace {
 
 using namespace test;
 
-constexpr TColor Navy = 0x800000;
 constexpr TColor Crimson = 0x3C14DC;
 constexpr TColor ForestGreen = 0x228B22;
 
@@ -28,7 +27,7 @@ struct GatesShot : MouseChart {
         chart.YAxes->Caption = "Roundness";
         chart.SetShowLegend(true);
         series->Caption = "Colonies";
-        series->SetColor(Navy);
+        series->SetColor(clNavy);
         chart.SetDotSize(3);
         for (int i = 0; i < 400; ++i) {
             const double a = i * 2.399963, r = std::sqrt(i / 400.0);

@@ -13,8 +13,8 @@
 namespace zentrel {
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
+constexpr double QuietNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr float QuietNaNf = std::numeric_limits<float>::quiet_NaN();
 
 void ExpectVectorNear(const TDoubleVector& actual, const TDoubleVector& expected,
                       const char* what) {
@@ -385,44 +385,44 @@ TEST(SimpleHistoTest, NotANumberIsSkippedRegression) {
         std::function<TSimplehistogram(bool)> make;
     } cases[] = {
         {"doubles", [](bool nan) {
-             return nan ? TSimplehistogram(TDoubleVector{NaN, 1, 5, NaN, 3}, 4)
+             return nan ? TSimplehistogram(TDoubleVector{QuietNaN, 1, 5, QuietNaN, 3}, 4)
                         : TSimplehistogram(TDoubleVector{1, 5, 3}, 4);
          }},
         {"singles", [](bool nan) {
-             return nan ? TSimplehistogram(TSingleVector{1, NaNf, 5, 3, NaNf}, 4)
+             return nan ? TSimplehistogram(TSingleVector{1, QuietNaNf, 5, 3, QuietNaNf}, 4)
                         : TSimplehistogram(TSingleVector{1, 5, 3}, 4);
          }},
         {"constant singles", [](bool nan) {
-             return nan ? TSimplehistogram(TSingleVector{NaNf, 2, 2}, 4)
+             return nan ? TSimplehistogram(TSingleVector{QuietNaNf, 2, 2}, 4)
                         : TSimplehistogram(TSingleVector{2, 2}, 4);
          }},
         {"constant doubles", [](bool nan) {
-             return nan ? TSimplehistogram(TDoubleVector{NaN, 2, 2}, 4)
+             return nan ? TSimplehistogram(TDoubleVector{QuietNaN, 2, 2}, 4)
                         : TSimplehistogram(TDoubleVector{2, 2}, 4);
          }},
         {"double matrix", [](bool nan) {
-             return nan ? TSimplehistogram(TDoubleMatrix{{NaN, 1}, {NaN, 5, 3}}, 4)
+             return nan ? TSimplehistogram(TDoubleMatrix{{QuietNaN, 1}, {QuietNaN, 5, 3}}, 4)
                         : TSimplehistogram(TDoubleMatrix{{1}, {5, 3}}, 4);
          }},
         {"single matrix", [](bool nan) {
-             return nan ? TSimplehistogram(TSingleMatrix{{1, 5}, {NaNf, 3}}, 4)
+             return nan ? TSimplehistogram(TSingleMatrix{{1, 5}, {QuietNaNf, 3}}, 4)
                         : TSimplehistogram(TSingleMatrix{{1, 5}, {3}}, 4);
          }},
         {"matrix within sigma", [](bool nan) {
-             return nan ? TSimplehistogram(TDoubleMatrix{{1, NaN}, {5, 3}}, 2.0, 4)
+             return nan ? TSimplehistogram(TDoubleMatrix{{1, QuietNaN}, {5, 3}}, 2.0, 4)
                         : TSimplehistogram(TDoubleMatrix{{1}, {5, 3}}, 2.0, 4);
          }},
         {"with indices", [](bool nan) {
-             return nan ? TSimplehistogram::CreateWithIndices(TDoubleVector{1, 5, 3, NaN}, 4)
+             return nan ? TSimplehistogram::CreateWithIndices(TDoubleVector{1, 5, 3, QuietNaN}, 4)
                         : TSimplehistogram::CreateWithIndices(TDoubleVector{1, 5, 3}, 4);
          }},
         {"added one by one", [](bool nan) {
              TSimplehistogram h(0.0f, 4.0f, 4);
              h.AddValue(1.0);
              if (nan) {
-                 h.AddValue(NaN);
-                 h.AddValue(NaNf);
-                 h.AddValue(9, NaN);
+                 h.AddValue(QuietNaN);
+                 h.AddValue(QuietNaNf);
+                 h.AddValue(9, QuietNaN);
              }
              h.AddValue(3.0f);
              return h;

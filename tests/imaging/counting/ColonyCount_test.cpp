@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilledMatrices.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,8 +16,8 @@
 namespace zentrel {
 namespace {
 
-TDoubleMatrix Filled(int rows, int cols, double v) { return TDoubleMatrix(rows, TDoubleVector(cols, v)); }
-TIntMatrix IntFilled(int rows, int cols, int32_t v) { return TIntMatrix(rows, TIntVector(cols, v)); }
+using test::Filled;
+using test::IntFilled;
 
 TEST(TPeakTest, MembersAndMeasures) {
     TPeak peak(3);

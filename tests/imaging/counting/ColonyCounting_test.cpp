@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "FilledMatrices.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -21,9 +23,9 @@
 namespace zentrel {
 namespace {
 
-using TCell = std::pair<int, int>;  // (column, row)
+using test::Filled;
 
-TDoubleMatrix Filled(int rows, int cols, double v) { return TDoubleMatrix(rows, TDoubleVector(cols, v)); }
+using TCell = std::pair<int, int>;  // (column, row)
 
 // Adds a Gaussian blob of the given height at (x, y).
 void AddBlob(TDoubleMatrix& m, double x, double y, double sx, double sy, double height) {

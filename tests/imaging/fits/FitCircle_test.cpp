@@ -12,14 +12,12 @@ using namespace zentrel;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // k points at radius 5 about (10, 10), 45 degrees apart, counter-clockwise
 // from angle 0 (or clockwise with Sign -1).
 std::vector<TPointDouble> Walk(int k, int Sign) {
     std::vector<TPointDouble> points;
     for (int i = 0; i < k; ++i) {
-        const double a = Sign * i * kPi / 4;
+        const double a = Sign * i * std::numbers::pi / 4;
         points.emplace_back(10 + 5 * std::cos(a), 10 + 5 * std::sin(a));
     }
     return points;
@@ -63,7 +61,7 @@ TEST(FitCircle, FitsAndPredictsTheWalk) {
         // third ideal step from 0 to 15 degrees.
         {"three points", {{0, 0}, {2, 0}, {0, 2}},
          Expected{{1, 1}, std::numbers::sqrt2, 8, false,
-                  {1 + std::numbers::sqrt2 * std::cos(kPi / 12), 1 + std::numbers::sqrt2 * std::sin(kPi / 12)}}},
+                  {1 + std::numbers::sqrt2 * std::cos(std::numbers::pi / 12), 1 + std::numbers::sqrt2 * std::sin(std::numbers::pi / 12)}}},
         {"collinear", {{0, 0}, {1, 1}, {2, 2}}, std::nullopt, "Points are collinear"},
         {"duplicate", {{0, 0}, {0, 0}, {1, 0}}, std::nullopt, "Duplicate points"},
         {"eight points counter-clockwise", Walk(8, 1), Expected{{10, 10}, 5, 8, true, {15, 10}}},
@@ -119,7 +117,7 @@ TEST(FitCircle, LeastSquaresRefinesNoisyPoints) {
     std::vector<TPointDouble> points;
     const double errors[] = {0.05, -0.04, 0.03, -0.05, 0.04, -0.03};
     for (int i = 0; i < 6; ++i) {
-        const double a = i * kPi / 3, r = 3 + errors[i];
+        const double a = i * std::numbers::pi / 3, r = 3 + errors[i];
         points.emplace_back(-2 + r * std::cos(a), 4 + r * std::sin(a));
     }
     TPointDouble C3;

@@ -11,8 +11,6 @@ using namespace zentrel;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 void ExpectNear(const TPointDouble& actual, double x, double y, const char* what) {
     EXPECT_NEAR(actual.X, x, 1e-12) << what;
     EXPECT_NEAR(actual.Y, y, 1e-12) << what;
@@ -21,9 +19,9 @@ void ExpectNear(const TPointDouble& actual, double x, double y, const char* what
 }  // namespace
 
 TEST(PointDouble, TurnShiftAndArithmetic) {
-    ExpectNear(PointDouble(1, 0).Turn(kPi / 2), 0, 1, "Turn(pi/2) of (1, 0)");
-    ExpectNear(PointDouble(1, 0).TurnBack(kPi / 2), 0, -1, "TurnBack(pi/2) of (1, 0)");
-    ExpectNear(PointDouble(2, 1).Turn(kPi), -2, -1, "Turn(pi) of (2, 1)");
+    ExpectNear(PointDouble(1, 0).Turn(std::numbers::pi / 2), 0, 1, "Turn(pi/2) of (1, 0)");
+    ExpectNear(PointDouble(1, 0).TurnBack(std::numbers::pi / 2), 0, -1, "TurnBack(pi/2) of (1, 0)");
+    ExpectNear(PointDouble(2, 1).Turn(std::numbers::pi), -2, -1, "Turn(pi) of (2, 1)");
     const TPointDouble p = PointDouble(3.25, -7.5);
     for (double alfa : {0.3, -1.2, 2.9, 10.0}) {
         ExpectNear(p.Turn(alfa).TurnBack(alfa), p.X, p.Y, "Turn then TurnBack");
@@ -76,18 +74,18 @@ TEST(PointDouble, PointFOperatorsAndComplex) {
 TEST(PointDouble, PolarAngles) {
     const struct {
         double x, y, phi;
-    } phis[] = {{0, -1, 3 * kPi / 2}, {1, 0, 0}, {-1, 0, kPi}, {0, 1, kPi / 2}, {1, -1, 7 * kPi / 4}};
+    } phis[] = {{0, -1, 3 * std::numbers::pi / 2}, {1, 0, 0}, {-1, 0, std::numbers::pi}, {0, 1, std::numbers::pi / 2}, {1, -1, 7 * std::numbers::pi / 4}};
     for (const auto& c : phis) EXPECT_NEAR(PointPhi(PointDouble(c.x, c.y)), c.phi, 1e-15) << c.x << "," << c.y;
-    ExpectNear(PointDouble(0, -2).Polar(), 2, 3 * kPi / 2, "Polar");
+    ExpectNear(PointDouble(0, -2).Polar(), 2, 3 * std::numbers::pi / 2, "Polar");
 
     const struct {
         TPointDouble a, b;
         double angle;
     } between[] = {
-        {PointDouble(1, 0), PointDouble(0, 1), kPi / 2},
-        {PointDouble(0, 1), PointDouble(1, 0), -kPi / 2},
+        {PointDouble(1, 0), PointDouble(0, 1), std::numbers::pi / 2},
+        {PointDouble(0, 1), PointDouble(1, 0), -std::numbers::pi / 2},
         {PointDouble(1, 0), PointDouble(-1, 0), 0},
-        {PointDouble(1, 0), PointDouble(1, 1), kPi / 4},
+        {PointDouble(1, 0), PointDouble(1, 1), std::numbers::pi / 4},
         {PointDouble(0, 0), PointDouble(1, 1), 0},
         {PointDouble(1e-200, 0), PointDouble(0, 1e-200), 0},  // lengths underflow to 0
     };
@@ -183,7 +181,7 @@ TEST(PointDoubleList, Operations) {
     EXPECT_EQ(list.MinY(), 0.0);
     EXPECT_EQ(list.Add(3, -1, 5), 0);
     EXPECT_EQ(list.Add(-2, 4), 1);
-    EXPECT_EQ(list.AddPolar(2, kPi / 2), 2);
+    EXPECT_EQ(list.AddPolar(2, std::numbers::pi / 2), 2);
     EXPECT_EQ(list[0].Index, 5);
     EXPECT_NEAR(list[2].X, 0, 1e-15);
     EXPECT_EQ(list[2].Y, 2);
@@ -192,8 +190,8 @@ TEST(PointDoubleList, Operations) {
     EXPECT_EQ(list.XAsVector(), (TDoubleVector{3, -2, list[2].X}));
     EXPECT_EQ(list.YAsVector(), (TDoubleVector{-1, 4, 2}));
     const TDoubleVector phi = list.PhiAsVector();
-    EXPECT_NEAR(phi[2], kPi / 2, 1e-15);
-    EXPECT_NEAR(phi[0], 2 * kPi - std::atan(1.0 / 3.0), 1e-15);
+    EXPECT_NEAR(phi[2], std::numbers::pi / 2, 1e-15);
+    EXPECT_NEAR(phi[0], 2 * std::numbers::pi - std::atan(1.0 / 3.0), 1e-15);
 
     list[1].Index = 9;
     list[2].Index = -4;
@@ -222,14 +220,14 @@ TEST(DotCircles, PointsOfTheRings) {
     TDotCircleList rings;
     rings.Add(TDotCircle{10, 4});
     rings.Add(TDotCircle{5, 3});
-    EXPECT_DOUBLE_EQ(rings[0].Sector(), kPi / 2);
+    EXPECT_DOUBLE_EQ(rings[0].Sector(), std::numbers::pi / 2);
     auto lists = rings.CreatePointList();
     ASSERT_EQ(lists->Count(), 2);
     EXPECT_EQ(lists->TotalCount(), 7);
     const TPointDoubleList& ring = (*lists)[0];
     const double expected[4][2] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
     for (int j = 0; j < 4; ++j) ExpectNear(ring[j], expected[j][0], expected[j][1], "ring dot");
-    ExpectNear(rings[0].GetXY(1, kPi / 2), -10, 0, "GetXY turned");
+    ExpectNear(rings[0].GetXY(1, std::numbers::pi / 2), -10, 0, "GetXY turned");
     ExpectNear(rings[1].GetXY(3, 0), 5, 0, "GetXY full turn");
 }
 
@@ -239,7 +237,7 @@ TEST(PointDoubleList, Radius) {
         const int n = static_cast<int>(radii.size());
         int k = 0;
         for (double r : radii) {
-            const double a = 2 * kPi * k++ / n + 0.3;
+            const double a = 2 * std::numbers::pi * k++ / n + 0.3;
             list.Add(cx + r * std::cos(a), cy + r * std::sin(a));
         }
         return list;

@@ -20,10 +20,6 @@ constexpr milliseconds ReadTimeOut{500};   // identification reply
 constexpr milliseconds AckTimeOut{5000};  // acknowledgement of a motion
 constexpr int InitialSpeed = 4000;
 
-bool WaitOnSteadyClock(TManualResetEvent& event, milliseconds timeout) {
-    return event.WaitFor(timeout);
-}
-
 }  // namespace
 
 TBaby::TBaby(uint8_t Model, TIniFile* ConfigFile, TPortLister Lister)

@@ -27,10 +27,6 @@ constexpr int MotorBauds[] = {7, 9, 10};
 constexpr int RelayBauds[] = {7, 9, 10, 11, 12, 13, 14, 15};
 constexpr int ParkTravelMM = 153;
 
-bool WaitOnSteadyClock(TManualResetEvent& event, std::chrono::milliseconds timeout) {
-    return event.WaitFor(timeout);
-}
-
 void ShowStartupMessage(const QString& text) { MessageDlg(text, TMsgDlgType::mtError, mbOK); }
 
 }  // namespace
