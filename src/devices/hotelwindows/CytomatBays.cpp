@@ -131,8 +131,11 @@ QWidget* TCytomat::BuildSchedulerBar() {
         SetDuplicateMode(TDuplicateMode(index));
         FromClick = false;
     });
+    // The footer belongs to the tower pages.
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 0 || index == 1) fVisibleTower = index;
+        const bool tower = index == 0 || index == 1;
+        if (tower) fVisibleTower = index;
+        FooterLabels[0]->parentWidget()->setVisible(tower);
     });
     return bar;
 }
@@ -217,9 +220,11 @@ bool TCytomat::KeyEvent(QEvent* event) {
         SetDuplicateMode(DuplicateModeForKeys(held & Qt::ShiftModifier, held & Qt::ControlModifier));
         return false;
     }
+    // The pressed modifier counts as held whether or not the event lists it.
     if (modifier)
-        SetDuplicateMode(DuplicateModeForKeys(key->modifiers() & Qt::ShiftModifier,
-                                              key->modifiers() & Qt::ControlModifier));
+        SetDuplicateMode(DuplicateModeForKeys((key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Shift,
+                                              (key->modifiers() & Qt::ControlModifier) ||
+                                                  key->key() == Qt::Key_Control));
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->window() == this && qobject_cast<QAbstractButton*>(focus)) {
         focus->clearFocus();

@@ -81,7 +81,7 @@ void TCytomat::BuildPanel() {
     layout->addWidget(BuildSchedulerBar());
     ShowLamps();
     ManualControls << PortBox << OpenButton << CommandEdit << SendButton;
-    resize(940, 760);
+    resize(1000, 700);
 }
 
 QWidget* TCytomat::BuildStatusPane() {
