@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchDatabase.h"
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "analysis/plates/Plate.h"
@@ -141,18 +142,7 @@ int main(int argc, char** argv) {
                                   work.filePath("docs")});
     zentrel::StartConstants1();
     zentrel::StartServers();
-    {
-        zentrel::TMysqlMoltrax db;
-        if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
-        db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
-        db.CreateDB(Database);
-    }
-    const QString port = QString::number(server.Port());
-    zentrel::Servers().Add("127.0.0.1", port, "root", server.Password(), "", QString::fromLatin1(Database));
-    Nick = zentrel::TServers::MakeNick("127.0.0.1", port, "root", QString::fromLatin1(Database));
-    zentrel::Servers().SetSelected(Nick);
-    zentrel::StartMainDB();
-    if (!zentrel::MainDB().ConnectedToDB()) qFatal("cannot select %s", Database.constData());
+    Nick = StartBenchDatabase(server, Database);
     FillCatalog(zentrel::MainDB());
     zentrel::CreateTriprogress();
     zentrel::CreateSelectColonyDlg();

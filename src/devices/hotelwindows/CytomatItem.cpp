@@ -18,7 +18,7 @@
 
 namespace zentrel {
 
-const int BayColumnWidths[BayColumnCount] = {58, 150, 150, 104, 84, 104, 84, 52, 64, 34};
+const int BayColumnWidths[BayColumnCount] = {58, 150, 150, 104, 92, 104, 92, 52, 64, 34};
 
 namespace {
 

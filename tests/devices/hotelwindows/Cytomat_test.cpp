@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "CytomatTestSupport.h"
+#include "database/windows/PlateParsFrame.h"
 #include "ScriptedDialogs.h"
 
 namespace zentrel {
@@ -338,6 +339,14 @@ TEST_F(CytomatTest, PanelShowsBothPages) {
     w.PortReply("it 37,0 36,8");
     w.PortReply("bw 0D");
     w.SetPlateIsOut(true);
+    for (int n : {1, 2, 3, 5, 22, 23}) {
+        w.Bay(n)->SetChecked(true);
+        w.Bay(n)->Experiment->setEditText(QString("Growth %1").arg(n < 22 ? "A" : "B"));
+        w.Bay(n)->Plate->setEditText(QString("P-%1").arg(n, 3, 10, QChar('0')));
+    }
+    w.Bay(2)->SetState(psReady);
+    w.Bay(3)->SetState(psRunning);
+    w.UpdateNextRuns();
     w.show();
     auto* tabs = w.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
@@ -348,6 +357,10 @@ TEST_F(CytomatTest, PanelShowsBothPages) {
         EXPECT_FALSE(picture.isNull());
         if (!folder.isEmpty()) picture.save(QDir(folder).filePath(QString("cytomat-%1.png").arg(page)));
     }
+    tabs->setCurrentIndex(0);
+    w.Bay(3)->ShowPars();
+    EXPECT_TRUE(w.Bay(3)->PlatePars->isVisible());
+    if (!folder.isEmpty()) w.Bay(3)->PlatePars->grab().save(QDir(folder).filePath("cytomat-pars.png"));
 }
 
 }  // namespace
