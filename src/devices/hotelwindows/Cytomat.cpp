@@ -96,7 +96,9 @@ void TCytomat::FormCreate() {
 }
 
 void TCytomat::FormDestroy() {
+    // No focus change may reach the bays while they are being freed.
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
     Servers().RemoveLabel(DatabaseLabel);
     SaveSchedule(*CytomatIniFile);
     Port.OnReply = nullptr;

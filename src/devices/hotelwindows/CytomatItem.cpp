@@ -142,8 +142,8 @@ bool TCytomatItem::eventFilter(QObject* watched, QEvent* event) {
 void TCytomatItem::FillPlateList() {
     if (!OnGetPlateList) return;
     QStringList names;
+    for (int i = 0; i < Plate->count(); ++i) names << Plate->itemText(i);
     OnGetPlateList(Experiment->currentText(), names);
-    if (names.isEmpty()) return;
     const QString text = Plate->currentText();
     const QSignalBlocker quiet(Plate);
     Plate->clear();

@@ -89,7 +89,9 @@ public:
     void LoadFromFile(const TIniFile& ini);
     void ShowPars();
     void HidePars();
-    // Refills the plate box from OnGetPlateList, keeping its text.
+    // Refills the plate box from OnGetPlateList, keeping its text; the
+    // list handed to it holds the box's items, which stay when it leaves
+    // the list alone.
     void FillPlateList();
 
 protected:

@@ -338,10 +338,12 @@ TEST_F(CytomatListsTest, TheChosenDatabaseFillsEveryBaysLists) {
     EXPECT_EQ(Items(*bay.Plate), QStringList({"A1", "O'Brien"}));
     EXPECT_EQ(bay.Plate->currentText(), "Plate");
 
-    // An unknown experiment finds no plates and the list stays.
+    // A name that tries to widen the select is only a name: no plates.
     bay.Experiment->setEditText("x' OR '1'='1");
     bay.FillPlateList();
-    EXPECT_EQ(Items(*bay.Plate), QStringList({"A1", "O'Brien"}));
+    EXPECT_EQ(Items(*bay.Plate), QStringList());
+    bay.Experiment->setEditText("O'Neil's run");
+    bay.FillPlateList();
 
     // Without a connection every list stays as it is.
     MainDB().D_isconnect();
