@@ -208,6 +208,13 @@ TEST_F(CytomatParsTest, DoubleClickShowsThatBaysParametersAlone) {
     w.WindowActivated(&other);
     EXPECT_TRUE(Shown(w).empty());
 
+    // A real activation of another window.
+    QTest::mouseDClick(w.Bay(6)->Plate->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(Shown(w), std::vector<int>{6});
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Shown(w).empty(); }));
+
     QTest::mouseDClick(w.Bay(5)->Plate->lineEdit(), Qt::LeftButton);
     w.move(w.pos() + QPoint(30, 20));
     QApplication::processEvents();
