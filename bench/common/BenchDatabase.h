@@ -1,6 +1,7 @@
 #pragma once
 // An application database of a benchmark on its private server: made afresh
-// (an older one of that name dropped), listed in the program's server list,
+// (an older one of that name dropped; the service database made first on a
+// fresh server), listed in the program's server list,
 // selected, and MainDB started on it. Needs the server list started.
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include "BenchServer.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
+#include "database/schema/ServiceDatabase.h"
 #include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
 
@@ -16,6 +18,7 @@ inline QString StartBenchDatabase(const TBenchServer& server, const QByteArray& 
     {
         zentrel::TMysqlMoltrax db;
         if (!db.Connect("", "127.0.0.1", "root", server.Password(), server.Port())) qFatal("cannot connect");
+        if (!db.DBExists(zentrel::ServiceDatabaseName)) zentrel::InitServiceDatabase(db);
         db.MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(database));
         db.CreateDB(database);
     }
