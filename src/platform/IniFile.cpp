@@ -48,8 +48,14 @@ std::unique_ptr<TIniFile> TIniFile::InMemory(const QString& fileName) {
     return std::unique_ptr<TIniFile>(new TIniFile(fileName, true));
 }
 
+template <typename F>
+auto TIniFile::Read(F read) const {
+    std::lock_guard guard(FLock);
+    if (FInMemory || FBatchDepth > 0) return read(FMemory);
+    return read(Load());
+}
+
 TIniDocument TIniFile::Load() const {
-    if (FInMemory) return FMemory;
     TIniDocument doc;
     QString error;
     // A file that cannot be read gives the defaults, as a missing one does.
@@ -58,7 +64,6 @@ TIniDocument TIniFile::Load() const {
 }
 
 TIniDocument TIniFile::LoadForWrite() const {
-    if (FInMemory) return FMemory;
     TIniDocument doc;
     QString error;
     // Rewriting a file that could not be read would lose every other setting.
@@ -70,25 +75,58 @@ TIniDocument TIniFile::LoadForWrite() const {
 template <typename F>
 void TIniFile::Modify(F change) {
     std::lock_guard guard(FLock);
+    if (FInMemory || FBatchDepth > 0) {
+        change(FMemory);
+        return;
+    }
     TIniDocument doc = LoadForWrite();
     const QByteArray before = doc.Serialize();
     change(doc);
     const QByteArray after = doc.Serialize();
     if (after == before) return;  // deleting what is not there creates no file
-    if (FInMemory) {
-        FMemory = std::move(doc);
-        return;
-    }
+    WriteDocument(after);
+}
+
+void TIniFile::WriteDocument(const QByteArray& bytes) const {
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(after) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
         throw Exception(
             QString("Cannot write settings file \"%1\": %2").arg(FFileName, file.errorString()));
 }
 
+void TIniFile::Batch(const std::function<void()>& work) {
+    QByteArray before;
+    {
+        std::lock_guard guard(FLock);
+        if (FBatchDepth == 0 && !FInMemory) FMemory = LoadForWrite();
+        before = FMemory.Serialize();
+        ++FBatchDepth;
+    }
+    try {
+        work();
+    } catch (...) {
+        // What the work wrote before it raised still reaches the file; a
+        // failure to write it gives way to the work's own exception.
+        try {
+            EndBatch(before);
+        } catch (...) {
+        }
+        throw;
+    }
+    EndBatch(before);
+}
+
+void TIniFile::EndBatch(const QByteArray& before) {
+    std::lock_guard guard(FLock);
+    if (--FBatchDepth > 0 || FInMemory) return;
+    const QByteArray after = FMemory.Serialize();
+    FMemory = TIniDocument();
+    if (after != before) WriteDocument(after);
+}
+
 QString TIniFile::ReadString(const QString& Section, const QString& Ident,
                              const QString& Default) const {
-    std::lock_guard guard(FLock);
-    return Load().Value(Section, Ident).value_or(Default);
+    return Read([&](const TIniDocument& doc) { return doc.Value(Section, Ident).value_or(Default); });
 }
 
 int TIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const {
@@ -124,23 +162,19 @@ void TIniFile::WriteFloat(const QString& Section, const QString& Ident, double V
 }
 
 bool TIniFile::SectionExists(const QString& Section) const {
-    std::lock_guard guard(FLock);
-    return Load().SectionExists(Section);
+    return Read([&](const TIniDocument& doc) { return doc.SectionExists(Section); });
 }
 
 bool TIniFile::ValueExists(const QString& Section, const QString& Ident) const {
-    std::lock_guard guard(FLock);
-    return Load().Value(Section, Ident).has_value();
+    return Read([&](const TIniDocument& doc) { return doc.Value(Section, Ident).has_value(); });
 }
 
 QStringList TIniFile::ReadSection(const QString& Section) const {
-    std::lock_guard guard(FLock);
-    return Load().Keys(Section);
+    return Read([&](const TIniDocument& doc) { return doc.Keys(Section); });
 }
 
 QStringList TIniFile::ReadSections() const {
-    std::lock_guard guard(FLock);
-    return Load().SectionNames();
+    return Read([&](const TIniDocument& doc) { return doc.SectionNames(); });
 }
 
 void TIniFile::DeleteKey(const QString& Section, const QString& Ident) {

@@ -9,11 +9,14 @@
 // and read true for any non-zero integer; integers are read as TextToInt32
 // reads them ("$FFFFFFFF" is -1); floats are written by FloatToText ("1E-5",
 // "0.3") and read with "." whatever the locale. An object made with InMemory keeps its settings in
-// memory only, for a run whose settings file cannot be used.
+// memory only, for a run whose settings file cannot be used. Inside Batch
+// the file is read once and written once, at the batch's end, however many
+// values the batch reads and writes.
 // Every operation is safe to call from any thread.
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -49,17 +52,27 @@ public:
     void DeleteKey(const QString& Section, const QString& Ident);
     void EraseSection(const QString& Section);
 
+    // Runs work with the file's settings held in memory; what it wrote
+    // reaches the file when it returns (or raises). Batches may nest.
+    void Batch(const std::function<void()>& work);
+
 private:
     TIniFile(const QString& fileName, bool inMemory);
     TIniDocument Load() const;
     TIniDocument LoadForWrite() const;
     template <typename F>
     void Modify(F change);
+    // Calls read with the settings: the file's, or those held in memory.
+    template <typename F>
+    auto Read(F read) const;
+    void WriteDocument(const QByteArray& bytes) const;
+    void EndBatch(const QByteArray& before);
 
     QString FFileName;
     bool FInMemory;
     mutable std::mutex FLock;
     TIniDocument FMemory;
+    int FBatchDepth = 0;  // under FLock
 };
 
 }  // namespace zentrel

@@ -285,3 +285,35 @@ TEST_F(IniFileTest, RegressionAFileThatCannotBeReadIsNeverRewrittenWithoutItsSet
     EXPECT_THROW(ini.WriteString("Main", "Other", "1"), Exception);
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
+
+TEST_F(IniFileTest, BatchWritesOnceAtItsEndAndItsReadsSeeItsWrites) {
+    Put("[A]\nx=1\n");
+    TIniFile ini(path);
+    ini.Batch([&] {
+        ini.WriteInteger("A", "x", 2);
+        ini.Batch([&] { ini.WriteString("B", "y", "text"); });
+        EXPECT_EQ(ini.ReadInteger("A", "x", 0), 2);
+        EXPECT_EQ(Contents(), "[A]\nx=1\n");  // not yet written, not even by the inner batch
+    });
+    EXPECT_EQ(TIniFile(path).ReadInteger("A", "x", 0), 2);
+    EXPECT_EQ(TIniFile(path).ReadString("B", "y", ""), "text");
+    // After the batch the object reads the file again.
+    TIniFile(path).WriteInteger("A", "x", 3);
+    EXPECT_EQ(ini.ReadInteger("A", "x", 0), 3);
+}
+
+TEST_F(IniFileTest, BatchThatRaisesStillWritesWhatItWrote) {
+    TIniFile ini(path);
+    EXPECT_THROW(ini.Batch([&] {
+        ini.WriteInteger("A", "x", 5);
+        throw Exception("stop");
+    }),
+                 Exception);
+    EXPECT_EQ(TIniFile(path).ReadInteger("A", "x", 0), 5);
+}
+
+TEST_F(IniFileTest, BatchWithoutChangesCreatesNoFile) {
+    TIniFile ini(path);
+    ini.Batch([&] { EXPECT_EQ(ini.ReadString("A", "x", "d"), "d"); });
+    EXPECT_FALSE(QFileInfo::exists(path));
+}

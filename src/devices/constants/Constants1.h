@@ -46,6 +46,18 @@ TDotCircleList CalibrationRings(uint8_t Model, double Radius);
 // Program-wide values with their initial settings; other modules set and
 // read them on the main thread unless said otherwise.
 extern bool ProgrammaticChange;  // the program itself is changing controls
+
+// Sets ProgrammaticChange for a scope and puts back what it was.
+class TProgrammaticScope {
+public:
+    TProgrammaticScope() : FWas(ProgrammaticChange) { ProgrammaticChange = true; }
+    ~TProgrammaticScope() { ProgrammaticChange = FWas; }
+    TProgrammaticScope(const TProgrammaticScope&) = delete;
+    TProgrammaticScope& operator=(const TProgrammaticScope&) = delete;
+
+private:
+    bool FWas;
+};
 // The instrument identifier ([Gizmo] DeviceID) and robot number ([Gizmo]
 // RobotID); "DRUV" and 0 until the settings are read.
 extern QString InstrumentID;

@@ -154,25 +154,31 @@ void CopyFields(TBaySchedule& dst, const TBaySchedule& src, unsigned sections) {
     if (sections & bsStep) dst.Step = src.Step;
 }
 
-void DuplicateBay(TBayList& bays, int bay, TDuplicateMode mode, unsigned sections) {
-    if (bay < 0 || bay >= int(bays.size()) || !bays[bay].Checked) return;
+std::vector<TBayCopy> DuplicateCopies(const TBayList& bays, int bay, TDuplicateMode mode) {
+    std::vector<TBayCopy> copies;
+    if (bay < 0 || bay >= int(bays.size()) || !bays[bay].Checked) return copies;
     const int n = SelectedIndex(bays, bay);
     const int count = GetSelectedCount(bays);
-    auto at = [&](int i) -> TBaySchedule& { return bays[GetSelected(bays, i)]; };
+    auto copy = [&](int dst, int src) { copies.push_back({GetSelected(bays, dst), GetSelected(bays, src)}); };
     switch (mode) {
         case TDuplicateMode::dmMoveDown:
-            if (n > 0) CopyFields(at(n - 1), at(n), sections);
+            if (n > 0) copy(n - 1, n);
             break;
         case TDuplicateMode::dmShiftDown:
-            for (int i = 0; i < n; ++i) CopyFields(at(i), at(i + 1), sections);
+            for (int i = 0; i < n; ++i) copy(i, i + 1);
             break;
         case TDuplicateMode::dmMoveUp:
-            if (n < count - 1) CopyFields(at(n + 1), at(n), sections);
+            if (n < count - 1) copy(n + 1, n);
             break;
         case TDuplicateMode::dmShiftUp:
-            for (int i = count - 2; i >= n; --i) CopyFields(at(i + 1), at(i), sections);
+            for (int i = count - 2; i >= n; --i) copy(i + 1, i);
             break;
     }
+    return copies;
+}
+
+void DuplicateBay(TBayList& bays, int bay, TDuplicateMode mode, unsigned sections) {
+    for (const TBayCopy& c : DuplicateCopies(bays, bay, mode)) CopyFields(bays[c.Dst], bays[c.Src], sections);
 }
 
 QString DuplicateModeText(TDuplicateMode mode) {

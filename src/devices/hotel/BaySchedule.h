@@ -101,7 +101,14 @@ void CheckTower(TBayList& bays, int tower, bool checked);
 unsigned ToggleSection(unsigned selected, int column);
 
 void CopyFields(TBaySchedule& dst, const TBaySchedule& src, unsigned sections);
-// Copies between checked bays from the bay at index `bay` in the given mode.
+// The copies (destination, source; list indexes, in the order to make them)
+// that the copy button of the bay at index `bay` makes in the given mode.
+struct TBayCopy {
+    int Dst;
+    int Src;
+};
+std::vector<TBayCopy> DuplicateCopies(const TBayList& bays, int bay, TDuplicateMode mode);
+// Makes those copies between the bays.
 void DuplicateBay(TBayList& bays, int bay, TDuplicateMode mode, unsigned sections);
 QString DuplicateModeText(TDuplicateMode mode);
 QString DuplicateButtonCaption(TDuplicateMode mode);

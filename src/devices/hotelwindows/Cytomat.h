@@ -1,14 +1,18 @@
 #pragma once
-// The plate hotel's driver and operator panel, a top-level window with its
-// own task-bar entry. It polls the hotel's status and temperature every
-// second, sends its queued commands one at a time while the hotel is idle and
-// error-free, tells the asking window when a transfer has finished, shows the
-// eight status lamps, the error and warning texts and the heater's set point,
-// and offers manual commands on its "Advanced" page.
+// The plate hotel's driver, operator panel and bay scheduler, a top-level
+// window with its own task-bar entry. It polls the hotel's status and
+// temperature every second, sends its queued commands one at a time while the
+// hotel is idle and error-free, tells the asking window when a transfer has
+// finished, shows the eight status lamps, the error and warning texts and the
+// heater's set point, and offers manual commands on its "Advanced" page. Its
+// "Tower 1" and "Tower 2" pages hold the 42 bays; while the scheduler runs it
+// posts WM_CYTOMATGO to its owner every second a bay is due.
 //
 // Time comes from an injectable clock; tests switch the timers off and call
-// StatusTimerTimer themselves. Threads: main thread only (the port delivers
-// its replies there).
+// StatusTimerTimer and SchedulerTimerTimer themselves. The bays' lists come
+// from MainDB and the database label from the server list, so both must be
+// started before the window is made. Threads: main thread only (the port
+// delivers its replies there).
 
 #include <QDateTime>
 #include <QWidget>
@@ -16,7 +20,9 @@
 #include <functional>
 #include <memory>
 
+#include "devices/hotel/BaySchedule.h"
 #include "devices/hotel/CytomatCommands.h"
+#include "devices/hotelwindows/CytomatItem.h"
 #include "devices/hotel/PortWrap.h"
 #include "platform/IniFile.h"
 
@@ -27,6 +33,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QTimer;
 
 namespace zentrel {
@@ -40,6 +47,7 @@ struct TCytomatOptions {
     QString IniFileName;     // empty: CytomatIniFileName()
     TCytomatClock Clock;     // empty: the local time
     bool StartTimers = true;
+    HWND OwnerHandle = 0;    // where WM_CYTOMATGO goes
 };
 
 class TCytomat : public QWidget {
@@ -101,14 +109,89 @@ public:
     QSpinBox* BaySpin = nullptr;
     QTimer* StatusTimer = nullptr;
 
+    // --- the scheduler ---------------------------------------------------
+    TCytomatItemList Plates;
+    TDateTime minNextRun = 0;
+    bool FromClick = false;
+    HWND OwnerHandle = 0;
+
+    bool Running() const { return fRunning; }
+    void SetRunning(bool value);
+    bool GetNextPlate(TCytomatItem*& pr);
+    bool RightNowRunning() const;
+    void UpdateNextRuns();
+    void PlatesAreDone();
+    void Reset();
+    void StartBtnClick();
+    void RunRightNOWBtnClick();
+    void SchedulerTimerTimer();
+    void DuplicateBay(int Number);
+    TDuplicateMode DuplicateMode() const { return fDuplicateMode; }
+    void SetDuplicateMode(TDuplicateMode value);
+    unsigned CheckedSections() const { return fCheckedSections; }
+    void FooterClick(int column);
+    void CheckAllClick();
+    void CheckNoneClick();
+    void SaveBtnClick();
+    void LoadBtnClick();
+    void LoadSettings();
+    void SaveSchedule(TIniFile& ini) const;
+    void LoadSchedule(TIniFile& ini);
+    // The bay 1..42.
+    TCytomatItem* Bay(int number) const { return Plates.at(number - 1); }
+    // --- the database lists ----------------------------------------------
+    void DatabaseLabelClick();
+    // Takes the label's nick when it differs from BarcodeDB, connects MainDB
+    // to it and fills the experiment lists.
+    void CheckBarcodeDB();
+    void FillExperimentLists();
+    void FillParameterLists();
+    void GetPlateList(const QString& Experiment, QStringList& List);
+    void HideAllPars();
+    // Another window became active: every parameter window is hidden unless
+    // it is one of them or the organism dialog.
+    void WindowActivated(QWidget* active);
+
+    QTabWidget* Pages = nullptr;
+    QPushButton* StartBtn = nullptr;
+    QPushButton* RunRightNOWBtn = nullptr;
+    QPushButton* CheckAllBtn = nullptr;
+    QPushButton* CheckNoneBtn = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* LoadBtn = nullptr;
+    QComboBox* ModeBox = nullptr;
+    QLabel* NextRunLabel = nullptr;
+    QLabel* TimeLeftLabel = nullptr;
+    QLabel* DatabaseLabel = nullptr;
+    QLabel* FooterLabels[BayColumnCount] = {};
+    QTimer* SchedulerTimer = nullptr;
+    QList<QWidget*> ManualControls;
+
     void PortBoxChange();
     void OpenButtonClick();
     void PlateOutButtonClick();
     void SendButtonClick();
     void ButtonCommand(const QString& caption);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
+    QWidget* BuildTower(int tower);
+    QWidget* BuildSchedulerBar();
+    QWidget* BuildFooter();
+    void CreateBays();
+    void ShowFooter();
+    void RefreshReady();
+    bool CanStart();
+    bool KeyEvent(QEvent* event);
+    int VisibleTower() const;
+    TDateTime NowDateTime() const;
     void FormDestroy();
     void BuildPanel();
     QWidget* BuildStatusPane();
@@ -142,6 +225,11 @@ private:
     bool FErrorLampRed = false;
     QDateTime FLastHeard;
     bool FSilenceReported = false;
+    bool fRunning = false;
+    bool FTimersEnabled = true;
+    TDuplicateMode fDuplicateMode = TDuplicateMode::dmMoveUp;
+    unsigned fCheckedSections = AllBaySections;
+    int fVisibleTower = 0;
 };
 
 // Bytes of the calling thread's stack in use.

@@ -1,7 +1,9 @@
-#include "devices/hotel/Cytomat.h"
+#include "devices/hotelwindows/Cytomat.h"
 
 #include <pthread.h>
 
+#include <QApplication>
+#include <QWindow>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +17,7 @@
 
 #include "core/services/ErrorMessages.h"
 #include "core/text/FileHelpers.h"
+#include "database/servers/Servers.h"
 #include "devices/constants/Constants1.h"
 #include "devices/hotel/CytomatProtocol.h"
 #include "platform/Dialogs.h"
@@ -41,8 +44,8 @@ qint64 StackBytesInUse() {
 }
 
 TCytomat::TCytomat(TCytomatOptions options, QWidget* parent)
-    : QWidget(parent, Qt::Window), FClock(std::move(options.Clock)),
-      fActualTemperature(std::numeric_limits<double>::quiet_NaN()) {
+    : QWidget(parent, Qt::Window), OwnerHandle(options.OwnerHandle), FClock(std::move(options.Clock)),
+      fActualTemperature(std::numeric_limits<double>::quiet_NaN()), FTimersEnabled(options.StartTimers) {
     setObjectName(QStringLiteral("Cytomat"));
     setWindowTitle(QStringLiteral("Cytomat"));
     CytomatIniFile = std::make_unique<TIniFile>(
@@ -58,10 +61,11 @@ QDateTime TCytomat::Now() const { return FClock ? FClock() : QDateTime::currentD
 void TCytomat::FormCreate() {
     Port.OnReply = [this](const QString& rep) { PortReply(rep); };
     Port.OnLost = [this](const QString& cause) { LineLost(cause); };
+    CreateBays();
     BuildPanel();
-    fPlateIsOut = CytomatIniFile->ReadBool(kSection, QStringLiteral("PlateIsOut"), false);
-    fCurrentPlate = CytomatIniFile->ReadInteger(kSection, QStringLiteral("CurrentPlate"), 0);
-    PlateOutButton->setVisible(fPlateIsOut);
+    SchedulerTimer = new QTimer(this);
+    SchedulerTimer->setInterval(1000);
+    connect(SchedulerTimer, &QTimer::timeout, this, [this] { SchedulerTimerTimer(); });
 
     const QSignalBlocker quiet(PortBox);
     PortBox->addItems(ListComPorts());
@@ -80,9 +84,23 @@ void TCytomat::FormCreate() {
     StatusTimer = new QTimer(this);
     StatusTimer->setInterval(1000);
     connect(StatusTimer, &QTimer::timeout, this, [this] { StatusTimerTimer(); });
+    SetDuplicateMode(TDuplicateMode::dmMoveUp);
+    ShowFooter();
+    LoadSettings();
+    Servers().AddLabel(DatabaseLabel);
+    CheckBarcodeDB();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this,
+            [this] { WindowActivated(QApplication::activeWindow()); });
+    if (fRunning) show();
 }
 
 void TCytomat::FormDestroy() {
+    // No focus change may reach the bays while they are being freed.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    Servers().RemoveLabel(DatabaseLabel);
+    SaveSchedule(*CytomatIniFile);
     Port.OnReply = nullptr;
     Port.OnLost = nullptr;
     Port.ClosePort();
@@ -114,6 +132,7 @@ void TCytomat::SendNow(const QString& Command, bool Show) {
 }
 
 void TCytomat::UnloadPlate(int Bay, HWND SenderHandle) {
+    if (Bay >= 1 && Bay <= int(Plates.size())) this->Bay(Bay)->SetState(this->Bay(Bay)->State() | psRunning);
     SendCommand(BayCommand(QStringLiteral("mv:st "), Bay), true, WM_PLATEUNLOADED, Bay, SenderHandle);
 }
 
@@ -297,6 +316,7 @@ void TCytomat::SetPointChange() {
     const std::optional<double> value = ParseDecimal(SetPointEdit->text());
     fSetPoint = value.value_or(std::numeric_limits<double>::quiet_NaN());
     MarkBox(SetPointEdit, value.has_value());
+    if (value && !ProgrammaticChange) CytomatIniFile->WriteString(kSection, QStringLiteral("TempSetPoint"), SetPointEdit->text());
 }
 
 void TCytomat::CycleChange() {
@@ -304,6 +324,7 @@ void TCytomat::CycleChange() {
     const bool valid = value && *value == std::floor(*value) && *value >= 10 && *value <= 3600;
     if (valid) fCycleSeconds = int(*value);
     MarkBox(CycleEdit, valid);
+    if (valid && !ProgrammaticChange) CytomatIniFile->WriteInteger(kSection, QStringLiteral("CycleTime"), fCycleSeconds);
 }
 
 void TCytomat::DutyChange() {
@@ -311,6 +332,7 @@ void TCytomat::DutyChange() {
     const bool valid = value && *value == std::floor(*value) && *value >= 25 && *value <= 100;
     if (valid) fDutyPercent = int(*value);
     MarkBox(DutyEdit, valid);
+    if (valid && !ProgrammaticChange) CytomatIniFile->WriteInteger(kSection, QStringLiteral("DutyCycle"), fDutyPercent);
 }
 
 }  // namespace zentrel

@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "devices/hotel/Cytomat.h"
+#include "devices/hotelwindows/Cytomat.h"
 #include "devices/hotel/CytomatProtocol.h"
 
 namespace zentrel {
@@ -30,25 +30,26 @@ struct TButtonCommand {
     const char* Caption;
     const char* Command;  // "mv:st " and "mv:ts " take the chosen bay
     TWay Way;
+    bool Manual;  // disabled while the scheduler runs
 };
 
 const TButtonCommand kButtons[] = {
-    {"Reset Error", "rs:be", TWay::Direct},
-    {"Get Status", "ch:bs", TWay::Direct},
-    {"Check Error \"ch:be\"", "ch:be", TWay::Direct},
-    {"Check Warning \"ch:bw\"", "ch:bw", TWay::Direct},
-    {"Initialization", "ll:in", TWay::Direct},
-    {"Init all motor controllers", "sb:im", TWay::Direct},
-    {"Init Height Motor", "sb:ih", TWay::Direct},
-    {"Init Shovel Motor", "sb:is", TWay::Direct},
-    {"Init Turn Motor", "sb:id", TWay::Direct},
-    {"Move To Wait Position", "ll:wp", TWay::Direct},
-    {"Move to Table Position", "mv:wh", TWay::Direct},
-    {"Move Back from Table", "mv:hw", TWay::Direct},
-    {"MoveST", "mv:st ", TWay::Direct},
-    {"MoveTS", "mv:ts ", TWay::Direct},
-    {"Open Gate", "ll:gp 002", TWay::Queued},
-    {"Close Gate", "ll:gp 001", TWay::Queued},
+    {"Reset Error", "rs:be", TWay::Direct, true},
+    {"Get Status", "ch:bs", TWay::Direct, true},
+    {"Check Error \"ch:be\"", "ch:be", TWay::Direct, false},
+    {"Check Warning \"ch:bw\"", "ch:bw", TWay::Direct, false},
+    {"Initialization", "ll:in", TWay::Direct, true},
+    {"Init all motor controllers", "sb:im", TWay::Direct, true},
+    {"Init Height Motor", "sb:ih", TWay::Direct, true},
+    {"Init Shovel Motor", "sb:is", TWay::Direct, true},
+    {"Init Turn Motor", "sb:id", TWay::Direct, true},
+    {"Move To Wait Position", "ll:wp", TWay::Direct, true},
+    {"Move to Table Position", "mv:wh", TWay::Direct, false},
+    {"Move Back from Table", "mv:hw", TWay::Direct, false},
+    {"MoveST", "mv:st ", TWay::Direct, true},
+    {"MoveTS", "mv:ts ", TWay::Direct, true},
+    {"Open Gate", "ll:gp 002", TWay::Queued, true},
+    {"Close Gate", "ll:gp 001", TWay::Queued, true},
 };
 
 QLabel* Lamp(const QString& caption) {
@@ -64,6 +65,9 @@ QLabel* Lamp(const QString& caption) {
 
 void TCytomat::BuildPanel() {
     auto* tabs = new QTabWidget;
+    Pages = tabs;
+    tabs->addTab(BuildTower(0), QStringLiteral("Tower 1"));
+    tabs->addTab(BuildTower(1), QStringLiteral("Tower 2"));
     auto* status = new QWidget;
     auto* statusLayout = new QVBoxLayout(status);
     statusLayout->addWidget(BuildStatusPane());
@@ -72,9 +76,12 @@ void TCytomat::BuildPanel() {
     tabs->addTab(status, QStringLiteral("Status"));
     tabs->addTab(BuildAdvancedPage(), QStringLiteral("Advanced"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
+    layout->addWidget(tabs, 1);
+    layout->addWidget(BuildFooter());
+    layout->addWidget(BuildSchedulerBar());
     ShowLamps();
-    resize(720, 520);
+    ManualControls << PortBox << OpenButton << CommandEdit << SendButton;
+    resize(1000, 700);
 }
 
 QWidget* TCytomat::BuildStatusPane() {
@@ -117,6 +124,12 @@ QWidget* TCytomat::BuildTemperaturePane() {
     connect(SetPointEdit, &QLineEdit::textChanged, this, [this] { SetPointChange(); });
     connect(CycleEdit, &QLineEdit::textChanged, this, [this] { CycleChange(); });
     connect(DutyEdit, &QLineEdit::textChanged, this, [this] { DutyChange(); });
+    connect(RemoteSetPointBox, &QCheckBox::clicked, this, [this](bool on) {
+        CytomatIniFile->WriteBool(QStringLiteral("Cytomat"), QStringLiteral("RemoteSetPoint"), on);
+    });
+    connect(NoTableSensorBox, &QCheckBox::clicked, this, [this](bool on) {
+        CytomatIniFile->WriteBool(QStringLiteral("Cytomat"), QStringLiteral("NoTableSensor"), on);
+    });
     return box;
 }
 
@@ -168,6 +181,7 @@ QWidget* TCytomat::BuildAdvancedPage() {
         auto* button = new QPushButton(caption);
         connect(button, &QPushButton::clicked, this, [this, caption] { ButtonCommand(caption); });
         buttons->addWidget(button);
+        if (b.Manual) ManualControls << button;
     }
     buttons->addStretch();
     layout->addLayout(buttons, 2, 1);

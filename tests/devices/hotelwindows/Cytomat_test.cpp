@@ -1,4 +1,4 @@
-#include "devices/hotel/Cytomat.h"
+#include "devices/hotelwindows/Cytomat.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,81 +12,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "MessageSink.h"
+#include "CytomatTestSupport.h"
+#include "database/windows/PlateParsFrame.h"
 #include "ScriptedDialogs.h"
-#include "SimHarness.h"
-#include "TestSupport.h"
-#include "core/services/Syslogger.h"
 
 namespace zentrel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::CytomatTest;
 using test::ProcessEventsUntil;
-
-// The hotel window against the hotel simulator over a pseudo-terminal whose
-// link is in the port list; its clock is the test's, its timers are driven by
-// the test. Every command line the hotel receives is answered by one line, so
-// an exchange is over when the window has handled as many replies as the
-// hotel has received commands.
-class CytomatTest : public ::testing::Test {
-protected:
-    CytomatTest() {
-        qputenv("ZENTREL_SIM_PORTS", links.toLocal8Bit());
-        StartSyslogger(dir.filePath("log"));
-        Syslog().SetOnLog([this](const QString& line) { logged << line; });
-        hotel.SetActionTime(1h);
-    }
-    ~CytomatTest() override {
-        window.reset();
-        StopSyslogger();
-        qunsetenv("ZENTREL_SIM_PORTS");
-    }
-
-    QString IniName() const { return dir.filePath("Cytomat.ini"); }
-
-    // Makes the window; with a port it is the one [Cytomat] Port names.
-    TCytomat& Open(const QString& port) {
-        if (!port.isEmpty()) TIniFile(IniName()).WriteString("Cytomat", "Port", port);
-        window = std::make_unique<TCytomat>(TCytomatOptions{IniName(), [this] { return now; }, false});
-        window->Port.OnReply = [this](const QString& rep) {
-            ++handled;
-            window->PortReply(rep);
-        };
-        window->OnError = [this](const QString& err) { errors << err; };
-        return *window;
-    }
-    TCytomat& OpenOnHotel() {
-        TCytomat& w = Open(hotel.Path());
-        EXPECT_TRUE(w.Port.Connected());
-        Settle(1);
-        return w;
-    }
-
-    // Waits until the hotel has received `lines` commands and the window has
-    // handled as many replies.
-    void Settle(int lines) {
-        ASSERT_TRUE(ProcessEventsUntil([&] { return hotel.Commands().size() == lines && handled == lines; }))
-            << hotel.Received().toStdString();
-    }
-    void Poll(int linesAfter) {
-        window->StatusTimerTimer();
-        Settle(linesAfter);
-    }
-    int LogCount(const QString& text) const { return int(logged.filter(text).size()); }
-
-    QTemporaryDir dir;
-    const QString links = dir.filePath("ports");
-    const bool madeLinks = QDir().mkpath(links);
-    test::TSimHarness sim{sim::TSimOptions{links, 1, 1.0}};
-    sim::THotelPeer& hotel = sim.AddHotelLine("hotel");
-    test::TMessageSink sink;
-    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
-    std::unique_ptr<TCytomat> window;
-    int handled = 0;
-    QStringList logged;
-    QStringList errors;
-};
 
 bool LampRed(TCytomat& w, int bit) { return w.Lamps[bit]->styleSheet().contains("#ff0000"); }
 
@@ -404,6 +339,14 @@ TEST_F(CytomatTest, PanelShowsBothPages) {
     w.PortReply("it 37,0 36,8");
     w.PortReply("bw 0D");
     w.SetPlateIsOut(true);
+    for (int n : {1, 2, 3, 5, 22, 23}) {
+        w.Bay(n)->SetChecked(true);
+        w.Bay(n)->Experiment->setEditText(QString("Growth %1").arg(n < 22 ? "A" : "B"));
+        w.Bay(n)->Plate->setEditText(QString("P-%1").arg(n, 3, 10, QChar('0')));
+    }
+    w.Bay(2)->SetState(psReady);
+    w.Bay(3)->SetState(psRunning);
+    w.UpdateNextRuns();
     w.show();
     auto* tabs = w.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
@@ -414,6 +357,10 @@ TEST_F(CytomatTest, PanelShowsBothPages) {
         EXPECT_FALSE(picture.isNull());
         if (!folder.isEmpty()) picture.save(QDir(folder).filePath(QString("cytomat-%1.png").arg(page)));
     }
+    tabs->setCurrentIndex(0);
+    w.Bay(3)->ShowPars();
+    EXPECT_TRUE(w.Bay(3)->PlatePars->isVisible());
+    if (!folder.isEmpty()) w.Bay(3)->PlatePars->grab().save(QDir(folder).filePath("cytomat-pars.png"));
 }
 
 }  // namespace
