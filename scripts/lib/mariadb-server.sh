@@ -120,11 +120,14 @@ mariadb_write_client_config() {
 
 # Stops the server running on DIR, if any, and waits until it has ended.
 mariadb_stop() {
-  local dir=$1 pid
+  local dir pid
+  dir=$(cd "$1" 2>/dev/null && pwd) || return 0
   [ -f "$dir/server.pid" ] || return 0
   pid=$(cat "$dir/server.pid")
-  # Only a mariadbd process is ours to stop; a stale number may be reused.
-  if [ -n "$pid" ] && grep -qs mariadbd "/proc/$pid/comm"; then
+  # Only the mariadbd of this folder's data is ours to stop: a stale number
+  # may have been reused, also by the server of another folder.
+  if [ -n "$pid" ] && grep -qs mariadbd "/proc/$pid/comm" &&
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$dir/data"; then
     kill "$pid"
     for _ in $(seq 1 300); do
       kill -0 "$pid" 2>/dev/null || break

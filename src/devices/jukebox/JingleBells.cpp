@@ -22,13 +22,13 @@ struct TJukeboxUnit {
     std::unique_ptr<TJingleBells> Last;  // main thread
 };
 
-TJukeboxUnit& Unit() {
+TJukeboxUnit& JukeboxUnit() {
     static TJukeboxUnit unit;
     return unit;
 }
 
 void Finished(TJingleBells* thread) {
-    TJukeboxUnit& unit = Unit();
+    TJukeboxUnit& unit = JukeboxUnit();
     std::lock_guard guard(unit.Lock);
     if (unit.Playing == thread) unit.Playing = nullptr;
     JukeboxPlaying = false;
@@ -75,8 +75,8 @@ void TJingleBells::Rest(std::chrono::milliseconds ms) {
 
 void TJingleBells::Execute() {
     {
-        std::lock_guard guard(Unit().Lock);
-        Unit().Playing = this;
+        std::lock_guard guard(JukeboxUnit().Lock);
+        JukeboxUnit().Playing = this;
         JukeboxPlaying = true;
     }
     TStagedInstrument* device = JukeboxDevice;
@@ -134,12 +134,12 @@ bool TJingleBells::PlayNote(double v, double d) {
 }
 
 TJingleBells* JukeboxThread() {
-    std::lock_guard guard(Unit().Lock);
-    return Unit().Playing;
+    std::lock_guard guard(JukeboxUnit().Lock);
+    return JukeboxUnit().Playing;
 }
 
 TJingleBells& StartJukebox(TJukeboxSleeper Sleeper) {
-    TJukeboxUnit& unit = Unit();
+    TJukeboxUnit& unit = JukeboxUnit();
     unit.Last.reset();  // terminates and joins the previous thread
     unit.Last = std::make_unique<TJingleBells>(std::move(Sleeper));
     {
@@ -151,6 +151,6 @@ TJingleBells& StartJukebox(TJukeboxSleeper Sleeper) {
     return *unit.Last;
 }
 
-void StopJingleBells() { Unit().Last.reset(); }
+void StopJingleBells() { JukeboxUnit().Last.reset(); }
 
 }  // namespace zentrel
