@@ -187,7 +187,7 @@ private:
     QWidget* BuildFooter();
     void CreateBays();
     void ShowFooter();
-    void RefreshReady();
+    TBayList RefreshReady();
     bool CanStart();
     bool KeyEvent(QEvent* event);
     int VisibleTower() const;

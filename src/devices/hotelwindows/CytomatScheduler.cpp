@@ -48,16 +48,20 @@ void TCytomat::SetRunning(bool value) {
 }
 
 // Recomputes every checked bay's next run, so that the lamps show which
-// bays are due.
-void TCytomat::RefreshReady() {
+// bays are due, and returns the rows as the scheduler sees them then.
+TBayList TCytomat::RefreshReady() {
     const TDateTime now = NowDateTime();
-    for (TCytomatItem* item : Plates)
-        if (item->Checked()) item->NextRun(now);
+    TBayList bays = Plates.Schedules();
+    for (size_t k = 0; k < bays.size(); ++k) {
+        if (!bays[k].Checked) continue;
+        bays[k].UpdateReady(now);
+        Plates[k]->SetState(bays[k].State);
+    }
+    return bays;
 }
 
 bool TCytomat::GetNextPlate(TCytomatItem*& pr) {
-    RefreshReady();
-    TBayList bays = Plates.Schedules();
+    TBayList bays = RefreshReady();
     const int k = zentrel::GetNextPlate(bays, NowDateTime());
     if (k < 0) return false;
     pr = Plates[k];
@@ -68,8 +72,7 @@ bool TCytomat::GetNextPlate(TCytomatItem*& pr) {
 bool TCytomat::RightNowRunning() const { return zentrel::RightNowRunning(Plates.Schedules()); }
 
 void TCytomat::UpdateNextRuns() {
-    RefreshReady();
-    minNextRun = MinNextRun(Plates.Schedules());
+    minNextRun = MinNextRun(RefreshReady());
     NextRunLabel->setText(NextRunText(minNextRun));
     if (minNextRun == 0 && fRunning) SetRunning(false);
 }
@@ -100,8 +103,7 @@ void TCytomat::RunRightNOWBtnClick() {
 }
 
 void TCytomat::SchedulerTimerTimer() {
-    RefreshReady();
-    TBayList bays = Plates.Schedules();
+    TBayList bays = RefreshReady();
     const TSchedulerTick tick = SchedulerTick(bays, fPlateIsOut, minNextRun, NowDateTime());
     if (tick.Idle) return;
     if (tick.Post) PostMessage(OwnerHandle, WM_CYTOMATGO, 0, 0);
