@@ -191,6 +191,8 @@ private:
     bool CanStart();
     bool KeyEvent(QEvent* event);
     int VisibleTower() const;
+    // Checks or clears the bays of the tower page last shown.
+    void CheckVisibleTower(bool checked);
     TDateTime NowDateTime() const;
     void FormDestroy();
     void BuildPanel();
