@@ -43,6 +43,10 @@ using TOnError = std::function<void(const QString& err)>;
 using TNotifyEvent = std::function<void()>;
 using TOnBeforeStart = std::function<void(bool& CanStart)>;
 
+// The section of "Cytomat.ini" that holds the hotel's own settings (port,
+// heater, plate state); each bay has a section of its own.
+inline const QString CytomatSettings = QStringLiteral("Cytomat");
+
 struct TCytomatOptions {
     QString IniFileName;     // empty: CytomatIniFileName()
     TCytomatClock Clock;     // empty: the local time

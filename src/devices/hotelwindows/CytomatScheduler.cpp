@@ -16,7 +16,6 @@ namespace zentrel {
 
 namespace {
 const QString kScheduler = QStringLiteral("Scheduler");
-const QString kCytomat = QStringLiteral("Cytomat");
 
 }  // namespace
 
@@ -127,14 +126,15 @@ void TCytomat::LoadSettings() {
     LoadSchedule(*CytomatIniFile);
     const TProgrammaticScope quiet;
     TIniFile& ini = *CytomatIniFile;
-    NoTableSensorBox->setChecked(ini.ReadBool(kCytomat, QStringLiteral("NoTableSensor"), NoTableSensorBox->isChecked()));
-    SetPointEdit->setText(ini.ReadString(kCytomat, QStringLiteral("TempSetPoint"), SetPointEdit->text()));
-    CycleEdit->setText(ini.ReadString(kCytomat, QStringLiteral("CycleTime"), CycleEdit->text()));
-    DutyEdit->setText(ini.ReadString(kCytomat, QStringLiteral("DutyCycle"), DutyEdit->text()));
+    NoTableSensorBox->setChecked(
+        ini.ReadBool(CytomatSettings, QStringLiteral("NoTableSensor"), NoTableSensorBox->isChecked()));
+    SetPointEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("TempSetPoint"), SetPointEdit->text()));
+    CycleEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("CycleTime"), CycleEdit->text()));
+    DutyEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("DutyCycle"), DutyEdit->text()));
     RemoteSetPointBox->setChecked(
-        ini.ReadBool(kCytomat, QStringLiteral("RemoteSetPoint"), RemoteSetPointBox->isChecked()));
-    SetPlateIsOut(ini.ReadBool(kCytomat, QStringLiteral("PlateIsOut"), false));
-    SetCurrentPlate(ini.ReadInteger(kCytomat, QStringLiteral("CurrentPlate"), 1));
+        ini.ReadBool(CytomatSettings, QStringLiteral("RemoteSetPoint"), RemoteSetPointBox->isChecked()));
+    SetPlateIsOut(ini.ReadBool(CytomatSettings, QStringLiteral("PlateIsOut"), false));
+    SetCurrentPlate(ini.ReadInteger(CytomatSettings, QStringLiteral("CurrentPlate"), 1));
     SetRunning(ini.ReadBool(kScheduler, QStringLiteral("Running"), false));
 }
 
