@@ -122,20 +122,24 @@ void TCytomat::LoadSchedule(TIniFile& ini) {
     });
 }
 
+// The window's start reads "Cytomat.ini" once and writes back what it sets
+// once.
 void TCytomat::LoadSettings() {
-    LoadSchedule(*CytomatIniFile);
-    const TProgrammaticScope quiet;
     TIniFile& ini = *CytomatIniFile;
-    NoTableSensorBox->setChecked(
-        ini.ReadBool(CytomatSettings, QStringLiteral("NoTableSensor"), NoTableSensorBox->isChecked()));
-    SetPointEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("TempSetPoint"), SetPointEdit->text()));
-    CycleEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("CycleTime"), CycleEdit->text()));
-    DutyEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("DutyCycle"), DutyEdit->text()));
-    RemoteSetPointBox->setChecked(
-        ini.ReadBool(CytomatSettings, QStringLiteral("RemoteSetPoint"), RemoteSetPointBox->isChecked()));
-    SetPlateIsOut(ini.ReadBool(CytomatSettings, QStringLiteral("PlateIsOut"), false));
-    SetCurrentPlate(ini.ReadInteger(CytomatSettings, QStringLiteral("CurrentPlate"), 1));
-    SetRunning(ini.ReadBool(kScheduler, QStringLiteral("Running"), false));
+    ini.Batch([&] {
+        LoadSchedule(ini);
+        const TProgrammaticScope quiet;
+        NoTableSensorBox->setChecked(
+            ini.ReadBool(CytomatSettings, QStringLiteral("NoTableSensor"), NoTableSensorBox->isChecked()));
+        SetPointEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("TempSetPoint"), SetPointEdit->text()));
+        CycleEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("CycleTime"), CycleEdit->text()));
+        DutyEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("DutyCycle"), DutyEdit->text()));
+        RemoteSetPointBox->setChecked(
+            ini.ReadBool(CytomatSettings, QStringLiteral("RemoteSetPoint"), RemoteSetPointBox->isChecked()));
+        SetPlateIsOut(ini.ReadBool(CytomatSettings, QStringLiteral("PlateIsOut"), false));
+        SetCurrentPlate(ini.ReadInteger(CytomatSettings, QStringLiteral("CurrentPlate"), 1));
+        SetRunning(ini.ReadBool(kScheduler, QStringLiteral("Running"), false));
+    });
 }
 
 }  // namespace zentrel
