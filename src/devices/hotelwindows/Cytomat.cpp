@@ -320,22 +320,18 @@ void TCytomat::SetPointChange() {
         CytomatIniFile->WriteString(CytomatSettings, QStringLiteral("TempSetPoint"), SetPointEdit->text());
 }
 
-void TCytomat::CycleChange() {
-    const std::optional<double> value = ParseDecimal(CycleEdit->text());
-    const bool valid = value && *value == std::floor(*value) && *value >= 10 && *value <= 3600;
-    if (valid) fCycleSeconds = int(*value);
-    MarkBox(CycleEdit, valid);
-    if (valid && !ProgrammaticChange)
-        CytomatIniFile->WriteInteger(CytomatSettings, QStringLiteral("CycleTime"), fCycleSeconds);
+// A whole number within lo .. hi goes into field and, typed by the operator,
+// into the settings; any other text marks the box and leaves field as it was.
+void TCytomat::WholeNumberChange(QLineEdit* box, int lo, int hi, int& field, const QString& key) {
+    const std::optional<double> value = ParseDecimal(box->text());
+    const bool valid = value && *value == std::floor(*value) && *value >= lo && *value <= hi;
+    if (valid) field = int(*value);
+    MarkBox(box, valid);
+    if (valid && !ProgrammaticChange) CytomatIniFile->WriteInteger(CytomatSettings, key, field);
 }
 
-void TCytomat::DutyChange() {
-    const std::optional<double> value = ParseDecimal(DutyEdit->text());
-    const bool valid = value && *value == std::floor(*value) && *value >= 25 && *value <= 100;
-    if (valid) fDutyPercent = int(*value);
-    MarkBox(DutyEdit, valid);
-    if (valid && !ProgrammaticChange)
-        CytomatIniFile->WriteInteger(CytomatSettings, QStringLiteral("DutyCycle"), fDutyPercent);
-}
+void TCytomat::CycleChange() { WholeNumberChange(CycleEdit, 10, 3600, fCycleSeconds, QStringLiteral("CycleTime")); }
+
+void TCytomat::DutyChange() { WholeNumberChange(DutyEdit, 25, 100, fDutyPercent, QStringLiteral("DutyCycle")); }
 
 }  // namespace zentrel

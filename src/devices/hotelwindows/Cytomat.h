@@ -217,6 +217,7 @@ private:
     void SetPointChange();
     void CycleChange();
     void DutyChange();
+    void WholeNumberChange(QLineEdit* box, int lo, int hi, int& field, const QString& key);
     QDateTime Now() const;
     static void MarkBox(QLineEdit* box, bool valid);
 
