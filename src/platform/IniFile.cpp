@@ -98,8 +98,11 @@ void TIniFile::Batch(const std::function<void()>& work) {
     QByteArray before;
     {
         std::lock_guard guard(FLock);
-        if (FBatchDepth == 0 && !FInMemory) FMemory = LoadForWrite();
-        before = FMemory.Serialize();
+        // Only the outermost batch of a file object compares and writes.
+        if (FBatchDepth == 0 && !FInMemory) {
+            FMemory = LoadForWrite();
+            before = FMemory.Serialize();
+        }
         ++FBatchDepth;
     }
     try {

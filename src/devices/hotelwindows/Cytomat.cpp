@@ -29,7 +29,6 @@ namespace {
 constexpr int kTerminalLines = 101;
 constexpr qint64 kSilenceMs = 10000;
 constexpr qint64 kReadingLifetimeMs = 30000;
-const QString kSection = QStringLiteral("Cytomat");
 }  // namespace
 
 qint64 StackBytesInUse() {
@@ -69,7 +68,8 @@ void TCytomat::FormCreate() {
 
     const QSignalBlocker quiet(PortBox);
     PortBox->addItems(ListComPorts());
-    const QString name = CytomatIniFile->ReadString(kSection, QStringLiteral("Port"), QStringLiteral("COM1"));
+    const QString name =
+        CytomatIniFile->ReadString(CytomatSettings, QStringLiteral("Port"), QStringLiteral("COM1"));
     PortBox->setCurrentIndex(PortBox->findText(name));
     if (PortBox->currentIndex() >= 0) {
         try {
@@ -108,13 +108,13 @@ void TCytomat::FormDestroy() {
 
 void TCytomat::SetPlateIsOut(bool value) {
     fPlateIsOut = value;
-    CytomatIniFile->WriteBool(kSection, QStringLiteral("PlateIsOut"), value);
+    CytomatIniFile->WriteBool(CytomatSettings, QStringLiteral("PlateIsOut"), value);
     PlateOutButton->setVisible(value);
 }
 
 void TCytomat::SetCurrentPlate(int value) {
     fCurrentPlate = value;
-    CytomatIniFile->WriteInteger(kSection, QStringLiteral("CurrentPlate"), value);
+    CytomatIniFile->WriteInteger(CytomatSettings, QStringLiteral("CurrentPlate"), value);
 }
 
 void TCytomat::SendCommand(const QString& Command, bool Show, unsigned Message, WPARAM Obj,
@@ -285,7 +285,7 @@ void TCytomat::AdvanceQueue() {
 
 void TCytomat::PortBoxChange() {
     const QString name = PortBox->currentText();
-    CytomatIniFile->WriteString(kSection, QStringLiteral("Port"), name);
+    CytomatIniFile->WriteString(CytomatSettings, QStringLiteral("Port"), name);
     if (name != Port.PortName() || !Port.Connected()) {
         Port.ClosePort();
         OpenButton->setEnabled(true);
@@ -316,23 +316,22 @@ void TCytomat::SetPointChange() {
     const std::optional<double> value = ParseDecimal(SetPointEdit->text());
     fSetPoint = value.value_or(std::numeric_limits<double>::quiet_NaN());
     MarkBox(SetPointEdit, value.has_value());
-    if (value && !ProgrammaticChange) CytomatIniFile->WriteString(kSection, QStringLiteral("TempSetPoint"), SetPointEdit->text());
+    if (value && !ProgrammaticChange)
+        CytomatIniFile->WriteString(CytomatSettings, QStringLiteral("TempSetPoint"), SetPointEdit->text());
 }
 
-void TCytomat::CycleChange() {
-    const std::optional<double> value = ParseDecimal(CycleEdit->text());
-    const bool valid = value && *value == std::floor(*value) && *value >= 10 && *value <= 3600;
-    if (valid) fCycleSeconds = int(*value);
-    MarkBox(CycleEdit, valid);
-    if (valid && !ProgrammaticChange) CytomatIniFile->WriteInteger(kSection, QStringLiteral("CycleTime"), fCycleSeconds);
+// A whole number within lo .. hi goes into field and, typed by the operator,
+// into the settings; any other text marks the box and leaves field as it was.
+void TCytomat::WholeNumberChange(QLineEdit* box, int lo, int hi, int& field, const QString& key) {
+    const std::optional<double> value = ParseDecimal(box->text());
+    const bool valid = value && *value == std::floor(*value) && *value >= lo && *value <= hi;
+    if (valid) field = int(*value);
+    MarkBox(box, valid);
+    if (valid && !ProgrammaticChange) CytomatIniFile->WriteInteger(CytomatSettings, key, field);
 }
 
-void TCytomat::DutyChange() {
-    const std::optional<double> value = ParseDecimal(DutyEdit->text());
-    const bool valid = value && *value == std::floor(*value) && *value >= 25 && *value <= 100;
-    if (valid) fDutyPercent = int(*value);
-    MarkBox(DutyEdit, valid);
-    if (valid && !ProgrammaticChange) CytomatIniFile->WriteInteger(kSection, QStringLiteral("DutyCycle"), fDutyPercent);
-}
+void TCytomat::CycleChange() { WholeNumberChange(CycleEdit, 10, 3600, fCycleSeconds, QStringLiteral("CycleTime")); }
+
+void TCytomat::DutyChange() { WholeNumberChange(DutyEdit, 25, 100, fDutyPercent, QStringLiteral("DutyCycle")); }
 
 }  // namespace zentrel

@@ -43,6 +43,10 @@ using TOnError = std::function<void(const QString& err)>;
 using TNotifyEvent = std::function<void()>;
 using TOnBeforeStart = std::function<void(bool& CanStart)>;
 
+// The section of "Cytomat.ini" that holds the hotel's own settings (port,
+// heater, plate state); each bay has a section of its own.
+inline const QString CytomatSettings = QStringLiteral("Cytomat");
+
 struct TCytomatOptions {
     QString IniFileName;     // empty: CytomatIniFileName()
     TCytomatClock Clock;     // empty: the local time
@@ -187,10 +191,12 @@ private:
     QWidget* BuildFooter();
     void CreateBays();
     void ShowFooter();
-    void RefreshReady();
+    TBayList RefreshReady();
     bool CanStart();
     bool KeyEvent(QEvent* event);
     int VisibleTower() const;
+    // Checks or clears the bays of the tower page last shown.
+    void CheckVisibleTower(bool checked);
     TDateTime NowDateTime() const;
     void FormDestroy();
     void BuildPanel();
@@ -211,6 +217,7 @@ private:
     void SetPointChange();
     void CycleChange();
     void DutyChange();
+    void WholeNumberChange(QLineEdit* box, int lo, int hi, int& field, const QString& key);
     QDateTime Now() const;
     static void MarkBox(QLineEdit* box, bool valid);
 

@@ -171,23 +171,18 @@ void TCytomat::DuplicateBay(int Number) {
 
 int TCytomat::VisibleTower() const { return fVisibleTower; }
 
-void TCytomat::CheckAllClick() {
+void TCytomat::CheckVisibleTower(bool checked) {
     {
         const TProgrammaticScope quiet;
         const int first = VisibleTower() * BaysPerTower;
-        for (int k = first; k < first + BaysPerTower; ++k) Plates[k]->SetChecked(true);
+        for (int k = first; k < first + BaysPerTower; ++k) Plates[k]->SetChecked(checked);
     }
     UpdateNextRuns();
 }
 
-void TCytomat::CheckNoneClick() {
-    {
-        const TProgrammaticScope quiet;
-        const int first = VisibleTower() * BaysPerTower;
-        for (int k = first; k < first + BaysPerTower; ++k) Plates[k]->SetChecked(false);
-    }
-    UpdateNextRuns();
-}
+void TCytomat::CheckAllClick() { CheckVisibleTower(true); }
+
+void TCytomat::CheckNoneClick() { CheckVisibleTower(false); }
 
 void TCytomat::SaveBtnClick() {
     SaveSchedule(*CytomatIniFile);

@@ -125,10 +125,10 @@ QWidget* TCytomat::BuildTemperaturePane() {
     connect(CycleEdit, &QLineEdit::textChanged, this, [this] { CycleChange(); });
     connect(DutyEdit, &QLineEdit::textChanged, this, [this] { DutyChange(); });
     connect(RemoteSetPointBox, &QCheckBox::clicked, this, [this](bool on) {
-        CytomatIniFile->WriteBool(QStringLiteral("Cytomat"), QStringLiteral("RemoteSetPoint"), on);
+        CytomatIniFile->WriteBool(CytomatSettings, QStringLiteral("RemoteSetPoint"), on);
     });
     connect(NoTableSensorBox, &QCheckBox::clicked, this, [this](bool on) {
-        CytomatIniFile->WriteBool(QStringLiteral("Cytomat"), QStringLiteral("NoTableSensor"), on);
+        CytomatIniFile->WriteBool(CytomatSettings, QStringLiteral("NoTableSensor"), on);
     });
     return box;
 }

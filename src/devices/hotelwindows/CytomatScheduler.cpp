@@ -16,7 +16,6 @@ namespace zentrel {
 
 namespace {
 const QString kScheduler = QStringLiteral("Scheduler");
-const QString kCytomat = QStringLiteral("Cytomat");
 
 }  // namespace
 
@@ -48,16 +47,20 @@ void TCytomat::SetRunning(bool value) {
 }
 
 // Recomputes every checked bay's next run, so that the lamps show which
-// bays are due.
-void TCytomat::RefreshReady() {
+// bays are due, and returns the rows as the scheduler sees them then.
+TBayList TCytomat::RefreshReady() {
     const TDateTime now = NowDateTime();
-    for (TCytomatItem* item : Plates)
-        if (item->Checked()) item->NextRun(now);
+    TBayList bays = Plates.Schedules();
+    for (size_t k = 0; k < bays.size(); ++k) {
+        if (!bays[k].Checked) continue;
+        bays[k].UpdateReady(now);
+        Plates[k]->SetState(bays[k].State);
+    }
+    return bays;
 }
 
 bool TCytomat::GetNextPlate(TCytomatItem*& pr) {
-    RefreshReady();
-    TBayList bays = Plates.Schedules();
+    TBayList bays = RefreshReady();
     const int k = zentrel::GetNextPlate(bays, NowDateTime());
     if (k < 0) return false;
     pr = Plates[k];
@@ -68,8 +71,7 @@ bool TCytomat::GetNextPlate(TCytomatItem*& pr) {
 bool TCytomat::RightNowRunning() const { return zentrel::RightNowRunning(Plates.Schedules()); }
 
 void TCytomat::UpdateNextRuns() {
-    RefreshReady();
-    minNextRun = MinNextRun(Plates.Schedules());
+    minNextRun = MinNextRun(RefreshReady());
     NextRunLabel->setText(NextRunText(minNextRun));
     if (minNextRun == 0 && fRunning) SetRunning(false);
 }
@@ -100,8 +102,7 @@ void TCytomat::RunRightNOWBtnClick() {
 }
 
 void TCytomat::SchedulerTimerTimer() {
-    RefreshReady();
-    TBayList bays = Plates.Schedules();
+    TBayList bays = RefreshReady();
     const TSchedulerTick tick = SchedulerTick(bays, fPlateIsOut, minNextRun, NowDateTime());
     if (tick.Idle) return;
     if (tick.Post) PostMessage(OwnerHandle, WM_CYTOMATGO, 0, 0);
@@ -121,19 +122,24 @@ void TCytomat::LoadSchedule(TIniFile& ini) {
     });
 }
 
+// The window's start reads "Cytomat.ini" once and writes back what it sets
+// once.
 void TCytomat::LoadSettings() {
-    LoadSchedule(*CytomatIniFile);
-    const TProgrammaticScope quiet;
     TIniFile& ini = *CytomatIniFile;
-    NoTableSensorBox->setChecked(ini.ReadBool(kCytomat, QStringLiteral("NoTableSensor"), NoTableSensorBox->isChecked()));
-    SetPointEdit->setText(ini.ReadString(kCytomat, QStringLiteral("TempSetPoint"), SetPointEdit->text()));
-    CycleEdit->setText(ini.ReadString(kCytomat, QStringLiteral("CycleTime"), CycleEdit->text()));
-    DutyEdit->setText(ini.ReadString(kCytomat, QStringLiteral("DutyCycle"), DutyEdit->text()));
-    RemoteSetPointBox->setChecked(
-        ini.ReadBool(kCytomat, QStringLiteral("RemoteSetPoint"), RemoteSetPointBox->isChecked()));
-    SetPlateIsOut(ini.ReadBool(kCytomat, QStringLiteral("PlateIsOut"), false));
-    SetCurrentPlate(ini.ReadInteger(kCytomat, QStringLiteral("CurrentPlate"), 1));
-    SetRunning(ini.ReadBool(kScheduler, QStringLiteral("Running"), false));
+    ini.Batch([&] {
+        LoadSchedule(ini);
+        const TProgrammaticScope quiet;
+        NoTableSensorBox->setChecked(
+            ini.ReadBool(CytomatSettings, QStringLiteral("NoTableSensor"), NoTableSensorBox->isChecked()));
+        SetPointEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("TempSetPoint"), SetPointEdit->text()));
+        CycleEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("CycleTime"), CycleEdit->text()));
+        DutyEdit->setText(ini.ReadString(CytomatSettings, QStringLiteral("DutyCycle"), DutyEdit->text()));
+        RemoteSetPointBox->setChecked(
+            ini.ReadBool(CytomatSettings, QStringLiteral("RemoteSetPoint"), RemoteSetPointBox->isChecked()));
+        SetPlateIsOut(ini.ReadBool(CytomatSettings, QStringLiteral("PlateIsOut"), false));
+        SetCurrentPlate(ini.ReadInteger(CytomatSettings, QStringLiteral("CurrentPlate"), 1));
+        SetRunning(ini.ReadBool(kScheduler, QStringLiteral("Running"), false));
+    });
 }
 
 }  // namespace zentrel

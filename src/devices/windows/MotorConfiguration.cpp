@@ -275,10 +275,12 @@ void TConfigurationForm::SetUp() {
 void TConfigurationForm::LoadPoints() {
     APoints = {};
     BPoints = {};
-    for (const TPointKey& k : PointKeys) {
-        TPoint& p = (k.ASide ? APoints : BPoints)[size_t(k.Step)];
-        (k.Y ? p.Y : p.X) = FSettings->ReadInteger(Motors, k.Key, 0);
-    }
+    FSettings->Batch([this] {
+        for (const TPointKey& k : PointKeys) {
+            TPoint& p = (k.ASide ? APoints : BPoints)[size_t(k.Step)];
+            (k.Y ? p.Y : p.X) = FSettings->ReadInteger(Motors, k.Key, 0);
+        }
+    });
 }
 
 void TConfigurationForm::ShowStep() {
@@ -403,8 +405,11 @@ void TConfigurationForm::WriteSide(bool ASide) {
 }
 
 void TConfigurationForm::SaveBtnClick() {
-    WriteSide(true);
-    WriteSide(false);
+    // The main settings file is read and rewritten once for all the keys.
+    FSettings->Batch([this] {
+        WriteSide(true);
+        WriteSide(false);
+    });
     ShowText("RESTART THE APPLICATION!!!");
     done(QDialog::Accepted);
 }

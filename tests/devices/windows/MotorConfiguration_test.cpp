@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +16,7 @@
 #include "PelsoraModel.h"
 #include "ScriptedDialogs.h"
 #include "SimHarness.h"
+#include "TestSupport.h"
 #include "core/services/ErrorMessages.h"
 #include "core/services/Syslogger.h"
 #include "devices/io/FintekGPIO.h"
@@ -47,13 +47,6 @@ const std::map<int, std::array<int, 4>> kStepEncoders = {
     {11, {-30000, 0, -280000, 318000}}, {12, {-30000, 0, -270000, 205000}},
     {13, {-30000, 0, -240000, 280000}}, {14, {-30000, 0, -73500, 177000}},
 };
-
-bool PumpUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // The wizard on four simulated drives (serial numbers 1001 to 1004, hardware
 // version 2, so grippers and plate light are GPIO pins of the simulated
@@ -160,7 +153,7 @@ TEST_F(MotorConfigurationTest, WrongModelsAndMissingMotorsCloseTheForm) {
             TScriptedDialogs dialogs({mrOk});
             Show();
             EXPECT_EQ(dialogs.Texts(), QStringList{row.message});
-            EXPECT_TRUE(PumpUntil([&] { return !form->isVisible(); }));
+            EXPECT_TRUE(test::ProcessEventsUntil([&] { return !form->isVisible(); }));
         }
         EXPECT_FALSE(form->KeyboardHooked());
         EXPECT_FALSE(form->SaveBtn->isEnabled());
