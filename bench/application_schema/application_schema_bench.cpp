@@ -90,7 +90,7 @@ QByteArray CreateScript(const QByteArray& name) {
 QByteArray NextName() { return "zt_bench_new_" + QByteArray::number(++Created); }
 
 void Drop(const QByteArray& name) {
-    Db->MysqlQuery("DROP DATABASE IF EXISTS " + name);
+    zentrel::bench::DropDatabase(*Db, name);
     Db->MysqlQuery("DELETE FROM mysql.db WHERE Db=" + zentrel::SqlLiteral(*Db, name));
 }
 

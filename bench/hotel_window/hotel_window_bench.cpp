@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -74,15 +73,14 @@ int main(int argc, char** argv) {
     zentrel::bench::StartMainDBOn(server, Database);
     WriteFullIni();
 
-    benchmark::RegisterBenchmark("OpenWindow", BM_OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+    RegisterMilliseconds({{"OpenWindow", BM_OpenWindow}}, 5);
     RegisterMilliseconds({{"SchedulerTick", BM_SchedulerTick}});
     TRecordingReporter reporter;
     RunBenchmarks(argc, argv, reporter);
-    auto ms = [&](const std::string& name) { return reporter.Time(name); };
     std::printf("\nOpening the hotel window (42 bays, parameter windows, full Cytomat.ini): %.1f ms\n",
-                ms("OpenWindow"));
-    std::printf("One scheduler tick over 42 checked bays: %.3f ms\n", ms("SchedulerTick"));
-    zentrel::MainDB().MysqlQuery("DROP DATABASE IF EXISTS " + zentrel::SqlIdentifier(Database));
+                reporter.Time("OpenWindow"));
+    std::printf("One scheduler tick over 42 checked bays: %.3f ms\n", reporter.Time("SchedulerTick"));
+    zentrel::bench::DropDatabase(zentrel::MainDB(), Database);
     zentrel::StopMainDB();
     zentrel::StopSyslogger();
     return 0;

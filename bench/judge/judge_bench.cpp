@@ -10,9 +10,7 @@
 #include <QCoreApplication>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "analysis/inference/purgatory.h"

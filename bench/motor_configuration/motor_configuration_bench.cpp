@@ -68,18 +68,15 @@ int main(int argc, char** argv) {
     TConfigurationForm form(none, nullptr, settings.get(), dir.path());
     Form = &form;
 
-    benchmark::RegisterBenchmark("Timer1Timer", BM_Timer1Timer)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("DrawTravelMap", BM_DrawTravelMap)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds({{"Timer1Timer", BM_Timer1Timer}, {"DrawTravelMap", BM_DrawTravelMap}});
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
 
-    const auto tick = reporter.Times.find("Timer1Timer/real_time");
-    if (tick != reporter.Times.end())
-        std::printf("\nTimer1Timer: %.3f ms per tick (four encoder reads), %.2f %% of its 300 ms period\n",
-                    tick->second, tick->second / 300 * 100);
-    const auto map = reporter.Times.find("DrawTravelMap/real_time");
-    if (map != reporter.Times.end()) std::printf("DrawTravelMap at 360 x 180: %.3f ms\n", map->second);
+    if (const double tick = reporter.Time("Timer1Timer"); tick > 0)
+        std::printf("\nTimer1Timer: %.3f ms per tick (four encoder reads), %.2f %% of its 300 ms period\n", tick,
+                    tick / 300 * 100);
+    if (const double map = reporter.Time("DrawTravelMap"); map > 0)
+        std::printf("DrawTravelMap at 360 x 180: %.3f ms\n", map);
     Form = nullptr;
     StopPelsoraMotors();
     StopErrorMessages();

@@ -25,6 +25,8 @@
 
 namespace {
 
+using zentrel::bench::Execute;
+
 constexpr int Plates = 10000;
 constexpr int Experiments = 20;
 constexpr int RowsPerInsert = 500;
@@ -34,20 +36,16 @@ zentrel::TOpenPlateDlg* Dialog = nullptr;
 
 QByteArray N(int value) { return zentrel::SqlInteger(value); }
 
-void Run(zentrel::TMysqlCustom& db, const QByteArray& statement) {
-    if (!db.MysqlQuery(statement)) qFatal("%s: %s", statement.left(120).constData(), qPrintable(db.LastErrorStr));
-}
-
 void Fill(zentrel::TMysqlCustom& db) {
     QByteArray experiments;
     for (int e = 0; e < Experiments; ++e) experiments += (e ? "," : "") + ("('experiment " + N(e) + "')");
-    Run(db, "INSERT INTO experiment (name) VALUES " + experiments);
+    Execute(db, "INSERT INTO experiment (name) VALUES " + experiments);
     for (int first = 0; first < Plates; first += RowsPerInsert) {
         QByteArray rows;
         for (int p = first; p < first + RowsPerInsert; ++p)
             rows += (p > first ? "," : "") + ("('plate " + N(p) + "','h" + N(p) + "'," + N(2 + p % Experiments) +
                                               "," + N(p % 3000) + "," + N(p % 97) + ".123456789,'2026-03-04 05:06:07')");
-        Run(db, "INSERT INTO plate (name,hash,experimentid,incubation_time,exposure,date_time) VALUES " + rows);
+        Execute(db, "INSERT INTO plate (name,hash,experimentid,incubation_time,exposure,date_time) VALUES " + rows);
     }
 }
 
@@ -60,8 +58,8 @@ void BM_GetPlateList(benchmark::State& state) {
 }
 
 void BM_MariadbClient(benchmark::State& state) {
-    const QStringList arguments{"--defaults-extra-file=" + Server->Dir + "/client.cnf", "--batch",
-                                QString::fromLatin1(Database), "-e", QString::fromLatin1(zentrel::PlateListQuery)};
+    const QStringList arguments{Server->ClientOptions(), "--batch", QString::fromLatin1(Database), "-e",
+                                QString::fromLatin1(zentrel::PlateListQuery)};
     for (auto _ : state) {
         QProcess client;
         client.start("mariadb", arguments);
@@ -97,20 +95,13 @@ int main(int argc, char** argv) {
     Dialog = &dialog;
     dialog.FillExperiments();
 
-    using TBenchmark = void (*)(benchmark::State&);
-    const std::pair<const char*, TBenchmark> benchmarks[] = {
-        {"GetPlateList", BM_GetPlateList}, {"MariadbClient", BM_MariadbClient}, {"NameFilterBurst", BM_NameFilterBurst}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    RegisterMilliseconds(
+        {{"GetPlateList", BM_GetPlateList}, {"MariadbClient", BM_MariadbClient}, {"NameFilterBurst", BM_NameFilterBurst}});
     TRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
 
-    auto ms = [&](const std::string& name) {
-        const auto found = reporter.Times.find(name + "/real_time");
-        return found == reporter.Times.end() ? 0.0 : found->second;
-    };
-    const double list = ms("GetPlateList"), client = ms("MariadbClient"), burst = ms("NameFilterBurst");
+    const double list = reporter.Time("GetPlateList"), client = reporter.Time("MariadbClient"),
+                 burst = reporter.Time("NameFilterBurst");
     std::printf("\n%d plates: plate list (query, grid, sort) %.1f ms, mariadb client %.1f ms, ratio %.2f; "
                 "name filter %.1f ms per burst of five keystrokes\n",
                 Plates, list, client, client > 0 ? list / client : 0.0, burst);

@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

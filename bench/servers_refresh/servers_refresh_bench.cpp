@@ -40,7 +40,7 @@ void MakeDatabases(zentrel::TMysqlCustom& db) {
 
 QStringList DatabaseNames() {
     zentrel::TMysqlCustom db;
-    db.Connect("", "127.0.0.1", "root", Server->Password(), Server->Port());
+    zentrel::bench::ConnectRoot(db, *Server);
     QStringList names;
     for (const zentrel::TMysqlRow& row : db.Select("SHOW DATABASES")) names << QString::fromLatin1(row[0]);
     return names;

@@ -10,9 +10,7 @@
 #include <QCoreApplication>
 #include <QTemporaryFile>
 #include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 
 #include "PythonPeer.h"
 #include "analysis/svm/svmface.h"

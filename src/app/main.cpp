@@ -36,17 +36,15 @@ int RunCounter(const QString& fileName) {
 }
 
 int RunDatabaseBrowser() {
-    zentrel::CreateDatabaseWindows();
     const QString nick = zentrel::MainDB().Nick();
-    int result = 0;
     if (nick.isEmpty()) {
         std::fprintf(stderr, "zentrel: no database is selected in the server list\n");
-        result = 1;
-    } else {
-        zentrel::OpenPlateDlg().Execute(nick, nullptr, nullptr, nullptr, -2);
+        return 1;
     }
+    zentrel::CreateDatabaseWindows();
+    zentrel::OpenPlateDlg().Execute(nick, nullptr, nullptr, nullptr, -2);
     zentrel::FreeDatabaseWindows();
-    return result;
+    return 0;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "analysis/plates/Plate.h"
 #include "core/services/DefaultIniFile.h"
 #include "core/services/Syslogger.h"
+#include "core/text/ExceptionText.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
 #include "database/servers/Servers.h"
@@ -130,11 +131,8 @@ int main(int argc, char** argv) {
     try {
         StartServers();
         Prepare(args);
-    } catch (const Exception& e) {
-        Say(e.Message());
-        result = 1;
-    } catch (const std::exception& e) {
-        Say(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        Say(ExceptionText(std::current_exception()));
         result = 1;
     }
     StopServers();
