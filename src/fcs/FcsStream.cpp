@@ -23,7 +23,7 @@ TFCStream::TFCStream(const QString& Filename, const QStringList& ParList, int aD
         ReadDataSets(ParList, aDecimate, LoadData, Progress, FirstCell);
     } catch (const std::exception& e) {
         badfile = true;
-        if (SyslogStarted()) Syslog().Log(QString::fromUtf8(e.what()));
+        LogIfStarted(QString::fromUtf8(e.what()));
     }
 }
 

@@ -24,10 +24,6 @@ double SquaredDistance(const TDoubleVector& a, const TDoubleVector& b, int32_t N
     return SquaredDistance(a.data(), b.data(), NVars);
 }
 
-void LogKMeans(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 // The first row holding a value that is not finite, or -1.
 int32_t FirstNonFiniteRow(const TDoubleMatrix& XY, int32_t NPoints, int32_t NVars) {
     for (int32_t i = 0; i < NPoints; ++i)
@@ -44,7 +40,7 @@ bool ArgumentsValid(const TDoubleMatrix& XY, int32_t NPoints, int32_t NVars, int
         if (XY[i].size() < size_t(NVars)) return false;
     const int32_t bad = FirstNonFiniteRow(XY, NPoints, NVars);
     if (bad >= 0) {
-        LogKMeans(QStringLiteral("k-means: row %1 holds a value that is not finite").arg(bad));
+        LogIfStarted(QStringLiteral("k-means: row %1 holds a value that is not finite").arg(bad));
         return false;
     }
     return true;
@@ -177,7 +173,7 @@ struct TKMeansPass {
             const TDoubleMatrix old = CT;
             if (SumMembers()) {
                 if (++reseeds > MaxReseeds) {
-                    LogKMeans(QStringLiteral("k-means: pass stopped after %1 re-seedings of empty clusters")
+                    LogIfStarted(QStringLiteral("k-means: pass stopped after %1 re-seedings of empty clusters")
                                   .arg(MaxReseeds));
                     DivideBySizes();
                     return true;

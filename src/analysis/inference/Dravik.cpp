@@ -177,7 +177,7 @@ void TFdeep::LoadModel(const QString& ModelName) {
     model = LibLoadModel(ModelName);
     if (model <= 0) {
         model = 0;
-        if (SyslogStarted()) Syslog().Log(QStringLiteral("Warning: Model \"%1\" not Found").arg(ModelName));
+        LogIfStarted(QStringLiteral("Warning: Model \"%1\" not Found").arg(ModelName));
         return;
     }
     Adopt(model);

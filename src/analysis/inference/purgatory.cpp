@@ -14,10 +14,6 @@ namespace {
 
 std::unique_ptr<TCorvel> TheJudge;
 
-void LogJudgeError(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 }  // namespace
 
 TCorvelData::TCorvelData(HWND Handle, int64_t ID, const uint8_t* data, int32_t size)
@@ -70,7 +66,7 @@ void TCorvel::Predict() {
     try {
         Model = std::make_unique<TFdeep>(fModelFile);
     } catch (const std::exception& e) {
-        LogJudgeError(QStringLiteral("Goodness judge: the model \"%1\" did not load: %2")
+        LogIfStarted(QStringLiteral("Goodness judge: the model \"%1\" did not load: %2")
                           .arg(fModelFile, QString::fromUtf8(e.what())));
     }
     TRequests work;
@@ -79,7 +75,7 @@ void TCorvel::Predict() {
             try {
                 JudgeRequest(*request);
             } catch (const std::exception& e) {
-                LogJudgeError(QStringLiteral("Goodness of sample %1 not judged: %2")
+                LogIfStarted(QStringLiteral("Goodness of sample %1 not judged: %2")
                                   .arg(request->ID)
                                   .arg(QString::fromUtf8(e.what())));
             }

@@ -25,10 +25,6 @@ TClusterDialogs& Dialogs() {
     return dialogs;
 }
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 void Message(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
 }  // namespace
@@ -39,12 +35,12 @@ TClusterDialogs SetClusterDialogs(TClusterDialogs dialogs) {
 }
 
 bool TClassList::CalculateFeatures(const std::vector<TSample*>& SampleList) {
-    Log(QStringLiteral("Feature extraction started"));
+    LogIfStarted(QStringLiteral("Feature extraction started"));
     const TBusyCursor busy;  // the cursor comes back on every way out
     ExtractionError = 0;
     if (RegisteredExtractors()->Init(512) == 0) {
         Message(QStringLiteral("No features selected"));
-        Log(QStringLiteral("Feature extraction ended"));
+        LogIfStarted(QStringLiteral("Feature extraction ended"));
         return false;
     }
     RegisteredFilters()->Init(512);
@@ -52,8 +48,8 @@ bool TClassList::CalculateFeatures(const std::vector<TSample*>& SampleList) {
     TExecutor window;
     const bool result = window.Execute(QStringLiteral("Feature Extraction"),
                                        [&executor](const TOnProgress& p) { executor.Extract(p); });
-    if (ExtractionError != 0) Log(QStringLiteral("Feature Extraction Error %1").arg(ExtractionError.load()));
-    Log(QStringLiteral("Feature extraction ended"));
+    if (ExtractionError != 0) LogIfStarted(QStringLiteral("Feature Extraction Error %1").arg(ExtractionError.load()));
+    LogIfStarted(QStringLiteral("Feature extraction ended"));
     return result;
 }
 
@@ -101,7 +97,7 @@ void TClassList::Test(const TPlateList& TestList) {
     const std::vector<TSample*> S = CalculateFeatures(TestList);
     if (S.empty()) return;
     if (SVM && SVM->model && Classifier == cSVM) {
-        Log(QStringLiteral("SVM classification started"));
+        LogIfStarted(QStringLiteral("SVM classification started"));
         const TDoubleMatrix X = FeatureMatrix(TestList);
         if (!X.empty() && !X[0].empty()) {
             for (size_t i = 0; i < S.size() && i < X.size(); ++i)
@@ -109,9 +105,9 @@ void TClassList::Test(const TPlateList& TestList) {
         } else {
             Message(QStringLiteral("Feature Matrix is empty"));
         }
-        Log(QStringLiteral("SVM classification ended"));
+        LogIfStarted(QStringLiteral("SVM classification ended"));
     } else {
-        Log(QStringLiteral("SVM is not trained"));
+        LogIfStarted(QStringLiteral("SVM is not trained"));
     }
     DoPCA(TestList);
 }
@@ -129,7 +125,7 @@ TIntVector TClassList::ClusterLabels(const TPlateList& TestList, const std::vect
         RunKMeans(rows, static_cast<int32_t>(rows.size()), vars, cp.NumberOfClusters,
                   cp.NumberOfRestarts, info, centres, labels, true);
         if (info != KMeansDone) {
-            Log(QStringLiteral("k-means failed (%1): %2 samples for %3 clusters")
+            LogIfStarted(QStringLiteral("k-means failed (%1): %2 samples for %3 clusters")
                     .arg(info).arg(rows.size()).arg(cp.NumberOfClusters));
             return {};
         }
@@ -177,10 +173,10 @@ void TClassList::Cluster(const TPlateList& TestList, TLumoChart* Chart) {
     else
         FeatureOffset.clear();
     if (Chart) Chart->QuickPlot(DistanceHistogram(rows, SelectedDistance));
-    Log(QStringLiteral("Clustering started"));
+    LogIfStarted(QStringLiteral("Clustering started"));
     int32_t kn = 0;
     const TIntVector labels = ClusterLabels(TestList, S, rows, kn);
-    Log(QStringLiteral("Clustering ended"));
+    LogIfStarted(QStringLiteral("Clustering ended"));
     CreateClusters(TestList, S, labels, labels.empty() ? 0 : kn);
 }
 

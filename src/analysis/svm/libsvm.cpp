@@ -25,15 +25,11 @@ TLibSvmBinding& Binding() {
 
 const TLibSvmEntryPoints& E() { return Binding().Entries; }
 
-void LogLine(const QString& line) {
-    if (SyslogStarted()) Syslog().Log(line);
-}
-
 bool BindAll(const TDynamicLibrary& library, TLibSvmEntryPoints& e) {
 #define ZENTREL_BIND_LIBSVM(name)                                                  \
     e.name = library.Function<decltype(&::name)>(#name);                           \
     if (!e.name) {                                                                 \
-        LogLine(QStringLiteral("SVM: %1 lacks \"%2\"").arg(library.FileName(), #name)); \
+        LogIfStarted(QStringLiteral("SVM: %1 lacks \"%2\"").arg(library.FileName(), #name)); \
         return false;                                                              \
     }
     ZENTREL_LIBSVM_ENTRIES(ZENTREL_BIND_LIBSVM)
@@ -45,20 +41,20 @@ bool BindAll(const TDynamicLibrary& library, TLibSvmEntryPoints& e) {
 
 void StartLibSvm() {
     UnloadSvmLibrary();
-    LogLine(QStringLiteral("SVM not loaded"));
+    LogIfStarted(QStringLiteral("SVM not loaded"));
 }
 
 bool LoadSvmLibrary(const QString& FileName) {
     UnloadSvmLibrary();
     TDynamicLibrary& library = Binding().LibraryHandle;
     if (!library.Load(FileName)) {
-        LogLine(QStringLiteral("SVM: cannot load %1: %2").arg(FileName, library.LastError()));
+        LogIfStarted(QStringLiteral("SVM: cannot load %1: %2").arg(FileName, library.LastError()));
         return false;
     }
     auto setPrint = library.Function<decltype(&::svm_set_print_string_function)>(
         "svm_set_print_string_function");
     if (!setPrint || !BindAll(library, Binding().Entries)) {
-        if (!setPrint) LogLine(QStringLiteral("SVM: %1 lacks its print hook").arg(FileName));
+        if (!setPrint) LogIfStarted(QStringLiteral("SVM: %1 lacks its print hook").arg(FileName));
         UnloadSvmLibrary();
         return false;
     }
@@ -75,7 +71,7 @@ bool SvmLibraryLoaded() { return Binding().LibraryHandle.Loaded(); }
 
 void ForwardSvmPrint(const char* text) {
     const QString line = QString::fromLocal8Bit(text).trimmed();
-    if (!line.isEmpty()) LogLine(line);
+    if (!line.isEmpty()) LogIfStarted(line);
 }
 
 namespace libsvm {

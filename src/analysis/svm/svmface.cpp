@@ -32,10 +32,6 @@ int LabelPlace(const svm_model& m, double label) {
     return -1;
 }
 
-void LogText(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 }  // namespace
 
 TGridBest BestGridPoint(const TDoubleMatrix& net, const TDoubleVector& netX, const TDoubleVector& netY) {
@@ -71,7 +67,7 @@ bool TSVMmodel::Train(TAllParams& param, const TDoubleVector& yy, const TDoubleM
             BuildProblem(yy, Xx);
         }
     } catch (const EInvalidProblem& e) {
-        LogText(e.Message());
+        LogIfStarted(e.Message());
         return false;
     }
     // A one-class model never keeps probability estimates. libsvm releases

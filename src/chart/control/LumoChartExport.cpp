@@ -93,7 +93,7 @@ void TLumoChart::CopyToClipboard(float Scale, bool Stretch) {
 bool TLumoChart::SaveToFile(const QString& FileName) {
     Draw();
     if (Buffer.save(FileName, "BMP")) return true;
-    if (SyslogStarted()) Syslog().Log(QStringLiteral("Chart picture not written to %1").arg(FileName));
+    LogIfStarted(QStringLiteral("Chart picture not written to %1").arg(FileName));
     return false;
 }
 

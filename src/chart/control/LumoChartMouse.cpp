@@ -308,7 +308,7 @@ void TLumoChart::RunChartEditor() {
     try {
         EditorRunner()(*this);
     } catch (const std::exception& e) {
-        if (SyslogStarted()) Syslog().Log(QStringLiteral("Chart editor failed: %1").arg(QString::fromUtf8(e.what())));
+        LogIfStarted(QStringLiteral("Chart editor failed: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 

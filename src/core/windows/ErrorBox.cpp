@@ -15,10 +15,6 @@ TErrorBox* errorBox = nullptr;
 // gone fails cleanly.
 std::atomic<HWND> errorBoxHandle{0};
 
-void LogLine(const QString& line) {
-    if (SyslogStarted()) Syslog().Log(line);
-}
-
 }  // namespace
 
 TErrorBox::TErrorBox(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -52,12 +48,12 @@ void TErrorBox::ShowErr(const QString& ErrorMessage) {
         pending->Add(ErrorMessage);
         if (HWND handle = errorBoxHandle.load()) PostMessage(handle, WM_SHOWERRORS);
     }
-    LogLine(ErrorMessage);
+    LogIfStarted(ErrorMessage);
 }
 
-void TErrorBox::ShowWarn(const QString& ErrorMessage) { LogLine(ErrorMessage); }
+void TErrorBox::ShowWarn(const QString& ErrorMessage) { LogIfStarted(ErrorMessage); }
 
-void TErrorBox::ShowInf(const QString& ErrorMessage) { LogLine(ErrorMessage); }
+void TErrorBox::ShowInf(const QString& ErrorMessage) { LogIfStarted(ErrorMessage); }
 
 void TErrorBox::BitBtn1Click() { Memo->clear(); }
 

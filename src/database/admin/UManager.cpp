@@ -444,7 +444,7 @@ void TManager::UpdateColonyThumbsClick() {
             MakeThumbnails(database);
         } catch (const std::exception& e) {
             // The run of this database ends without a message; the next one follows.
-            if (SyslogStarted()) Syslog().Log("Colony thumbnails of " + database + " stopped: " + QString::fromUtf8(e.what()));
+            LogIfStarted("Colony thumbnails of " + database + " stopped: " + QString::fromUtf8(e.what()));
         }
     }
     SetCommandsEnabled(true);

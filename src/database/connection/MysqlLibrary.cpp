@@ -20,10 +20,6 @@ struct TLoadedMysql {
 
 std::unique_ptr<TLoadedMysql> loaded;
 
-void LogCause(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 template <typename F>
 bool Bind(const TDynamicLibrary& library, const char* name, F& function, QString& missing) {
     function = library.Function<F>(name);
@@ -66,16 +62,16 @@ bool StartMysqlLibrary(const QString& fileName) {
     StopMysqlLibrary();
     auto candidate = std::make_unique<TLoadedMysql>();
     if (!candidate->Library.Load(fileName)) {
-        LogCause("MySQL: " + fileName + " not loaded: " + candidate->Library.LastError());
+        LogIfStarted("MySQL: " + fileName + " not loaded: " + candidate->Library.LastError());
         return false;
     }
     QString missing;
     if (!BindAll(candidate->Library, candidate->Api, missing)) {
-        LogCause("MySQL: " + fileName + " lacks " + missing);
+        LogIfStarted("MySQL: " + fileName + " lacks " + missing);
         return false;
     }
     if (candidate->Api.mysql_get_client_version() >= FirstUnsupportedClient) {
-        LogCause("MySQL: client " + QString::fromLatin1(candidate->Api.mysql_get_client_info()) +
+        LogIfStarted("MySQL: client " + QString::fromLatin1(candidate->Api.mysql_get_client_info()) +
                  " of " + fileName + " is 8.0 or newer and not supported");
         return false;
     }

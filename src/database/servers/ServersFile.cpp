@@ -93,7 +93,7 @@ void TServers::LoadFromFile(const QString& fname) {
         TFileStream st(fname, TFileMode::fmOpenRead);
         LoadFromStream(st);
     } catch (const Exception& e) {
-        if (SyslogStarted()) Syslog().Log("Reading " + fname + " failed: " + e.Message());
+        LogIfStarted("Reading " + fname + " failed: " + e.Message());
         ShowError(QStringLiteral("Error reading \"Servers.dat\""));
     }
     RememberFileTime(fname);

@@ -19,10 +19,6 @@ namespace {
 
 std::unique_ptr<TServers> servers;
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 }  // namespace
 
 // A legacy file that ends early is logged and nothing of it is taken over.
@@ -31,7 +27,7 @@ void MigrateConnectionList(TServers& list, const QString& legacyFileName) {
     try {
         legacy.LoadFromFile(legacyFileName);
     } catch (const Exception& e) {
-        Log("The legacy connection list \"" + legacyFileName + "\" was not taken over: " + e.Message());
+        LogIfStarted("The legacy connection list \"" + legacyFileName + "\" was not taken over: " + e.Message());
         return;
     }
     QString selected;

@@ -35,10 +35,6 @@ namespace {
 constexpr qsizetype PlateTextChars = 80;
 constexpr qsizetype ColonyNameChars = 8;
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 QByteArray Number(int64_t value) { return QByteArray::number(static_cast<qlonglong>(value)); }
 
 QByteArray PlateText(const QString& text) { return ToAnsi(text).left(PlateTextChars); }
@@ -79,7 +75,7 @@ void TMysqlMoltrax::CheckStatement(bool succeeded) {
 
 int TMysqlMoltrax::SavePlate(TPlate& Plate, bool Ignore) {
     if (!Connected()) {
-        Log(QStringLiteral("ERROR TMySQLMoltrax.SavePlate: no connection to database"));
+        LogIfStarted(QStringLiteral("ERROR TMySQLMoltrax.SavePlate: no connection to database"));
         return 0;
     }
     DropLeftoverPlateRow(Plate);
@@ -92,7 +88,7 @@ int TMysqlMoltrax::SavePlate(TPlate& Plate, bool Ignore) {
         Plate.GetSample(static_cast<int>(i))->DBId = colonies[i][0].toInt();
     }
     if (Ignore) {
-        Log("Plate " + Plate.PlateName + " was not saved HASH conflict");
+        LogIfStarted("Plate " + Plate.PlateName + " was not saved HASH conflict");
         return id;
     }
     if (!UpdatePlateDlg().Execute(id)) return id;
@@ -150,7 +146,7 @@ int TMysqlMoltrax::SaveNewPlate(TPlate& Plate) {
         return plateid;
     } catch (const std::exception& e) {
         Rollback();
-        Log("Plate " + Plate.PlateName + " not saved: " + QString::fromUtf8(e.what()));
+        LogIfStarted("Plate " + Plate.PlateName + " not saved: " + QString::fromUtf8(e.what()));
         return 0;
     }
 }

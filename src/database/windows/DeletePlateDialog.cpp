@@ -16,10 +16,6 @@ namespace zentrel {
 
 namespace {
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 // The rows of a statement with a first column that is an id; rows whose
 // id cell is not a whole number are dropped.
 TMysqlResult IdRows(const QByteArray& query) {
@@ -75,7 +71,7 @@ void TDelPlateDlg::Execute(const QByteArray& plateid, const QString& aPlateName,
     if (aAnswer == 2) return;
     const std::optional<int64_t> plateId = ParseSqlId(plateid);
     if (!plateId) {
-        Log("Delete Plate: not a plate id: " + QString::fromLatin1(plateid));
+        LogIfStarted("Delete Plate: not a plate id: " + QString::fromLatin1(plateid));
         return;
     }
     pid = plateid.trimmed();
@@ -121,7 +117,7 @@ bool TDelPlateDlg::OkBtnClick() {
     db.MysqlQuery(QByteArrayLiteral("DELETE FROM svm WHERE NOT EXISTS (SELECT 1 FROM model WHERE model.svmid=svm.id)"));
     const bool committed = db.Commit();
     if (!committed)
-        Log("Plate " + QString::fromLatin1(pid) + " not deleted: a statement failed, nothing was changed (" +
+        LogIfStarted("Plate " + QString::fromLatin1(pid) + " not deleted: a statement failed, nothing was changed (" +
             db.LastErrorStr + ")");
     Answer = 1;
     return committed;

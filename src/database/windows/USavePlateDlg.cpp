@@ -35,10 +35,6 @@ namespace {
 std::unique_ptr<TSavePlateDlg> TheSavePlateDlg;
 const QString Section = QStringLiteral("PlateInfo");
 
-void Log(const QString& text) {
-    if (SyslogStarted()) Syslog().Log(text);
-}
-
 QLineEdit* Edit(QWidget* parent, const QString& text) {
     auto* edit = new QLineEdit(text, parent);
     edit->setMinimumWidth(160);
@@ -373,7 +369,7 @@ void TSavePlateDlg::SaveBtnClick() {
             aPlate->SaveToFile(AddFileNameSuffix(chosen, QStringLiteral("_HDR")), false);
         }
     } catch (const std::exception& e) {
-        Log(QStringLiteral("Error Saving Plate ") + chosen + ": " + QString::fromLocal8Bit(e.what()));
+        LogIfStarted(QStringLiteral("Error Saving Plate ") + chosen + ": " + QString::fromLocal8Bit(e.what()));
         MessageDlg(QStringLiteral("Error Saving Plate"), TMsgDlgType::mtError, mbOK);
         aPlate->Saved = false;
         return raise();
@@ -505,7 +501,7 @@ bool TSavePlateDlg::SaveToPLT(TPlate& Plate, const QString& FileName) {
 
 bool TSavePlateDlg::SavePlateToDB(TPlate& Plate, const QString& ConnectionNick) {
     if (!MainDB().Connect(ConnectionNick)) {
-        Log(QStringLiteral("Cannon connect to ") + ConnectionNick);
+        LogIfStarted(QStringLiteral("Cannon connect to ") + ConnectionNick);
         return false;
     }
     const bool ok = MainDB().SavePlate(Plate, false) > 0;
@@ -522,7 +518,7 @@ bool TSavePlateDlg::SaveHDRToDB(TPlate& Plate) {
     Plate.DateTime += 1.0 / 86400.0;
     Plate.PlateName += QStringLiteral("_HDR");
     const bool ok = MainDB().SavePlate(Plate, false) > 0;
-    if (!ok) Log(QStringLiteral("Saving Plate ") + Plate.PlateName + QStringLiteral(" failed"));
+    if (!ok) LogIfStarted(QStringLiteral("Saving Plate ") + Plate.PlateName + QStringLiteral(" failed"));
     Plate.PlateName = name;
     Plate.DateTime = dateTime;
     return ok;

@@ -73,7 +73,7 @@ TDoubleMatrix FlattenBackground(TDoubleMatrix& Surface, const TDoubleMatrix& m,
             for (size_t x = 0; x < Surface[y].size(); ++x) Surface[y][x] = fit.Calc(x, y);
         Flattened = DivideMatrices(m, DivideMatrixByScalar(Surface, MatrixMax(Surface)));
     } catch (const Exception& e) {
-        if (SyslogStarted()) Syslog().Log(QStringLiteral("FlattenBackground: %1").arg(e.Message()));
+        LogIfStarted(QStringLiteral("FlattenBackground: %1").arg(e.Message()));
     }
     return Surface;
 }
