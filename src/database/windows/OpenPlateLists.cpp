@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <cmath>
 
 #include "core/services/DefaultIniFile.h"
@@ -112,11 +113,9 @@ void TOpenPlateDlg::GetPlateList() {
         PlateGrid->Sort(1);
     }
     NameFilterChange();
-    for (int r = 0; r < PlateGrid->EnabledCount; ++r) {
-        const QByteArray id = RowCell(*PlateGrid->EnabledRow[r], 0);
-        if (std::find(SelectedIDs.begin(), SelectedIDs.end(), id) != SelectedIDs.end())
-            PlateGrid->EnabledRow[r]->Selected = true;
-    }
+    const QSet<QByteArray> selected(SelectedIDs.begin(), SelectedIDs.end());
+    for (int r = 0; r < PlateGrid->EnabledCount; ++r)
+        if (selected.contains(RowCell(*PlateGrid->EnabledRow[r], 0))) PlateGrid->EnabledRow[r]->Selected = true;
     PlateGrid->SetSize();
     PlateGrid->viewport()->update();
 }
