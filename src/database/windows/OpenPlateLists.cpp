@@ -8,7 +8,6 @@
 #include <QSet>
 #include <cmath>
 
-#include "core/services/DefaultIniFile.h"
 #include "core/text/TextHelpers.h"
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
@@ -17,7 +16,6 @@
 #include "database/windows/SortStringGrid.h"
 #include "database/windows/UOpenPlateDlg.h"
 #include "platform/AnsiCodec.h"
-#include "platform/IniFile.h"
 
 namespace zentrel {
 
@@ -156,7 +154,7 @@ void TOpenPlateDlg::ApplyNameFilter() {
 }
 
 void TOpenPlateDlg::ExperimentChange() {
-    MainIniFile().WriteString(QStringLiteral("Main"), QStringLiteral("ExperimentFilter"), Experiment->currentText());
+    RememberExperiment();
     GetPlateList();
 }
 
