@@ -62,11 +62,10 @@ protected:
     void SetUp() override {
         TWindowsDbTest::SetUp();
         if (HasFatalFailure()) return;
-        TDialogHook hook;
-        hook.MessageBox = [this](const TMessageBoxRequest& r) {
-            Boxes << r.Text;
-            return BoxAnswer;
-        };
+        Answer = mrYes;
+        // The message boxes stay with the schema test's hook; the file and
+        // input dialogs are answered here.
+        TDialogHook hook = SetDialogHook({});
         hook.FileDialog = [this](const TFileDialogRequest& r) {
             Requests << r.Caption;
             return Chosen;
@@ -145,7 +144,6 @@ protected:
     }
 
     std::unique_ptr<TOpenPlateDlg> Dlg;
-    TModalResult BoxAnswer = mrYes;
     QString Chosen;
     QStringList OpenFiles, Requests, Prompts;
     std::deque<QString> Inputs;
@@ -406,12 +404,12 @@ TEST_F(OpenPlateDlgTest, DeletingClassesAndModelsAsksFirst) {
     Refresh();
     Select(*Dlg->ClassGrid, {c});
     Select(*Dlg->ModelGrid, {m});
-    BoxAnswer = mrNo;
+    Answer = mrNo;
     Dlg->DeleteClassBtnClick();
     Dlg->DeleteModelBtnClick();
     EXPECT_EQ(Count("class"), 1);
     EXPECT_EQ(Count("model"), 1);
-    BoxAnswer = mrYes;
+    Answer = mrYes;
     Dlg->DeleteClassBtnClick();
     Dlg->DeleteModelBtnClick();
     EXPECT_EQ(Count("class"), 0);
