@@ -19,6 +19,26 @@ int Span(const std::vector<int>& sizes, int from, int to) {
     return sum;
 }
 
+// Walks the cells from..to-1 laid end to end from start, each followed by
+// its line, and gives the first for which hit(its start, its size) holds;
+// -1 when none.
+template <typename Hit>
+int FirstCell(const std::vector<int>& sizes, int from, int to, int start, Hit hit) {
+    for (int i = from; i < to; start += sizes[size_t(i)] + TDrawGrid::GridLineWidth, ++i)
+        if (hit(start, sizes[size_t(i)])) return i;
+    return -1;
+}
+
+// Whether a cell starting at start holds p, the line after it included.
+auto Holds(int p) {
+    return [p](int start, int size) { return p >= start && p < start + size + TDrawGrid::GridLineWidth; };
+}
+
+// Whether the line after a cell starting at start lies within the grip of p.
+auto GripsLine(int p) {
+    return [p](int start, int size) { return std::abs(p - (start + size)) <= LineGrip; };
+}
+
 }  // namespace
 
 TDrawGrid::TDrawGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -83,33 +103,21 @@ QRect TDrawGrid::CellRect(int col, int row) const {
 }
 
 bool TDrawGrid::MouseToCell(QPoint point, int& col, int& row) const {
-    col = -1;
-    row = -1;
     const bool inFixed = point.x() < FixedWidth();
-    for (int c = inFixed ? 0 : fFixedCols; c < (inFixed ? fFixedCols : ColCount()); ++c) {
-        const int left = ColLeft(c);
-        if (point.x() >= left && point.x() < left + ColWidths(c) + GridLineWidth) col = c;
-    }
-    for (int r = 0; r < RowCount(); ++r) {
-        const int top = RowTop(r);
-        if (point.y() >= top && point.y() < top + RowHeights(r) + GridLineWidth) row = r;
-    }
+    const int from = inFixed ? 0 : fFixedCols;
+    col = FirstCell(fColWidths, from, inFixed ? fFixedCols : ColCount(), ColLeft(from), Holds(point.x()));
+    row = FirstCell(fRowHeights, 0, RowCount(), RowTop(0), Holds(point.y()));
     if (col < 0 || row < 0) col = row = -1;
     return col >= 0;
 }
 
 int TDrawGrid::ColLineAt(int x) const {
     const bool inFixed = x < FixedWidth() + LineGrip;
-    for (int c = inFixed ? 0 : fFixedCols; c < (inFixed ? fFixedCols : ColCount()); ++c)
-        if (std::abs(x - (ColLeft(c) + ColWidths(c))) <= LineGrip) return c;
-    return -1;
+    const int from = inFixed ? 0 : fFixedCols;
+    return FirstCell(fColWidths, from, inFixed ? fFixedCols : ColCount(), ColLeft(from), GripsLine(x));
 }
 
-int TDrawGrid::RowLineAt(int y) const {
-    for (int r = 0; r < RowCount(); ++r)
-        if (std::abs(y - (RowTop(r) + RowHeights(r))) <= LineGrip) return r;
-    return -1;
-}
+int TDrawGrid::RowLineAt(int y) const { return FirstCell(fRowHeights, 0, RowCount(), RowTop(0), GripsLine(y)); }
 
 void TDrawGrid::UpdateScrollBars() {
     const QSize view = viewport()->size();
@@ -124,21 +132,29 @@ void TDrawGrid::UpdateScrollBars() {
 
 void TDrawGrid::paintEvent(QPaintEvent*) {
     QPainter canvas(viewport());
-    const QRect view = viewport()->rect();
-    canvas.fillRect(view, palette().color(QPalette::Window));
+    canvas.fillRect(viewport()->rect(), palette().color(QPalette::Window));
+    const int scrolledLeft = ColLeft(fFixedCols);
     const int fixedWidth = FixedWidth();
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = 0; c < ColCount(); ++c) {
-            const QRect cell = CellRect(c, r);
-            QRect visible = cell.intersected(view);
-            if (c >= fFixedCols) visible.setLeft(std::max(visible.left(), fixedWidth));
-            if (visible.isEmpty()) continue;
-            canvas.save();
-            canvas.setClipRect(visible);
-            canvas.fillRect(cell, palette().color(QPalette::Base));
-            if (OnDrawCell) OnDrawCell(canvas, c, r, cell);
-            canvas.restore();
-        }
+    for (int r = 0, top = RowTop(0); r < RowCount() && top < viewport()->height();
+         top += RowHeights(r++) + GridLineWidth) {
+        if (top + RowHeights(r) <= 0) continue;
+        PaintCells(canvas, r, top, 0, fFixedCols, 0, 0);
+        PaintCells(canvas, r, top, fFixedCols, ColCount(), scrolledLeft, fixedWidth);
+    }
+}
+
+void TDrawGrid::PaintCells(QPainter& canvas, int row, int top, int from, int to, int left, int clipLeft) {
+    const QRect view = viewport()->rect();
+    for (int c = from; c < to && left < view.width(); left += ColWidths(c++) + GridLineWidth) {
+        const QRect cell(left, top, ColWidths(c), RowHeights(row));
+        QRect visible = cell.intersected(view);
+        visible.setLeft(std::max(visible.left(), clipLeft));
+        if (visible.isEmpty()) continue;
+        canvas.save();
+        canvas.setClipRect(visible);
+        canvas.fillRect(cell, palette().color(QPalette::Base));
+        if (OnDrawCell) OnDrawCell(canvas, c, row, cell);
+        canvas.restore();
     }
 }
 

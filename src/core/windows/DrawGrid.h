@@ -68,6 +68,10 @@ private:
     int ColLineAt(int x) const;
     int RowLineAt(int y) const;
     void UpdateScrollBars();
+    // Paints the cells from..to-1 of a row on screen, the first at left;
+    // nothing of them left of clipLeft. Only the walk's cells in sight are
+    // painted, so that a paint costs what is seen, not the whole grid.
+    void PaintCells(QPainter& canvas, int row, int top, int from, int to, int left, int clipLeft);
 
     std::vector<int> fColWidths;
     std::vector<int> fRowHeights;

@@ -5,9 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <cmath>
 
-#include "core/services/DefaultIniFile.h"
 #include "core/text/TextHelpers.h"
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
@@ -16,7 +16,6 @@
 #include "database/windows/SortStringGrid.h"
 #include "database/windows/UOpenPlateDlg.h"
 #include "platform/AnsiCodec.h"
-#include "platform/IniFile.h"
 
 namespace zentrel {
 
@@ -112,11 +111,9 @@ void TOpenPlateDlg::GetPlateList() {
         PlateGrid->Sort(1);
     }
     NameFilterChange();
-    for (int r = 0; r < PlateGrid->EnabledCount; ++r) {
-        const QByteArray id = RowCell(*PlateGrid->EnabledRow[r], 0);
-        if (std::find(SelectedIDs.begin(), SelectedIDs.end(), id) != SelectedIDs.end())
-            PlateGrid->EnabledRow[r]->Selected = true;
-    }
+    const QSet<QByteArray> selected(SelectedIDs.begin(), SelectedIDs.end());
+    for (int r = 0; r < PlateGrid->EnabledCount; ++r)
+        if (selected.contains(RowCell(*PlateGrid->EnabledRow[r], 0))) PlateGrid->EnabledRow[r]->Selected = true;
     PlateGrid->SetSize();
     PlateGrid->viewport()->update();
 }
@@ -157,7 +154,7 @@ void TOpenPlateDlg::ApplyNameFilter() {
 }
 
 void TOpenPlateDlg::ExperimentChange() {
-    MainIniFile().WriteString(QStringLiteral("Main"), QStringLiteral("ExperimentFilter"), Experiment->currentText());
+    RememberExperiment();
     GetPlateList();
 }
 

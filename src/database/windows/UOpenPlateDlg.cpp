@@ -277,8 +277,12 @@ bool TOpenPlateDlg::Execute(const QString& ConnectionNick, TPlate* aPlate, TPlat
     DBName->setText(ConnectionNick);
     FillExperiments();
     const bool accepted = exec() == QDialog::Accepted;
-    MainIniFile().WriteString(Section, QStringLiteral("ExperimentFilter"), Experiment->currentText());
+    RememberExperiment();
     return accepted && FOpened;
+}
+
+void TOpenPlateDlg::RememberExperiment() {
+    MainIniFile().WriteString(Section, QStringLiteral("ExperimentFilter"), Experiment->currentText());
 }
 
 void TOpenPlateDlg::FillExperiments() {

@@ -203,6 +203,8 @@ private:
     void NameFilterChange();
     void AfterShow();
     void ClearThumb();
+    // Keeps the experiment shown for the next time the browser opens.
+    void RememberExperiment();
     void RenameRows(TSortStringGrid& grid, const QByteArray& table, const QString& caption,
                     const QString& prompt);
     void CopyRows(TSortStringGrid& grid, int bar, const std::function<void(const QByteArray&)>& copy);

@@ -207,7 +207,6 @@ void TPlateSieve::SizeGrid(bool FixedFirstColumn) {
     Grid->SetColCount(Samples->Count() + 1);
     Grid->SetRowCount(Plates->Count());
     Grid->SetFixedCols(FixedFirstColumn ? 1 : 0);
-    Grid->viewport()->update();
 }
 
 void TPlateSieve::GroupSamples() {

@@ -5,6 +5,9 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 namespace zentrel {
 namespace {
 
@@ -58,6 +61,19 @@ TEST_F(DrawGridTest, DraggingALineResizesInsteadOfClicking) {
     EXPECT_EQ(Grid.ColWidths(0), 40);
     Grid.SetColCount(12);
     EXPECT_EQ(Grid.ColWidths(11), 40);
+}
+
+TEST_F(DrawGridTest, OnlyCellsInSightArePainted) {
+    std::set<std::pair<int, int>> painted;
+    Grid.OnDrawCell = [&](QPainter&, int col, int row, const QRect&) { painted.insert({col, row}); };
+    Grid.horizontalScrollBar()->setValue(51);
+    Grid.viewport()->grab();
+    for (int row = 0; row < Grid.RowCount(); ++row) {
+        EXPECT_TRUE(painted.count({0, row})) << row;
+        EXPECT_FALSE(painted.count({1, row})) << "hidden behind the fixed column";
+        EXPECT_TRUE(painted.count({2, row})) << row;
+        EXPECT_FALSE(painted.count({9, row})) << "beyond the right edge";
+    }
 }
 
 }  // namespace

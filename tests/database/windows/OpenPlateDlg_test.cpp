@@ -36,13 +36,6 @@
 namespace zentrel::test {
 namespace {
 
-QImage Grey(int w, int h, int seed) {
-    QImage image(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.scanLine(y)[x] = static_cast<uchar>((x * 3 + y * 5 + seed * 17) % 256);
-    return image;
-}
-
 // A plate with an image and count imaged samples.
 std::unique_ptr<TPlate> MakePlate(const QString& name, int count, int seed, const QString& experiment = "exp1") {
     auto plate = std::make_unique<TPlate>();
@@ -52,10 +45,10 @@ std::unique_ptr<TPlate> MakePlate(const QString& name, int count, int seed, cons
     plate->DateTime = EncodeDateTime(2026, 3, 4, 5, 6, seed % 60);
     plate->IncubationTime = 90;
     plate->DPM = 10.0;
-    plate->Image = Grey(96, 64, seed).convertToFormat(QImage::Format_Indexed8);
+    plate->Image = GreyImage(96, 64, seed).convertToFormat(QImage::Format_Indexed8);
     for (int i = 0; i < count; ++i) {
         auto sample = std::make_unique<TSample>();
-        sample->SetImage(TSampleBitmap::CreateBMP(Grey(64, 64, seed * 10 + i)));
+        sample->SetImage(TSampleBitmap::CreateBMP(GreyImage(64, 64, seed * 10 + i)));
         sample->sName = QString::number(i);
         sample->Checked = true;
         sample->xydr = {0, 1.0 * i, 1.0, 0.5, 0.5};
@@ -69,11 +62,10 @@ protected:
     void SetUp() override {
         TWindowsDbTest::SetUp();
         if (HasFatalFailure()) return;
-        TDialogHook hook;
-        hook.MessageBox = [this](const TMessageBoxRequest& r) {
-            Boxes << r.Text;
-            return BoxAnswer;
-        };
+        Answer = mrYes;
+        // The message boxes stay with the schema test's hook; the file and
+        // input dialogs are answered here.
+        TDialogHook hook = SetDialogHook({});
         hook.FileDialog = [this](const TFileDialogRequest& r) {
             Requests << r.Caption;
             return Chosen;
@@ -152,7 +144,6 @@ protected:
     }
 
     std::unique_ptr<TOpenPlateDlg> Dlg;
-    TModalResult BoxAnswer = mrYes;
     QString Chosen;
     QStringList OpenFiles, Requests, Prompts;
     std::deque<QString> Inputs;
@@ -413,12 +404,12 @@ TEST_F(OpenPlateDlgTest, DeletingClassesAndModelsAsksFirst) {
     Refresh();
     Select(*Dlg->ClassGrid, {c});
     Select(*Dlg->ModelGrid, {m});
-    BoxAnswer = mrNo;
+    Answer = mrNo;
     Dlg->DeleteClassBtnClick();
     Dlg->DeleteModelBtnClick();
     EXPECT_EQ(Count("class"), 1);
     EXPECT_EQ(Count("model"), 1);
-    BoxAnswer = mrYes;
+    Answer = mrYes;
     Dlg->DeleteClassBtnClick();
     Dlg->DeleteModelBtnClick();
     EXPECT_EQ(Count("class"), 0);
