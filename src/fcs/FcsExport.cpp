@@ -13,7 +13,6 @@ namespace zentrel {
 
 namespace {
 
-constexpr int64_t kLargestOffset = 99999999;
 constexpr int64_t kHeaderFieldsEnd = 58;
 
 // The keywords that hold a spillover matrix besides "$SPILLOVER".
@@ -46,7 +45,7 @@ THeaderPair MovedPair(const TStartStop& bound, int64_t move, int64_t lastByte) {
     THeaderPair pair;
     if (bound.start > 0) pair.start = move + bound.start;
     if (bound.stop > 0) pair.stop = move + std::min(bound.stop, lastByte);
-    if (pair.stop > kLargestOffset) pair = THeaderPair();
+    if (pair.stop > FcsLargestOffset) pair = THeaderPair();
     return pair;
 }
 
@@ -180,11 +179,11 @@ int64_t TDataSet::WriteTo(TStream& f, bool HasNext) {
     int64_t move = 0, next = 0, g = 0;
     for (;;) {
         text->SetValue(QStringLiteral("$NEXTDATA"), QString::number(HasNext ? next : 0));
-        if (move > 0 && hasData && (text->ContainsKey(QStringLiteral("$BEGINDATA")) || move + dataStop > kLargestOffset)) {
+        if (move > 0 && hasData && (text->ContainsKey(QStringLiteral("$BEGINDATA")) || move + dataStop > FcsLargestOffset)) {
             text->SetBEGINDATA(move + dataStart);
             text->SetENDDATA(move + dataStop);
         }
-        if (move > 0 && hasAnalysis && (text->ContainsKey(QStringLiteral("$BEGINANALYSIS")) || move + anaStop > kLargestOffset)) {
+        if (move > 0 && hasAnalysis && (text->ContainsKey(QStringLiteral("$BEGINANALYSIS")) || move + anaStop > FcsLargestOffset)) {
             text->SetValue(QStringLiteral("$BEGINANALYSIS"), QString::number(move + anaStart));
             text->SetValue(QStringLiteral("$ENDANALYSIS"), QString::number(move + anaStop));
         }
@@ -200,8 +199,8 @@ int64_t TDataSet::WriteTo(TStream& f, bool HasNext) {
         next = newNext;
     }
 
-    if (g > kLargestOffset)
-        throw Exception(QStringLiteral("The TEXT of %1 would end past byte %2").arg(RealFileName).arg(kLargestOffset));
+    if (g > FcsLargestOffset)
+        throw Exception(QStringLiteral("The TEXT of %1 would end past byte %2").arg(RealFileName).arg(FcsLargestOffset));
     QByteArray head(18, ' ');
     Parent->SetPosition(Offset);
     Parent->Read(head.data(), head.size());

@@ -16,7 +16,6 @@ namespace zentrel {
 namespace {
 
 constexpr int64_t kTextStart = 256;
-constexpr int64_t kLargestOffset = 100000000;
 
 void WriteSpacesTo(TStream& stream, int64_t end) {
     const int64_t count = end - stream.Position();
@@ -65,8 +64,8 @@ QByteArray OffsetField(int64_t value) {
 
 void WriteFCSHeader(TStream& stream, const QString& version, int64_t textStart, int64_t textEnd,
                     int64_t dataStart, int64_t dataEnd, int64_t analysisStart, int64_t analysisEnd) {
-    if (dataEnd >= kLargestOffset) dataStart = dataEnd = 0;
-    if (analysisEnd >= kLargestOffset) analysisStart = analysisEnd = 0;
+    if (dataEnd > FcsLargestOffset) dataStart = dataEnd = 0;
+    if (analysisEnd > FcsLargestOffset) analysisStart = analysisEnd = 0;
     QByteArray header = ("FCS" + version).toLatin1().leftJustified(10, ' ', true);
     for (int64_t field : {textStart, textEnd, dataStart, dataEnd, analysisStart, analysisEnd})
         header += OffsetField(field);

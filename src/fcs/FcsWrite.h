@@ -29,6 +29,8 @@ struct TPar32 {
     QString Detector, Feature, Tag, pType;
 };
 
+// The largest offset the header's 8-character fields hold.
+inline constexpr int64_t FcsLargestOffset = 99999999;
 // The decimal number right-aligned in 8 characters.
 QByteArray OffsetField(int64_t value);
 // The 58-byte HEADER: "FCS" + version in 10 bytes, then six offset fields;

@@ -12,7 +12,6 @@ namespace zentrel {
 
 namespace {
 
-constexpr float LargestSingle = std::numeric_limits<float>::max();
 
 // The visible range of one axis from its data extremes, never of zero width.
 void ResetAxis(float& lo, float& hi, float dataMin, float dataMax, float zeroLo) {

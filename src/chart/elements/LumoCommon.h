@@ -14,6 +14,7 @@
 #include <QString>
 #include <Qt>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zentrel {
@@ -22,6 +23,9 @@ class TLumoChart;
 
 // A caller's object that an element or a point stands for; never owned.
 using TObjectRef = const void*;
+
+// The largest single-precision value, the ends of the chart's ranges.
+constexpr float LargestSingle = std::numeric_limits<float>::max();
 
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clBlack = 0x000000;

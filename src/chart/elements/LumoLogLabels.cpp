@@ -15,7 +15,6 @@ namespace zentrel {
 
 namespace {
 
-constexpr double LargestSingle = 3.4028234663852886e38;
 constexpr double LargestDouble = std::numeric_limits<double>::max();
 
 // v < w and not SameValue(v, w).

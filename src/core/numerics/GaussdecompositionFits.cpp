@@ -16,7 +16,7 @@ namespace zentrel {
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
-constexpr double Sqrt2Pi = 2.5066282746310007;
+constexpr double GaussSqrt2Pi = 2.5066282746310007;
 constexpr double ModelReach = 10.0;  // a component adds nothing beyond this many C
 
 // Adds the components Par[3g .. 3g + 2], g < components, and their derivatives.
@@ -154,14 +154,14 @@ double GaussPdfVar(double x, double m, double v) {
 
 double GaussPdf(double x, double m, double s, double& dPdf) {
     const double u = (x - m) / s;
-    const double value = std::exp(-u * u / 2.0) / (s * Sqrt2Pi);
+    const double value = std::exp(-u * u / 2.0) / (s * GaussSqrt2Pi);
     dPdf = -(x - m) * value / (s * s);
     return Checked(value, dPdf);
 }
 
 double GaussLogPdf(double x, double m, double s, double& dLog) {
     const double u = (x - m) / s;
-    const double value = -u * u / 2.0 - std::log(s * Sqrt2Pi);
+    const double value = -u * u / 2.0 - std::log(s * GaussSqrt2Pi);
     dLog = -(x - m) / (s * s);
     return Checked(value, dLog);
 }

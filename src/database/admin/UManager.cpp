@@ -39,7 +39,7 @@ namespace zentrel {
 
 namespace {
 
-const QString SettingsSection = QStringLiteral("Manager");
+const QString ManagerSection = QStringLiteral("Manager");
 
 void Message(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
@@ -85,15 +85,15 @@ bool TakesPasswordExpireNever(int major, int minor, int patch) {
 }
 
 QString ManagerDefaultHost() {
-    return MainIniFile().ReadString(SettingsSection, QStringLiteral("DefaultHost"), QString());
+    return MainIniFile().ReadString(ManagerSection, QStringLiteral("DefaultHost"), QString());
 }
 
 QString ManagerAdminPassword() {
-    return UnscramblePassword(MainIniFile().ReadString(SettingsSection, QStringLiteral("AdminPassword"), QString()));
+    return UnscramblePassword(MainIniFile().ReadString(ManagerSection, QStringLiteral("AdminPassword"), QString()));
 }
 
 void SetManagerAdminPassword(const QString& password) {
-    MainIniFile().WriteString(SettingsSection, QStringLiteral("AdminPassword"), ScramblePassword(password));
+    MainIniFile().WriteString(ManagerSection, QStringLiteral("AdminPassword"), ScramblePassword(password));
 }
 
 TManager::TManager(QWidget* parent) : QDialog(parent), Connection(std::make_unique<TMysqlMoltrax>()) {

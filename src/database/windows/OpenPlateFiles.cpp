@@ -28,7 +28,7 @@ namespace zentrel {
 
 namespace {
 
-const QString Section = QStringLiteral("Main");
+const QString ExportSection = QStringLiteral("Main");
 
 QString SafeFileName(const QString& name) { return EncodeChars(name, ForbiddenFileChars(), {}); }
 
@@ -58,11 +58,11 @@ void TOpenPlateDlg::ExportPlate(TPlate& aPlate, const QString& path, bool oneDir
 }
 
 void TOpenPlateDlg::ExportBtnClick() {
-    QString dir = MainIniFile().ReadString(Section, QStringLiteral("PlateExportDir"), QString());
+    QString dir = MainIniFile().ReadString(ExportSection, QStringLiteral("PlateExportDir"), QString());
     if (!QDir(dir).exists()) dir.clear();
     dir = ChooseFolder(dir);
     if (dir.isEmpty()) return;
-    MainIniFile().WriteString(Section, QStringLiteral("PlateExportDir"), dir);
+    MainIniFile().WriteString(ExportSection, QStringLiteral("PlateExportDir"), dir);
     if (TFeatureExtractorList* filters = RegisteredFilters()) filters->SaveToIni(dir + "/Filters.INI");
     if (ClassCheck->isChecked())
         ExportClasses(dir);

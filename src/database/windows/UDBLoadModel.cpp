@@ -20,8 +20,8 @@ namespace {
 
 std::unique_ptr<TDBLoadModel> TheDBLoadModel;
 
-const QString SettingsSection = QStringLiteral("Main");
-const QString SettingsKey = QStringLiteral("LoadImages");
+const QString LoadModelSection = QStringLiteral("Main");
+const QString LoadImagesKey = QStringLiteral("LoadImages");
 
 void Fill(QListWidget& list, const TListItems& items) {
     list.clear();
@@ -53,7 +53,7 @@ TDBLoadModel::TDBLoadModel(QWidget* parent) : QDialog(parent) {
     Plate = ListWithLabel(*layout, 2, QStringLiteral("Plate"), this);
     LoadImages = new QCheckBox(QStringLiteral("Load Colony Images"), this);
     LoadImages->setToolTip(QStringLiteral("You do not need them unless you are going to train a classifier"));
-    LoadImages->setChecked(MainIniFile().ReadBool(SettingsSection, SettingsKey, false));
+    LoadImages->setChecked(MainIniFile().ReadBool(LoadModelSection, LoadImagesKey, false));
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
@@ -65,7 +65,7 @@ TDBLoadModel::TDBLoadModel(QWidget* parent) : QDialog(parent) {
     connect(Model, &QListWidget::itemDoubleClicked, this, [this] { ModelDblClick(); });
     connect(ClassList, &QListWidget::itemClicked, this, [this] { ClassListClick(); });
     connect(LoadImages, &QCheckBox::clicked, this,
-            [](bool checked) { MainIniFile().WriteBool(SettingsSection, SettingsKey, checked); });
+            [](bool checked) { MainIniFile().WriteBool(LoadModelSection, LoadImagesKey, checked); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, 320);

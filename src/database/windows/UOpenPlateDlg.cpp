@@ -30,7 +30,7 @@ namespace {
 
 std::unique_ptr<TOpenPlateDlg> TheOpenPlateDlg;
 
-const QString Section = QStringLiteral("Main");
+const QString BrowserSection = QStringLiteral("Main");
 constexpr int ThumbCell = 128;
 constexpr int PlateThumbSize = 200;
 
@@ -282,7 +282,7 @@ bool TOpenPlateDlg::Execute(const QString& ConnectionNick, TPlate* aPlate, TPlat
 }
 
 void TOpenPlateDlg::RememberExperiment() {
-    MainIniFile().WriteString(Section, QStringLiteral("ExperimentFilter"), Experiment->currentText());
+    MainIniFile().WriteString(BrowserSection, QStringLiteral("ExperimentFilter"), Experiment->currentText());
 }
 
 void TOpenPlateDlg::FillExperiments() {
@@ -291,14 +291,14 @@ void TOpenPlateDlg::FillExperiments() {
     const QSignalBlocker blocker(Experiment);
     Experiment->clear();
     for (const TListItem& item : experiments) Experiment->addItem(item.Name, item.Id);
-    const int index = Experiment->findText(MainIniFile().ReadString(Section, QStringLiteral("ExperimentFilter"),
+    const int index = Experiment->findText(MainIniFile().ReadString(BrowserSection, QStringLiteral("ExperimentFilter"),
                                                                       QStringLiteral("All")));
     Experiment->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 void TOpenPlateDlg::DBLabelClick() {
     if (SQLMenuForm().Execute(DBLabel, false))
-        MainIniFile().WriteString(Section, QStringLiteral("SaveDBConnection"), DBLabel->text());
+        MainIniFile().WriteString(BrowserSection, QStringLiteral("SaveDBConnection"), DBLabel->text());
 }
 
 HWND TOpenPlateDlg::Handle() const { return Messages->Handle(); }

@@ -37,8 +37,8 @@ namespace {
 
 std::unique_ptr<TPlateSieve> ThePlateSieve;
 
-const QString SettingsSection = QStringLiteral("Main");
-const QString SettingsKey = QStringLiteral("SieveDBConnection");
+const QString SieveSection = QStringLiteral("Main");
+const QString SieveDBKey = QStringLiteral("SieveDBConnection");
 constexpr int MinCellSize = 16;
 constexpr int MaxCellSize = 1024;
 constexpr int FirstCellSize = 128;
@@ -152,7 +152,7 @@ bool TPlateSieve::Execute(TPlateList& PlateList) {
     LastRow = -1;
     fShowCol = -1;
     fShowRow = -1;
-    DBLabel->setText(MainIniFile().ReadString(SettingsSection, SettingsKey, QString()));
+    DBLabel->setText(MainIniFile().ReadString(SieveSection, SieveDBKey, QString()));
     Plates = &PlateList;
     SortByIncubationTime(*Plates);
     Samples = std::make_unique<TSampleListList>();
@@ -243,7 +243,7 @@ void TPlateSieve::PurgeClick() {
 }
 
 void TPlateSieve::DBLabelClick() {
-    if (SQLMenuForm().Execute(DBLabel, false)) MainIniFile().WriteString(SettingsSection, SettingsKey, DBLabel->text());
+    if (SQLMenuForm().Execute(DBLabel, false)) MainIniFile().WriteString(SieveSection, SieveDBKey, DBLabel->text());
 }
 
 void TPlateSieve::SaveClick() {

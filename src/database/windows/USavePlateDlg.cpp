@@ -33,7 +33,7 @@ namespace zentrel {
 namespace {
 
 std::unique_ptr<TSavePlateDlg> TheSavePlateDlg;
-const QString Section = QStringLiteral("PlateInfo");
+const QString PlateInfoSection = QStringLiteral("PlateInfo");
 
 QLineEdit* Edit(QWidget* parent, const QString& text) {
     auto* edit = new QLineEdit(text, parent);
@@ -347,7 +347,7 @@ void TSavePlateDlg::incubationhoursEnter() {
 }
 
 QString TSavePlateDlg::IniDir(const QString& key) const {
-    return fIniFile ? fIniFile->ReadString(Section, key, AppDataPath()) : AppDataPath();
+    return fIniFile ? fIniFile->ReadString(PlateInfoSection, key, AppDataPath()) : AppDataPath();
 }
 
 void TSavePlateDlg::SaveBtnClick() {
@@ -360,7 +360,7 @@ void TSavePlateDlg::SaveBtnClick() {
     request.Filter = QStringLiteral("Plate Files(*.plt)");
     const QString chosen = FileDialog(request);
     if (chosen.isEmpty()) return raise();
-    if (fIniFile) fIniFile->WriteString(Section, QStringLiteral("SavePlateDir"), QFileInfo(chosen).absolutePath() + '/');
+    if (fIniFile) fIniFile->WriteString(PlateInfoSection, QStringLiteral("SavePlateDir"), QFileInfo(chosen).absolutePath() + '/');
     try {
         aPlate->SaveToFile(chosen, false);
         aPlate->Saved = true;
@@ -395,7 +395,7 @@ void TSavePlateDlg::ExportBtnClick() {
     show();
     if (chosen.isEmpty()) return raise();
     aPlate->ExportToDir(chosen + '/' + name, false, false, false, 0, false, false, false);
-    if (fIniFile) fIniFile->WriteString(Section, QStringLiteral("PlateExportDir"), chosen);
+    if (fIniFile) fIniFile->WriteString(PlateInfoSection, QStringLiteral("PlateExportDir"), chosen);
     accept();
 }
 
@@ -468,13 +468,13 @@ void TSavePlateDlg::SaveDefaults() {
         {"CatalogNumber", CatalogNumber->currentText()},
         {"Lab", Lab->currentText()},
         {"Experiment", Experiment->currentText()}};
-    for (const auto& [key, value] : keys) fIniFile->WriteString(Section, QString::fromLatin1(key), value);
+    for (const auto& [key, value] : keys) fIniFile->WriteString(PlateInfoSection, QString::fromLatin1(key), value);
 }
 
 void TSavePlateDlg::LoadDefaults() {
     if (!fIniFile) return;
     const auto read = [this](const char* key, const QString& current) {
-        return fIniFile->ReadString(Section, QString::fromLatin1(key), current);
+        return fIniFile->ReadString(PlateInfoSection, QString::fromLatin1(key), current);
     };
     DishName->setText(read("DishName", DishName->text()));
     PlatingDateTime->setText(read("platingdatetime", DateTimeToStr(Now())));

@@ -14,7 +14,6 @@ namespace zentrel {
 
 namespace {
 
-constexpr uint8_t PelsoraModel = 5;
 constexpr int GripperPinA = 4, GripperPinB = 5, PlateLightPin = 6, DeckSensorPin = 0;
 constexpr auto GripperPause = std::chrono::milliseconds(200);
 constexpr auto PlateLightPause = std::chrono::milliseconds(500);

@@ -22,6 +22,9 @@
 
 namespace zentrel {
 
+// The model number of the two-sided stage's instruments.
+inline constexpr uint8_t PelsoraModel = 5;
+
 struct TPelsoraMotorsOptions {
     TIniFile* Settings = nullptr;  // the main settings file; not owned
     std::shared_ptr<TWaitClock> Clock;  // the drives' waits; null: real time

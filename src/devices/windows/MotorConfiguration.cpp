@@ -21,7 +21,6 @@ namespace zentrel {
 namespace {
 
 const QString Motors = QStringLiteral("Motors");
-constexpr uint8_t PelsoraModel = 5;
 constexpr int LoweredPeakCurrent = 500, LoweredContCurrent = 400;
 constexpr int ImageWidth = 320, ImageHeight = 240;
 
