@@ -146,17 +146,33 @@ void TPlateParFrame::PlateToForm(const TPlate& Plate) {
     originated2->setText(SelectColonyDlg().GetName(colonyid));
 }
 
+TPlateParLists ReadPlateParLists() {
+    TPlateParLists lists;
+    const std::pair<TListItems*, QByteArray> tables[] = {{&lists.Users, "user"},
+                                                         {&lists.Labs, "lab"},
+                                                         {&lists.Media, "media"},
+                                                         {&lists.Sources, "source"},
+                                                         {&lists.CatalogNumbers, "catalognumber"},
+                                                         {&lists.Organisms, "organism"}};
+    for (const auto& [items, table] : tables) MainDB().GetList(table, *items);
+    return lists;
+}
+
 void TPlateParFrame::UpdateLists() {
-    if (!MainDB().ConnectedToDB()) return;
-    const std::pair<QComboBox*, QByteArray> lists[] = {
-        {UserBox, "user"}, {LabBox, "lab"}, {MediaBox, "media"}, {SourceBox, "source"}};
-    for (const auto& [box, table] : lists) {
-        TListItems items;
-        MainDB().GetList(table, items);
-        FillComboKeepText(*box, items);
-    }
+    if (MainDB().ConnectedToDB()) UpdateLists(ReadPlateParLists());
+}
+
+void TPlateParFrame::UpdateLists(const TPlateParLists& Lists) {
+    FillComboKeepText(*UserBox, Lists.Users);
+    FillComboKeepText(*LabBox, Lists.Labs);
+    FillComboKeepText(*MediaBox, Lists.Media);
+    FillComboKeepText(*SourceBox, Lists.Sources);
     const QString catalogNumber = CatalogNumber();
-    UpdateCatalogNumbers();
+    {
+        const QSignalBlocker block(CatalogNumberBox);
+        FillComboKeepIndex(*CatalogNumberBox, Lists.CatalogNumbers);
+    }
+    OrganismHelper = Lists.Organisms;
     if (CatalogNumberBox->currentIndex() < 0) SetCatalogNumber(catalogNumber);
 }
 

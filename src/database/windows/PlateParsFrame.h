@@ -26,6 +26,13 @@ namespace zentrel {
 class TIniFile;
 class TPlate;
 
+// The lists a plate-parameter frame offers, as MainDB holds them.
+struct TPlateParLists {
+    TListItems Users, Labs, Media, Sources, CatalogNumbers, Organisms;
+};
+// Reads them from MainDB, which must be connected.
+TPlateParLists ReadPlateParLists();
+
 class TPlateParFrame : public QWidget {
 public:
     explicit TPlateParFrame(QWidget* parent = nullptr);
@@ -52,8 +59,10 @@ public:
     // are copied whatever the result.
     int FormToPlate(TPlate& Plate) const;
     void PlateToForm(const TPlate& Plate);
-    // Fills the user, lab, media, source and catalog-number lists.
+    // Fills the user, lab, media, source and catalog-number lists, from
+    // MainDB or from lists read once for many frames.
     void UpdateLists();
+    void UpdateLists(const TPlateParLists& Lists);
     void UpdateCatalogNumbers();
     void CatalogNumberBoxChange();
     void NewButtonClick();

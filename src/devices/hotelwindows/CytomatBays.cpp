@@ -298,7 +298,9 @@ void TCytomat::FillExperimentLists() {
 }
 
 void TCytomat::FillParameterLists() {
-    for (TCytomatItem* item : Plates) item->PlatePars->PlateParFrame->UpdateLists();
+    if (!MainDB().ConnectedToDB()) return;
+    const TPlateParLists lists = ReadPlateParLists();
+    for (TCytomatItem* item : Plates) item->PlatePars->PlateParFrame->UpdateLists(lists);
 }
 
 void TCytomat::GetPlateList(const QString& Experiment, QStringList& List) {
