@@ -214,11 +214,11 @@ TDateTime TDataSet::DateTime() const {
 
 bool TDataSet::Straighten(const std::vector<int>& ParInds) {
     if (Straightened) {
-        MessageDlg(QStringLiteral("Already Straightened"), TMsgDlgType::mtInformation, mbOK);
+        ShowMessage(QStringLiteral("Already Straightened"));
         return false;
     }
     if (ParInds.empty()) {
-        MessageDlg(QStringLiteral("Select Parameters"), TMsgDlgType::mtInformation, mbOK);
+        ShowMessage(QStringLiteral("Select Parameters"));
         return false;
     }
     Straightened = true;

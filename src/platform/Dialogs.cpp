@@ -88,6 +88,8 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons bu
     return show({caption, text, type, buttons});
 }
 
+void ShowMessage(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
+
 QString FileDialog(const TFileDialogRequest& request) {
     decltype(TDialogHook::FileDialog) show;
     {

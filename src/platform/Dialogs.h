@@ -66,6 +66,8 @@ TDialogHook DefaultDialogHook();
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                         const QString& caption = QString());
+// An information box with an OK button.
+void ShowMessage(const QString& text);
 QString FileDialog(const TFileDialogRequest& request);
 QStringList OpenFilesDialog(const TFileDialogRequest& request);
 // The runtime's InputQuery: True when the operator pressed Ok, Value then

@@ -25,7 +25,6 @@ TClusterDialogs& Dialogs() {
     return dialogs;
 }
 
-void Message(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
 }  // namespace
 
@@ -39,7 +38,7 @@ bool TClassList::CalculateFeatures(const std::vector<TSample*>& SampleList) {
     const TBusyCursor busy;  // the cursor comes back on every way out
     ExtractionError = 0;
     if (RegisteredExtractors()->Init(512) == 0) {
-        Message(QStringLiteral("No features selected"));
+        ShowMessage(QStringLiteral("No features selected"));
         LogIfStarted(QStringLiteral("Feature extraction ended"));
         return false;
     }
@@ -88,7 +87,7 @@ void TClassList::TeachSVM(TAllParams& pars, TOnProgress Progress) {
         }
     } else {
         SVM.reset();
-        Message(QStringLiteral("Error in SVM.Train"));
+        ShowMessage(QStringLiteral("Error in SVM.Train"));
     }
     fSaved = false;
 }
@@ -103,7 +102,7 @@ void TClassList::Test(const TPlateList& TestList) {
             for (size_t i = 0; i < S.size() && i < X.size(); ++i)
                 S[i]->ClassN = static_cast<int32_t>(std::nearbyint(SVM->Test(X[i], S[i]->probability))) - 1;
         } else {
-            Message(QStringLiteral("Feature Matrix is empty"));
+            ShowMessage(QStringLiteral("Feature Matrix is empty"));
         }
         LogIfStarted(QStringLiteral("SVM classification ended"));
     } else {

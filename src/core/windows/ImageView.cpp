@@ -59,7 +59,7 @@ void ShowItem(const TQueueItem& item) {
 
 // The hidden window's handler of WM_USER: empties the queue, opening the
 // viewers of each item in queue order. Queuing threads wait meanwhile.
-LRESULT ShowMessage(unsigned msg, WPARAM, LPARAM) {
+LRESULT ShowQueuedImages(unsigned msg, WPARAM, LPARAM) {
     if (msg != WM_USER || !Module) return 0;
     std::lock_guard<std::mutex> guard(Module->Lock);
     while (!Module->Queue.empty()) {
@@ -133,7 +133,7 @@ void TImageViewer::SaveBtnClick() {
 void StartImageView() {
     if (Module) return;
     Module = std::make_unique<TImageViewModule>();
-    Module->Hidden = std::make_unique<TMessageWindow>(ShowMessage);
+    Module->Hidden = std::make_unique<TMessageWindow>(ShowQueuedImages);
 }
 
 void StopImageView() {

@@ -41,7 +41,6 @@ namespace {
 
 const QString ManagerSection = QStringLiteral("Manager");
 
-void Message(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
 QLineEdit* LabelledEdit(QGridLayout& grid, int row, int column, const QString& caption) {
     auto* edit = new QLineEdit;
@@ -230,11 +229,11 @@ void TManager::ConnectBtnClick() {
         connected = Connection->Connect(QStringLiteral("NOname"), Host->currentText(), Port->text(),
                                         QStringLiteral("root"), RootPassword->text());
     } catch (const Exception& e) {
-        Message(e.Message());
+        ShowMessage(e.Message());
         return;
     }
     if (!connected) {
-        Message(QStringLiteral("Cannot connect to server"));
+        ShowMessage(QStringLiteral("Cannot connect to server"));
         return;
     }
     ConnectionPort = Connection->Port();
@@ -315,11 +314,11 @@ void TManager::CheckDatabases(const QByteArray& user, const QByteArray& column, 
 bool TManager::CreateUser(const QString& name) {
     if (name.isEmpty() || name.compare(QStringLiteral("root"), Qt::CaseInsensitive) == 0 ||
         !UserList->findItems(name, Qt::MatchFixedString).isEmpty() || Password->text().isEmpty()) {
-        Message(QStringLiteral("Cannot create User '") + name + QStringLiteral("'"));
+        ShowMessage(QStringLiteral("Cannot create User '") + name + QStringLiteral("'"));
         return false;
     }
     if (!Connection->Connected()) {
-        Message(QStringLiteral("Not connected to MySQL server"));
+        ShowMessage(QStringLiteral("Not connected to MySQL server"));
         return false;
     }
     int major = 0, minor = 0, patch = 0;
@@ -398,7 +397,7 @@ void TManager::FullAccessBtnClick() {
     Connection->MysqlQuery("use " + SqlIdentifier(QByteArray(ServiceDatabaseName)));
     for (const QString& database : CheckedNames(*FullAccessList)) {
         if (!GrantFullAccess(account, name, database)) {
-            Message(QStringLiteral("Error"));
+            ShowMessage(QStringLiteral("Error"));
             return;
         }
     }
@@ -448,7 +447,7 @@ void TManager::UpdateColonyThumbsClick() {
         }
     }
     SetCommandsEnabled(true);
-    Message(QStringLiteral("Done"));
+    ShowMessage(QStringLiteral("Done"));
 }
 
 void TManager::MakeThumbnails(const QString& database) {

@@ -186,7 +186,7 @@ bool TMysqlMoltrax::LoadModel(const QByteArray& ModelID, TClassList& Model, bool
     Model.UpdateTime = MysqlToDateTime(row[1]);
     ReadModelParts(row, Model);
     if (row[4].isEmpty()) {
-        MessageDlg(QStringLiteral("Model does not contain a feature set"), TMsgDlgType::mtInformation, mbOK);
+        ShowMessage(QStringLiteral("Model does not contain a feature set"));
         return false;
     }
     try {

@@ -58,7 +58,7 @@ struct TServers::TRefreshResult {
 
 void TServers::Refresh(TCallback OnUpdate, TCallback OnDone) {
     if (fRefreshing > 0) {
-        MessageDlg(QStringLiteral("Working on it"), TMsgDlgType::mtInformation, mbOK);
+        ShowMessage(QStringLiteral("Working on it"));
         return;
     }
     std::vector<std::vector<TLogin>> tasks;

@@ -68,7 +68,7 @@ void TMysqlMoltrax::Rehash() {
         if (!LoadPlate(row[0], scratch, false)) continue;
         MysqlQuery("UPDATE plate SET hash='" + scratch.Hash() + "' WHERE id=" + SqlInteger(*id));
     }
-    MessageDlg(QStringLiteral("Done"), TMsgDlgType::mtInformation, mbOK);
+    ShowMessage(QStringLiteral("Done"));
 }
 
 void TMysqlMoltrax::PurgeExperimentTable() {

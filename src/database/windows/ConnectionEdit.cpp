@@ -84,7 +84,7 @@ void TConnectionEditor::LoginButtonClick() {
     TMysqlCustom connection;
     if (connection.Connect(QString(), Host->text(), User->text(), Password->text(), port)) {
         setWindowTitle(Host->text() + " Server Info: " + connection.GetServerInfo());
-        MessageDlg(QStringLiteral("Connected"), TMsgDlgType::mtInformation, mbOK);
+        ShowMessage(QStringLiteral("Connected"));
     } else {
         setWindowTitle(QStringLiteral("Test Failed"));
         MessageDlg(QStringLiteral("Test Failed"), TMsgDlgType::mtError, mbOK, QStringLiteral("Test Failed"));

@@ -24,7 +24,6 @@ namespace zentrel {
 
 namespace {
 
-void Inform(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
 }  // namespace
 
@@ -37,7 +36,7 @@ void TOpenPlateDlg::OpenPlateBtnClick() {
         try {
             AddSelectedPlates(*Plates, fClassN);
         } catch (const std::exception&) {
-            Inform(QStringLiteral("Plate Loading failed"));
+            ShowMessage(QStringLiteral("Plate Loading failed"));
         }
     }
     accept();
@@ -87,7 +86,7 @@ void TOpenPlateDlg::OpenClassBtnClick() {
 }
 
 void TOpenPlateDlg::SaveasclassClick() {
-    if (PlateGrid->SelectedCount == 0) return Inform(QStringLiteral("Select one or more plates please"));
+    if (PlateGrid->SelectedCount == 0) return ShowMessage(QStringLiteral("Select one or more plates please"));
     QString name = FromAnsi(PlateGrid->FieldByName(*PlateGrid->SelectedRow[0], QStringLiteral("name")));
     if (!InputQuery(QStringLiteral("Class Name"), QStringLiteral("Enter Class Name"), name)) return;
     TPlateList list;
@@ -207,7 +206,7 @@ void TOpenPlateDlg::OpenPlateSieveBtnClick() {
         GetPlateList();
     } catch (const std::exception&) {
         list.Clear();
-        Inform(QStringLiteral("Unknown Error"));
+        ShowMessage(QStringLiteral("Unknown Error"));
     }
 }
 

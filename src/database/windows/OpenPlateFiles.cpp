@@ -159,7 +159,7 @@ void TOpenPlateDlg::ImportpltBtnClick() {
                 break;
             }
             if (MainDB().SavePlate(aPlate, true) == 0) {
-                MessageDlg(QStringLiteral("Not connected to Database"), TMsgDlgType::mtInformation, mbOK);
+                ShowMessage(QStringLiteral("Not connected to Database"));
                 break;
             }
             if (Triprogress().Abort) break;

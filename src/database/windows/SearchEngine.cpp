@@ -106,7 +106,7 @@ std::vector<TSearchLogin> TSearchForm::HostLogins(int host) const {
 
 void TSearchForm::SearchClick() {
     if (Counter > 0) {
-        MessageDlg(QStringLiteral("Working on it"), TMsgDlgType::mtInformation, mbOK);
+        ShowMessage(QStringLiteral("Working on it"));
         return;
     }
     Timer->start();

@@ -271,7 +271,7 @@ bool TOpenPlateDlg::Execute(const QString& ConnectionNick, TPlate* aPlate, TPlat
     SelectedCount = 0;
     FOpened = false;
     if (!MainDB().Connect(ConnectionNick)) {
-        MessageDlg("Not connected to " + ConnectionNick, TMsgDlgType::mtInformation, mbOK);
+        ShowMessage("Not connected to " + ConnectionNick);
         return false;
     }
     DBName->setText(ConnectionNick);

@@ -44,7 +44,6 @@ constexpr int MaxCellSize = 1024;
 constexpr int FirstCellSize = 128;
 constexpr int MarkerRadius = 5;
 
-void ShowMessage(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
 // Black text on white in the cell's top-left corner, readable on any image.
 void CornerText(QPainter& canvas, const QRect& cell, const QString& text) {

@@ -100,7 +100,6 @@ void MoveRelative(int axis, double mm) {
     motor->SendCommand(QStringLiteral("M"));
 }
 
-void ShowText(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 
 }  // namespace
 
@@ -230,12 +229,12 @@ void TConfigurationForm::CloseItself() { PostMessage(FMessages->Handle(), WM_USE
 void TConfigurationForm::FormShow() {
     SaveBtn->setEnabled(false);
     if (WrongModel()) {
-        ShowText("This module for a Pelsora device configuration only");
+        ShowMessage("This module for a Pelsora device configuration only");
         CloseItself();
         return;
     }
     if (!PelsoraMotorsExist()) {
-        ShowText("Did not find motor(s)!");
+        ShowMessage("Did not find motor(s)!");
         CloseItself();
         return;
     }
@@ -358,7 +357,7 @@ void TConfigurationForm::ReadPoints() {
     int* targets[] = {&a.X, &a.Y, &b.X, &b.Y};
     for (int axis = 0; axis < PelsoraAxisCount; ++axis)
         if (Motor(axis)->ReadEncoder(*targets[axis]) != TWaitResult::wrSignaled)
-            ShowText("Error Reading " + PelsoraAxisName(axis) + " position");
+            ShowMessage("Error Reading " + PelsoraAxisName(axis) + " position");
 }
 
 void TConfigurationForm::NextBtnClick() {
@@ -409,7 +408,7 @@ void TConfigurationForm::SaveBtnClick() {
         WriteSide(true);
         WriteSide(false);
     });
-    ShowText("RESTART THE APPLICATION!!!");
+    ShowMessage("RESTART THE APPLICATION!!!");
     done(QDialog::Accepted);
 }
 
