@@ -132,7 +132,7 @@ void TPlate::ExportToDir(const QString& path, bool ApplyFilters, bool CheckedOnl
     TExportJob job{{}, ApplyFilters, Colorify, Halfs, binary, CutCorners, !OneDir, QByteArray::number(CameraSerial)};
     // The plate's name comes from the database: its separators must not
     // lead the files out of the shared folder.
-    job.Stem = folder + (OneDir ? EncodeChars(DBName_ID_PlateName(), ForbiddenFileChars(), TCharSet()) : FolderName(path));
+    job.Stem = folder + (OneDir ? SafeFileName(DBName_ID_PlateName()) : FolderName(path));
     for (int i = 0; i < Count(); ++i) {
         if (SyslogStarted()) Syslog().Progress(int(Round(double(i * 100 + 100) / Count())));
         if (!CheckedOnly || GetSample(i)->Checked) ExportSample(*GetSample(i), job);

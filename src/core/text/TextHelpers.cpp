@@ -134,6 +134,8 @@ QString EncodeChars(const QString& text, const TCharSet& escape, const TCharSet&
     return encoded;
 }
 
+QString SafeFileName(const QString& name) { return EncodeChars(name, ForbiddenFileChars(), {}); }
+
 QString HexCodes(const QString& text) {
     QString hex;
     for (QChar c : text)

@@ -59,6 +59,9 @@ bool ValidChars(const QString& text, const TCharSet& forbidden, const TCharSet& 
 // Each character in a non-empty escape set or outside a non-empty allowed set
 // replaced by its character code in decimal.
 QString EncodeChars(const QString& text, const TCharSet& escape, const TCharSet& allowed);
+// The name with the characters a file name may not hold encoded, so a name
+// from outside (a plate, a class) stays one file in the folder it is put in.
+QString SafeFileName(const QString& name);
 // Each UTF-16 code unit as upper-case hex with at least two digits ("AB" gives "4142").
 QString HexCodes(const QString& text);
 // "2 h 15 m", "1 h", "45 m"; "0 m" for 0.

@@ -30,8 +30,6 @@ namespace {
 
 const QString ExportSection = QStringLiteral("Main");
 
-QString SafeFileName(const QString& name) { return EncodeChars(name, ForbiddenFileChars(), {}); }
-
 QString ChooseFolder(const QString& start) {
     TFileDialogRequest request;
     request.Kind = TFileDialogKind::fdFolder;

@@ -379,7 +379,7 @@ void TSavePlateDlg::SaveBtnClick() {
 
 void TSavePlateDlg::ExportBtnClick() {
     if (!aPlate || !FormToPlate(*aPlate)) return;
-    const QString name = EncodeChars(aPlate->PlateName, ForbiddenFileChars(), {}).trimmed();
+    const QString name = SafeFileName(aPlate->PlateName).trimmed();
     if (name.isEmpty()) {
         MessageDlg(QStringLiteral("Plate Name is empty.\rName It please"), TMsgDlgType::mtWarning, mbOK);
         return;
