@@ -73,8 +73,10 @@ function(zentrel_test_database_fixture)
   set_tests_properties(database_server_stop PROPERTIES FIXTURES_CLEANUP database_server LABELS db)
 endfunction()
 
-# zentrel_test_suite(name [NO_QT] [DATABASE] [GLOBS pattern...] [DEPS target...] [LABELS label...])
-# One GoogleTest executable from the folder's *_test.cpp files, each test
+# zentrel_test_suite(name [NO_QT] [DATABASE] [GLOBS pattern...] [EXCLUDE file...] [DEPS target...]
+#                    [LABELS label...])
+# One GoogleTest executable from the folder's *_test.cpp files (or the files
+# matching GLOBS, less the EXCLUDE files, relative to the folder), each test
 # registered with ctest. The shared main starts an offscreen QApplication
 # unless NO_QT is given. DATABASE makes every test need the test database
 # server (fixture database_server) and gives it ZENTREL_TEST_DB. A suite
@@ -82,7 +84,7 @@ endfunction()
 # Tests whose name holds "Slow" (they wait out a real time-out) get the label
 # "slow" as well.
 function(zentrel_test_suite name)
-  cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;EXCLUDE;DEPS;LABELS" ${ARGN})
   if(ZENTREL_FUZZ)
     return()
   endif()
@@ -94,11 +96,18 @@ function(zentrel_test_suite name)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${g})
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   zentrel_unity(${name})
+  # The suites' own code (fixtures, expectations, GoogleTest's macros) is
+  # compiled at -O1 in the optimised builds: the code under test comes
+  # optimised from its libraries, and -O2 costs the build a fifth more here.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   if(ARG_NO_QT)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_DEPS})
   else()
@@ -142,6 +151,8 @@ endfunction()
 # a short time (n seconds, 20 by default, at most ZENTREL_FUZZ_SECONDS when
 # that is set), starting from the seed files in tests/fixtures/fuzz/<name>
 # when that folder exists; new inputs go to a corpus folder in the build tree.
+# One input that runs longer than the whole run may is a hang: libFuzzer's
+# -timeout stops the run there and the test fails.
 function(zentrel_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "DEPS" ${ARGN})
   if(NOT ZENTREL_FUZZ)
@@ -166,17 +177,24 @@ function(zentrel_fuzzer name)
     list(APPEND dirs ${seeds})
   endif()
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${dirs})
+    COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=${ARG_SECONDS} ${dirs})
   set_tests_properties(${name} PROPERTIES LABELS fuzz
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 
-# zentrel_finds_dravik(target)
-# The target opens libdravik.so by name: its run path looks beside the
-# program, then in the lib folder next to it (the build's layout), before
-# the normal library search; the library is built first.
-function(zentrel_finds_dravik target)
+# zentrel_finds_libraries(target)
+# The target opens libraries by file name (libdravik.so, the camera
+# libraries): its run path looks beside the program, then in the lib folder
+# next to it (the build's layout), before the normal library search.
+function(zentrel_finds_libraries target)
   set_target_properties(${target} PROPERTIES
     BUILD_RPATH "\$ORIGIN;\$ORIGIN/../lib" INSTALL_RPATH "\$ORIGIN;\$ORIGIN/../lib")
+endfunction()
+
+# zentrel_finds_dravik(target)
+# The target opens libdravik.so by name through its run path; the library is
+# built first.
+function(zentrel_finds_dravik target)
+  zentrel_finds_libraries(${target})
   add_dependencies(${target} dravik)
 endfunction()

@@ -9,7 +9,7 @@
 
 #include "core/services/DefaultIniFile.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 class TBenchProfile {
 public:

@@ -44,6 +44,11 @@ public:
         const Run* run = Find(name, aggregate);
         return run ? run->GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run->time_unit) : 0.0;
     }
+    // Seconds of the median of a repeated run, else of the run itself.
+    double MedianSeconds(const std::string& name) const {
+        const double median = Seconds(name, "median");
+        return median > 0 ? median : Seconds(name);
+    }
 
     // Real time per iteration of each iteration run by its full name.
     std::map<std::string, double> Times;

@@ -18,8 +18,9 @@
 #   run_with_database BIN-DIR PLATE-FILE ARGUMENT...
 #     starts the server as run_db_start does, runs BIN-DIR/zentrel with the
 #     arguments and stops the server when the program ends, however it ends
-#     (also on a crash, or when the run is interrupted or killed by a signal
-#     it can catch). Leaves the calling shell through its exit.
+#     (also on a crash). INT, TERM and HUP to the run are passed on to the
+#     program. Leaves the calling shell through its exit, with the program's
+#     status.
 # The functions expect "set -e".
 
 run_db_dir() {
@@ -87,13 +88,50 @@ run_db_stop() {
   RUN_DB_DIR=""
 }
 
+# Waits until the process PID has ended, however often a signal trap
+# interrupts the wait, and returns its exit status.
+run_wait_for() {
+  local pid=$1 status=0
+  while kill -0 "$pid" 2>/dev/null; do
+    wait "$pid" || true
+  done
+  wait "$pid" || status=$?
+  return "$status"
+}
+
+# The run's trap for SIGNAL: passes it on to the program once that runs,
+# before that the run ends with STATUS (and its EXIT trap stops the server).
+run_pass_on() {
+  if [ -n "${RUN_PROGRAM:-}" ]; then
+    kill -"$1" "$RUN_PROGRAM" 2>/dev/null || true
+  else
+    exit "$2"
+  fi
+}
+
+# The library path with the build's lib folder (beside BIN) in front.
+run_camera_library_path() {
+  echo "$(cd "$1/../lib" && pwd)${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+}
+
 run_with_database() {
-  local bin=$1 plate=$2
+  local bin=$1 plate=$2 status=0
   shift 2
+  RUN_PROGRAM=""
   trap run_db_stop EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM HUP
+  trap 'run_pass_on INT 130' INT
+  trap 'run_pass_on TERM 143' TERM
+  trap 'run_pass_on HUP 129' HUP
   run_db_start "$bin" "$plate"
-  "$bin/zentrel" "$@"
-  exit
+  # The program runs as a child that the run waits for: bash runs a trap only
+  # once the foreground command has ended, so a program in the foreground
+  # would keep a TERM or HUP to the run (and the server) waiting until its
+  # window is closed. A child started with "&" ignores INT and QUIT and reads
+  # /dev/null in a script, so both dispositions and the input are given back.
+  # The camera makers' libraries of the simulated instrument lie in the
+  # build's lib folder; the program looks for them on the library path.
+  env --default-signal=INT,QUIT LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/zentrel" "$@" <&0 &
+  RUN_PROGRAM=$!
+  run_wait_for "$RUN_PROGRAM" || status=$?
+  exit "$status"
 }

@@ -1,6 +1,6 @@
 #include "analysis/CenterFinding.h"
 
-#include "analysis/FerruxTools.h"
+#include "imaging/images/FerruxTools.h"
 #include "imaging/images/ULumoBitmap.h"
 #include "platform/Rounding.h"
 

@@ -89,6 +89,12 @@ void TFeatureExtractorList::Extract(const uint8_t* M, TFeatureDataList& Data) {
     }
 }
 
+void TFeatureExtractorList::GetCheckedData(TFeatureDataList& Data) const {
+    Data.Clear();
+    for (const auto& item : FItems)
+        if (item->Checked) Data.Add(item->CreateParsCopy());
+}
+
 TDoubleVector TFeatureExtractorList::Extract(const TSampleBitmap& Im) {
     CheckImage(Im);
     TFeatureDataList data;

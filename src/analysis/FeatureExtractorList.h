@@ -63,6 +63,8 @@ public:
     // The checked members, in order, pair one to one with list's items and
     // each pair has the same id and parameters.
     bool SameExtractors(const TFeatureDataList& list) const;
+    // Empties Data; then a parameter copy (no values) of each checked member.
+    void GetCheckedData(TFeatureDataList& Data) const;
     // Orders the members by the position of their id in Data (absent ids
     // last) and renumbers every Index to the new position.
     void ApplyData(const TFeatureDataList& Data);

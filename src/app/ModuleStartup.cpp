@@ -1,5 +1,8 @@
 #include "app/ModuleStartup.h"
 
+#include "cameras/drivers/Basler.h"
+#include "cameras/drivers/CameraList.h"
+#include "cameras/drivers/PxL.h"
 #include "chart/elements/LumoIcons.h"
 #include "chart/windows/LumoChartEdit.h"
 #include "core/numerics/BLASWrapper.h"
@@ -9,7 +12,7 @@
 #include "core/services/Syslogger.h"
 #include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 namespace zentrel {
 
@@ -22,6 +25,9 @@ void StartModules() {
     StartBLASWrapper();
     StartLumoIcons();
     StartChartEditor();
+    StartVideoDevice();
+    StartBasler();
+    StartPxlCameras();
     StartServers();
     StartMainDB();
 }
@@ -29,6 +35,8 @@ void StartModules() {
 void StopModules() {
     StopMainDB();
     StopServers();
+    StopVideoDevice();
+    StopBasler();
     StopChartEditor();
     StopLumoIcons();
     StopBLASWrapper();

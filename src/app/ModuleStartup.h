@@ -3,7 +3,8 @@
 // module order and stopped in reverse: the settings file and standard
 // folders, the logger and the pending-error list, the data folders of the
 // run, the two BLAS bindings, the chart icons and the chart editor behind the
-// charts' double click, the server list ("Servers.dat") and MainDB, connected
+// charts' double click, the camera list (empty until the vendor drivers
+// enumerate into it), the server list ("Servers.dat") and MainDB, connected
 // to the nick selected in that list (none selected: MainDB stays unconnected).
 // Main thread only.
 

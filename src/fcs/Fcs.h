@@ -75,6 +75,9 @@ public:
 
     int64_t IntValue(const QString& key) const;
 
+    // Writes the keywords with Delim, or, when a key or value begins or ends
+    // with it, with a byte that occurs in none of them; raises an error when
+    // no printable byte is free.
     void WriteTo(TStream& f) const;
     int64_t Size() const;
 
@@ -160,7 +163,7 @@ private:
     bool VariableLengthAscii() const;
     void DecodeWidthsAndTotal(TTextSource& src);
     void ApplyDecimation();
-    void WriteToken(TStream& f, const QString& text) const;
+    QByteArray SegmentBytes() const;
     void FillNameMap(QHash<QString, int>& map, int count, bool checkDuplicates) const;
     // The non-empty short names with their 0-based parameter index, in
     // index order, and the look-ups of ParIndByShortName and ParIndByName.

@@ -12,6 +12,9 @@ namespace zentrel {
 
 namespace {
 
+// Magic, version and six offset fields.
+constexpr int64_t kHeaderBytes = 58;
+
 // Offset n of the HEADER (its start or stop) when above 0, else the keyword.
 int64_t HeaderOr(const THeader& header, int n, bool start, const TText& text, const char* key) {
     if (n < header.Count()) {
@@ -55,6 +58,10 @@ TDataSet::TDataSet(TFCStream& src, const QStringList& ParList, int adecimate, bo
 }
 
 void TDataSet::ReadHeaderAndText(const QStringList& ParList, int adecimate) {
+    const QString& name = Parent->fname;
+    if (ParentSize - Offset < kHeaderBytes)
+        throw Exception(QStringLiteral("The HEADER of %1 is cut short: %2 of its %3 bytes are in the file")
+                            .arg(name).arg(ParentSize - Offset).arg(kHeaderBytes));
     Version = TrimText(Parent->ReadStr(7));
     for (int k = 0; k < 3; ++k) {
         const int start = Parent->ReadInt(8);
@@ -62,8 +69,13 @@ void TDataSet::ReadHeaderAndText(const QStringList& ParList, int adecimate) {
         Header.Add(start, stop);
     }
     const TStartStop& text = Header.bounds[0];
-    if (text.start < 0 || text.start >= ParentSize - Offset)
-        throw Exception(QStringLiteral("The TEXT segment of %1 begins past the end of the file").arg(Parent->fname));
+    if (text.start < kHeaderBytes)
+        throw Exception(QStringLiteral("The TEXT segment of %1 begins inside the HEADER, at byte %2").arg(name).arg(text.start));
+    if (text.start >= ParentSize - Offset)
+        throw Exception(QStringLiteral("The TEXT segment of %1 begins past the end of the file").arg(name));
+    if (text.stop < text.start)
+        throw Exception(QStringLiteral("The TEXT segment of %1 ends before it begins (bytes %2 to %3)")
+                            .arg(name).arg(text.start).arg(text.stop));
     const int64_t length = text.stop - text.start + 1;
     if (!ParList.isEmpty()) {
         Parent->SetPosition(Offset + text.start);

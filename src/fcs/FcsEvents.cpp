@@ -74,7 +74,8 @@ void TDataSet::LoadEvents(int FirstCell, const QStringList& ParList) {
     try {
         BeginData();
         ReadEvents(n, FirstCell, Text->NamesToIndsBefore(ParList));
-        if (n < EventCount() && !notimplemented) throw FileTooSmall();
+        const bool fewerThanClaimed = n < EventCount() || Text->OriginalTotal > inFile;
+        if (fewerThanClaimed && !notimplemented) throw FileTooSmall();
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         ShowError(QStringLiteral("Bad FCS File"));
@@ -88,11 +89,15 @@ void TDataSet::LoadEvents(int FirstCell, const QStringList& ParList) {
     tmpDoublebuffer = {};
 }
 
+// A negative decimation spreads |d| events over the events the file holds
+// ("$TOT" may claim far more): after each kept event the accumulator grows
+// by |d| and as many events are skipped, in one step, as it takes to reach
+// the total.
 void TDataSet::ReadEvents(int64_t n, int FirstCell, const std::vector<int>& selected) {
     const int64_t d = Text->Decimate;
     if (d == 0 && WholeEventBytes() > 0) return ReadEventBlocks(n, FirstCell, selected);
     TSingleVector values(static_cast<size_t>(ParCountBefore()));
-    const int64_t total = Text->OriginalTotal;
+    const int64_t total = std::min(Text->OriginalTotal, EventsInFile());
     const int64_t bytes = compressed ? 0 : EventBytes() / 8;
     int64_t cell = FirstCell;
     int64_t accumulator = 0;
@@ -101,18 +106,16 @@ void TDataSet::ReadEvents(int64_t n, int FirstCell, const std::vector<int>& sele
         ReadEvent(values);
         StoreEvent(i, values, selected);
         data.IDs[i] = static_cast<int>(cell++);
+        int64_t skipped = 0;
         if (d > 0) {
-            SkipEvents(d);
-            cell += d;
+            skipped = d;
         } else if (d < 0 && -d < total) {
             accumulator -= d;
-            while (accumulator < total) {
-                SkipEvents(1);
-                ++cell;
-                accumulator -= d;
-            }
-            accumulator -= total;
+            if (accumulator < total) skipped = (total - accumulator - d - 1) / -d;
+            accumulator += skipped * -d - total;
         }
+        if (skipped > 0) SkipEvents(skipped);  // a bit-packed read goes on inside its byte
+        cell += skipped;
     }
 }
 
@@ -209,14 +212,16 @@ void TDataSet::DecodeWholeEvent(const uint8_t* bytes, TSingleVector& values) con
     const int count = static_cast<int>(values.size());
     const bool reversed = !layout.LittleEndian;
     if (layout.DataType == 'I') {
-        const uint64_t mask = static_cast<uint64_t>(layout.Mask);
+        // Each parameter keeps its own range, as value by value.
         const int width = layout.BytesPerPar;
         for (int i = 0; i < count; ++i, bytes += width) {
             const uint32_t raw = width == 1   ? bytes[0]
                                  : width == 2 ? Load<uint16_t>(bytes, false)
                                               : Load<uint32_t>(bytes, false);
-            values[i] = static_cast<float>(static_cast<uint32_t>(raw & mask));
+            values[i] = static_cast<float>(static_cast<uint32_t>(raw & static_cast<uint64_t>(layout.pars[i].mask)));
         }
+        if (layout.prizmpar >= 0 && layout.prizmpar < count)
+            values[layout.prizmpar] = static_cast<float>(static_cast<int64_t>(values[layout.prizmpar]) & 63);
     } else if (layout.DataType == 'F') {
         for (int i = 0; i < count; ++i) values[i] = Load<float>(bytes + 4 * i, reversed);
     } else {

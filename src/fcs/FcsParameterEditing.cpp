@@ -73,7 +73,8 @@ QStringList TText::ParOfParNames() const {
     QStringList suffixes;
     for (const TPair& pair : Pairs()) {
         TKeyParts parts = SplitAtDigits(pair.first);
-        if (parts.number >= 0 && (parts.prefix == u"$P" || parts.prefix == u"P") &&
+        const QString prefix = parts.prefix.toUpper();
+        if (parts.number >= 0 && (prefix == u"$P" || prefix == u"P") &&
             !suffixes.contains(parts.suffix))
             suffixes.append(parts.suffix);
     }

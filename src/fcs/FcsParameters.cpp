@@ -57,7 +57,9 @@ TText::TNames TText::ShortNames() const {
     const int count = ParCount();
     for (const TPair& pair : Pairs()) {
         const int n = GetParNum(pair.first);
-        if (n < 1 || n > count || pair.first != ParKeyName(n - 1, QStringLiteral("N"))) continue;
+        if (n < 1 || n > count ||
+            pair.first.compare(ParKeyName(n - 1, QStringLiteral("N")), Qt::CaseInsensitive) != 0)
+            continue;
         QString name = TrimText(pair.second);
         if (!name.isEmpty()) names.emplace_back(n - 1, name);
     }
@@ -94,7 +96,10 @@ int TText::TimeParNumber() const {
 void TText::FillNameMap(QHash<QString, int>& map, int count, bool checkDuplicates) const {
     map.clear();
     for (int i = 0; i < count; ++i) {
+        // A parameter without a name (FCS 2.0 allows it) is left out: it
+        // cannot be asked for by name and clashes with no other.
         QString name = PnN(i);
+        if (TrimText(name).isEmpty()) continue;
         if (checkDuplicates && map.contains(name))
             throw Exception(QStringLiteral("Duplicate par name ") + name);
         map.insert(name, i);

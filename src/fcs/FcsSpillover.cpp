@@ -81,6 +81,8 @@ void TText::GetSpillover(std::vector<std::vector<double>>& matrix, std::vector<i
     try {
         const int n = StrToInt(TrimText(items.Text(0)));
         if (!HoldsMatrix(items, n)) return;
+        // The names are found among the present parameters, which a deletion
+        // has already renumbered: the indices need no further shift.
         const TNames shortNames = ShortNames();
         std::vector<int> found(n);
         for (int k = 0; k < n; ++k) {
@@ -93,9 +95,6 @@ void TText::GetSpillover(std::vector<std::vector<double>>& matrix, std::vector<i
                 values[row][column] = items.Value(1 + n + qsizetype(row) * n + column);
             values[row][row] = 1;
         }
-        for (int d : DeletedPars)
-            for (int& index : found)
-                if (d <= index) --index;
         matrix = std::move(values);
         inds = std::move(found);
     } catch (const EConvertError&) {

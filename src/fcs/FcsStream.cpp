@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "core/services/Syslogger.h"
+#include "core/services/ErrorMessages.h"
 #include "core/streams/BufferedFileStream.h"
 #include "core/text/TextHelpers.h"
 #include "fcs/KeywordValues.h"
@@ -22,8 +22,10 @@ TFCStream::TFCStream(const QString& Filename, const QStringList& ParList, int aD
         FSize = fstream->Size();
         ReadDataSets(ParList, aDecimate, LoadData, Progress, FirstCell);
     } catch (const std::exception& e) {
+        // The reason goes where that of a file of another kind goes: to the
+        // log and the caller's pending errors.
         badfile = true;
-        LogIfStarted(QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(e.what()));
     }
 }
 

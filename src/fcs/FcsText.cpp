@@ -34,25 +34,26 @@ int64_t TText::IntValue(const QString& key) const {
     return value.isEmpty() ? 0 : StrToInt64(value);
 }
 
-void TText::WriteToken(TStream& f, const QString& text) const {
-    QByteArray bytes = EncodeToken(text, Delim, Utf8Text);
-    bytes.append(Delim);
-    f.WriteBuffer(bytes.constData(), bytes.size());
+QByteArray TText::SegmentBytes() const {
+    std::vector<QByteArray> tokens;
+    tokens.reserve(Pairs().size() * 2);
+    for (const TPair& pair : Pairs()) {
+        tokens.push_back(EncodeToken(pair.first, Utf8Text));
+        tokens.push_back(EncodeToken(pair.second, Utf8Text));
+    }
+    const char delim = ChooseDelimiter(tokens, Delim);
+    if (delim == 0)
+        throw Exception(QStringLiteral("The TEXT segment cannot be written: every printable byte "
+                                       "occurs in its keywords, so none is free as the delimiter"));
+    return JoinTokens(tokens, delim);
 }
 
 void TText::WriteTo(TStream& f) const {
-    f.WriteBuffer(&Delim, 1);
-    for (const TPair& pair : Pairs()) {
-        WriteToken(f, pair.first);
-        WriteToken(f, pair.second);
-    }
+    const QByteArray bytes = SegmentBytes();
+    f.WriteBuffer(bytes.constData(), bytes.size());
 }
 
-int64_t TText::Size() const {
-    TMemoryStream stream;
-    WriteTo(stream);
-    return stream.Size();
-}
+int64_t TText::Size() const { return SegmentBytes().size(); }
 
 void TText::Assign(const TText* txt) {
     if (!txt || txt == this) return;

@@ -118,9 +118,10 @@ TPar TText::DecodeParameter(int i, TTextSource& src) {
     if ((longName == ParShortName(i) || longName.isEmpty()) && !label.isEmpty() &&
         label.toUpper() != u"NA")
         SetPnS(i, label);
+    // Blanks around the two numbers are allowed ("4 , 1").
     QStringList amplification = PnE(i).split(u',');
-    par.decade = ValFloat(amplification[0]);
-    par.intersect = amplification.size() > 1 ? ValFloat(amplification[1]) : 1;
+    par.decade = ValFloat(TrimText(amplification[0]));
+    par.intersect = amplification.size() > 1 ? ValFloat(TrimText(amplification[1])) : 1;
     return par;
 }
 

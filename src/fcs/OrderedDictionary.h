@@ -1,10 +1,11 @@
 #pragma once
 // A map from text keys to text values that remembers the order of first
-// insertion. Keys compare exactly (case-sensitive). Adding an existing key
-// replaces its value in place; a missing key reads as the empty text.
+// insertion. Keys compare without regard to the case of ASCII letters, as
+// FCS keyword names do ("$p1n" is "$P1N"); a key keeps the spelling it was
+// first added with. Adding an existing key replaces its value in place; a
+// missing key reads as the empty text.
 
 #include <QString>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,19 +39,20 @@ public:
     }
 
 private:
-    // Keys are short and looked up often: the standard library's unseeded
-    // byte hash is several times faster than Qt's seeded one here.
+    // Keys are short and looked up often: an unseeded hash of our own is
+    // several times faster than Qt's seeded one here. Both fold ASCII
+    // letters to upper case.
     struct TKeyHash {
-        size_t operator()(const QString& key) const noexcept {
-            return std::hash<std::u16string_view>()(
-                std::u16string_view(reinterpret_cast<const char16_t*>(key.constData()), key.size()));
-        }
+        size_t operator()(const QString& key) const noexcept;
+    };
+    struct TKeyEqual {
+        bool operator()(const QString& a, const QString& b) const noexcept;
     };
 
     void Reindex();
 
     std::vector<TPair> FPairs;
-    std::unordered_map<QString, int, TKeyHash> FIndex;
+    std::unordered_map<QString, int, TKeyHash, TKeyEqual> FIndex;
 };
 
 }  // namespace zentrel

@@ -2,7 +2,10 @@
 
 #include <QByteArrayView>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "platform/AnsiCodec.h"
 
@@ -53,14 +56,45 @@ QStringList DecodeTokens(const std::vector<QByteArray>& tokens, bool& utf8) {
     return result;
 }
 
-QByteArray EncodeToken(const QString& text, char delim, bool utf8) {
+QByteArray EncodeToken(const QString& text, bool utf8) {
     if (text.isEmpty()) return QByteArray(" ");
-    QByteArray bytes = utf8 ? text.toUtf8() : ToAnsi(text);
+    return utf8 ? text.toUtf8() : ToAnsi(text);
+}
+
+char ChooseDelimiter(const std::vector<QByteArray>& tokens, char preferred) {
+    // A token that begins with the delimiter joins the one before it when
+    // read (its doubled first byte reads as a literal), and other readers
+    // drop a doubled delimiter at the end of the segment: such a delimiter
+    // is only written where no token begins or ends with it.
+    const auto printable = [](char c) { return c > ' ' && c < 127; };
+    const bool keep = printable(preferred) &&
+                      std::none_of(tokens.begin(), tokens.end(), [&](const QByteArray& token) {
+                          return token.startsWith(preferred) || token.endsWith(preferred);
+                      });
+    if (keep) return preferred;
+    std::array<bool, 128> used{};
+    for (const QByteArray& token : tokens)
+        for (char c : token)
+            if (static_cast<unsigned char>(c) < used.size()) used[static_cast<unsigned char>(c)] = true;
+    std::string candidates = "/|\\!^~";
+    for (char c = '!'; c < 127; ++c) candidates += c;
+    for (char c : candidates)
+        if (!used[static_cast<unsigned char>(c)]) return c;
+    return 0;
+}
+
+QByteArray JoinTokens(const std::vector<QByteArray>& tokens, char delim) {
+    qsizetype size = 1;
+    for (const QByteArray& token : tokens) size += token.size() + 1;
     QByteArray result;
-    result.reserve(bytes.size());
-    for (char c : bytes) {
-        result.append(c);
-        if (c == delim) result.append(c);
+    result.reserve(size);
+    result.append(delim);
+    for (const QByteArray& token : tokens) {
+        for (char c : token) {
+            result.append(c);
+            if (c == delim) result.append(c);
+        }
+        result.append(delim);
     }
     return result;
 }

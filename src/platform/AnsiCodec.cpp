@@ -38,6 +38,19 @@ QByteArray ToAnsi(const QString& text) {
     return out;
 }
 
+QStringList NotInAnsi(const QString& text) {
+    QStringList missing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (!pair && (c == u'?' || UnicodeToByte(c) != '?')) continue;
+        const QString character = text.mid(i, pair ? 2 : 1);
+        if (!missing.contains(character)) missing << character;
+        if (pair) ++i;
+    }
+    return missing;
+}
+
 QString FromAnsi(const char* bytes, qsizetype length) {
     QString out;
     out.reserve(length);

@@ -1,6 +1,11 @@
 #include "platform/Dialogs.h"
 
+#include "platform/FileDialogSetup.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <mutex>
@@ -40,21 +45,24 @@ TModalResult ShowQtMessageBox(const TMessageBoxRequest& r) {
     return mrCancel;
 }
 
+QString& LastDialogFolder() {
+    static QString folder;
+    return folder;
+}
+
 QString ShowQtFileDialog(const TFileDialogRequest& r) {
-    QString start = r.FileName.isEmpty() ? r.Folder : r.Folder + "/" + r.FileName;
-    switch (r.Kind) {
-        case TFileDialogKind::fdOpen:
-            return QFileDialog::getOpenFileName(nullptr, r.Caption, start, r.Filter);
-        case TFileDialogKind::fdSave:
-            return QFileDialog::getSaveFileName(nullptr, r.Caption, start, r.Filter);
-        case TFileDialogKind::fdFolder:
-            return QFileDialog::getExistingDirectory(nullptr, r.Caption, r.Folder);
-    }
-    return QString();
+    QFileDialog dialog(nullptr, r.Caption);
+    PrepareFileDialog(dialog, r);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    RememberDialogFolder(chosen);
+    return chosen;
 }
 
 QStringList ShowQtOpenFiles(const TFileDialogRequest& r) {
-    return QFileDialog::getOpenFileNames(nullptr, r.Caption, r.Folder, r.Filter);
+    const QStringList chosen = QFileDialog::getOpenFileNames(nullptr, r.Caption, FileDialogFolder(r), r.Filter);
+    if (!chosen.isEmpty()) RememberDialogFolder(chosen.constFirst());
+    return chosen;
 }
 
 bool ShowQtInputQuery(TInputRequest& r) {
@@ -70,6 +78,46 @@ TDialogHook& CurrentHook() {
 }
 
 }  // namespace
+
+QString FileDialogFolder(const TFileDialogRequest& request) {
+    if (!request.Folder.isEmpty()) return request.Folder;
+    {
+        std::lock_guard guard(hookMutex);
+        if (!LastDialogFolder().isEmpty()) return LastDialogFolder();
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void RememberDialogFolder(const QString& chosenPath) {
+    if (chosenPath.isEmpty()) return;
+    const QFileInfo info(chosenPath);
+    std::lock_guard guard(hookMutex);
+    LastDialogFolder() = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+void PrepareFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
+    dialog.setDirectory(FileDialogFolder(request));
+    if (!request.Filter.isEmpty()) dialog.setNameFilter(request.Filter);
+    switch (request.Kind) {
+        case TFileDialogKind::fdOpen:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        case TFileDialogKind::fdSave:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+            dialog.setDefaultSuffix(request.DefaultSuffix);
+            break;
+        case TFileDialogKind::fdFolder:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+    }
+    if (!request.FileName.isEmpty() && request.Kind != TFileDialogKind::fdFolder) dialog.selectFile(request.FileName);
+}
 
 TDialogHook DefaultDialogHook() { return {ShowQtMessageBox, ShowQtFileDialog, ShowQtOpenFiles, ShowQtInputQuery}; }
 

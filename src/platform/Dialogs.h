@@ -40,6 +40,9 @@ struct TFileDialogRequest {
     QString Folder;
     QString FileName;
     QString Filter;  // Qt filter text, e.g. "Images (*.png *.bmp)"
+    // Without a leading dot, e.g. "csv": a save dialog adds it to a name typed
+    // without one before its own overwrite question.
+    QString DefaultSuffix = {};
 };
 
 // An input box: Caption, Prompt and the Value offered, which the operator edits.

@@ -89,7 +89,10 @@ void TIniFile::Modify(F change) {
 
 void TIniFile::WriteDocument(const QByteArray& bytes) const {
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // The new file is restricted before it takes the text and the old one's place.
+    if (opened && FOwnerOnly) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write(bytes) < 0 || !file.commit())
         throw Exception(
             QString("Cannot write settings file \"%1\": %2").arg(FFileName, file.errorString()));
 }

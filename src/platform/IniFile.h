@@ -34,6 +34,9 @@ public:
 
     QString FileName() const { return FFileName; }
     bool IsInMemory() const { return FInMemory; }
+    // Every later write leaves the file readable and writable by its owner
+    // only (0600), for a file that holds secrets. Set before the file is shared.
+    void SetOwnerOnly() { FOwnerOnly = true; }
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
@@ -70,6 +73,7 @@ private:
 
     QString FFileName;
     bool FInMemory;
+    bool FOwnerOnly = false;
     mutable std::mutex FLock;
     TIniDocument FMemory;
     int FBatchDepth = 0;  // under FLock

@@ -13,41 +13,15 @@
 # - a data folder removed by the user is made anew with a new password;
 # - the password is kept owner-only and never in clear outside its files.
 set -euo pipefail
-source_dir=$1
-bin=$2
-# shellcheck source=scripts/lib/mariadb-server.sh
-source "$source_dir/scripts/lib/mariadb-server.sh"
-# shellcheck source=scripts/lib/run-database.sh
-source "$source_dir/scripts/lib/run-database.sh"
+# shellcheck source=tests/app/run_test_support.sh
+source "$(dirname "$0")/run_test_support.sh" "$1" "$2"
 
-work=$(mktemp -d)
 holder=""
 cleanup() {
   if [ -n "$holder" ]; then kill "$holder" 2>/dev/null || true; fi
-  run_db_stop
-  mariadb_stop "$work/home/.local/share/zentrel/mariadb"
-  rm -rf "$work"
+  run_test_cleanup
 }
 trap cleanup EXIT
-export HOME=$work/home
-unset XDG_DATA_HOME
-mkdir -p "$HOME"
-dir=$HOME/.local/share/zentrel/mariadb
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-expect() {  # KEY VALUE: the check program reported KEY=VALUE
-  grep -qx "$1=$2" "$work/check.out" || { cat "$work/check.out" >&2; fail "expected $1=$2"; }
-}
-server_running() {
-  pgrep -f -- "--datadir=$dir/data" >/dev/null
-}
-check_program() {
-  "$bin/main_db_check" "Demo plate" >"$work/check.out" 2>"$work/check.err" \
-    || { cat "$work/check.err" >&2; fail "main_db_check failed"; }
-}
 
 "$bin/demo_plate" "$work/Demo.plate" >/dev/null
 

@@ -15,6 +15,18 @@
 
 namespace zentrel::test {
 
+// Sets an environment variable (ZENTREL_SIM_SOCKET, ZENTREL_SIM_PORTS) for one test.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const QByteArray& value) : FName(name) { qputenv(name, value); }
+    ~TScopedEnv() { qunsetenv(FName); }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* FName;
+};
+
 class TSimHarness {
 public:
     explicit TSimHarness(sim::TSimOptions options = {});

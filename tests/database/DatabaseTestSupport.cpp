@@ -1,5 +1,6 @@
 #include "DatabaseTestSupport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <stdexcept>
 
@@ -22,15 +23,23 @@ QByteArray ReadServerFile(const QString& dir, const QString& name) {
     return file.readAll().trimmed();
 }
 
-// A database name of at most 64 characters from the running test's name.
+// A database name from the running test's name, short enough that its
+// privilege pattern ("_" escaped) fits the server's 64-character column; a
+// longer name is cut and ends in a digest of the whole, so that tests stay
+// apart.
 QByteArray TestDatabaseName() {
+    constexpr qsizetype longest = 62;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QByteArray name = QByteArray("zt_") + info->test_suite_name() + "_" + info->name();
-    name = name.toLower();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    QByteArray suite = QByteArray(info->test_suite_name()).toLower();
+    QByteArray test = QByteArray(info->name()).toLower();
+    for (QByteArray* part : {&suite, &test}) {
+        for (char& c : *part) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = 'x';
+        }
     }
-    return name.left(64);
+    const QByteArray name = "zt_" + suite + "_" + test;
+    if (name.size() <= longest) return name;
+    return name.left(longest - 8) + QCryptographicHash::hash(name, QCryptographicHash::Md5).toHex().left(8);
 }
 
 }  // namespace
@@ -60,7 +69,8 @@ void TDatabaseTest::SetUp() {
     StartErrorMessages();
     ASSERT_NO_THROW(Server = TestServer());
     Admin = NewConnection();
-    ASSERT_TRUE(Admin->Connected()) << "test database server on port " << Server.Port << " does not answer";
+    ASSERT_TRUE(Admin->Connected()) << "test database server on port " << Server.Port
+                                    << " does not answer: " << Admin->LastErrorStr.toStdString();
     DatabaseName = TestDatabaseName();
     Exec("DROP DATABASE IF EXISTS " + SqlIdentifier(DatabaseName));
     Exec("CREATE DATABASE " + SqlIdentifier(DatabaseName));

@@ -3,7 +3,7 @@
 // stage: the XY transforms go through its stage, the rotary models pass stage
 // points through, and switches do nothing.
 
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "devices/constants/DeviceInfo.h"
 #include "devices/stages/Gizmo.h"
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "FcsFiles.h"
+#include "FcsTestSupport.h"
 #include "fcs/FcsStream.h"
 #include "fcs/FcsWrite.h"
 
@@ -84,6 +85,55 @@ TEST(FcsPeer, ReadsOurFloatDoubleAndIntegerFiles) {
         const double half = f.type[0] == 'I' ? 0 : 0.5;
         for (int e = 0; e < 5; ++e)
             for (int p = 0; p < 2; ++p) EXPECT_EQ(data[e].toArray()[p].toDouble(), e * 10 + p + half) << f.type;
+    }
+}
+
+struct TKeywordFile {
+    const char* what;
+    std::vector<std::pair<QString, QString>> keywords;
+    const char* inheritedFrom;  // a TEXT segment the writer inherits first, or null
+};
+
+// Keywords that begin or end with the writer's delimiter, also those of a
+// '|'-delimited source holding paths, are read back by us and by the package
+// as they were written.
+TEST(FcsPeer, KeywordsWithTheDelimiterRoundTrip) {
+    const TKeywordFile files[] = {
+        {"leading", {{"$OP", "/leading slash"}, {"$COM", "/"}}, nullptr},
+        {"trailing", {{"$COM", "trailing slash/"}}, nullptr},
+        {"both delimiters", {{"$CYT", "|/"}, {"$COM", "/mnt/a|b/"}}, nullptr},
+        {"inherited", {}, "|$DATATYPE|I|$MODE|L|$PAR|1|$P1N|X|$P1B|16|$SRC|/mnt/plates/|$COM|/|$PROJ|C:/runs/7/|"},
+    };
+    QTemporaryDir dir;
+    for (const TKeywordFile& f : files) {
+        SCOPED_TRACE(f.what);
+        const QString name = dir.filePath(QStringLiteral("keywords.fcs"));
+        std::unique_ptr<TText> written;
+        {
+            TFCSWrite writer(name, QStringLiteral("3.2"));
+            if (f.inheritedFrom) writer.InheritText(*ReadText(f.inheritedFrom).text);
+            for (const auto& [key, value] : f.keywords) writer.SetValue(key, value);
+            writer.Text->SetPAR(1);
+            writer.Text->SetPnN(0, QStringLiteral("FSC"));
+            writer.Text->SetPnB(0, 32);
+            writer.BeginData();
+            writer.WriteData(TSingleVector{1.5f});
+            writer.EndData(0);
+            written = writer.Text->Clone();
+        }
+        for (const auto& [key, value] : f.keywords) EXPECT_EQ(written->GetValue(key), value);
+        if (f.inheritedFrom) {
+            EXPECT_EQ(written->GetValue(QStringLiteral("$SRC")), "/mnt/plates/");
+        }
+        TFCStream ours(name);
+        ASSERT_FALSE(ours.badfile);
+        const QJsonObject peer = PeerRead(name)[QStringLiteral("text")].toObject();
+        EXPECT_EQ(ours.dataset[0]->Text->count(), written->count());
+        for (const auto& [key, value] : written->Pairs()) {
+            EXPECT_EQ(ours.dataset[0]->Text->GetValue(key), value) << key.toStdString();
+            EXPECT_EQ(peer[key].toString(), value) << key.toStdString();
+        }
+        EXPECT_EQ(ours.dataset[0]->data.GetCell(0, 0), 1.5f);
     }
 }
 

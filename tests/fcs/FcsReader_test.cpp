@@ -17,21 +17,6 @@ namespace {
 
 using TRows = std::vector<std::vector<float>>;
 
-// A list-mode TEXT: type, byte order, parameters as "name:bits:range", the
-// event count and extra keywords.
-QByteArray ListText(const char* type, const char* byteord, std::initializer_list<const char*> pars,
-                    const char* tot, TKeywords extra = {}) {
-    QByteArray text = Segment({{"$DATATYPE", type}, {"$MODE", "L"}, {"$BYTEORD", byteord}});
-    text += "$PAR/" + QByteArray::number(int(pars.size())) + "/$TOT/" + tot + "/";
-    int n = 1;
-    for (const char* par : pars) {
-        QList<QByteArray> parts = QByteArray(par).split(':');
-        QByteArray p = "$P" + QByteArray::number(n++);
-        text += p + "N/" + parts[0] + "/" + p + "B/" + parts[1] + "/" + p + "R/" + parts[2] + "/";
-    }
-    return text + Segment(extra).mid(1);
-}
-
 TRows Rows(const TNSingleMatrix& m) {
     TRows rows(m.SampleCount(), std::vector<float>(m.FeatureCount()));
     for (int i = 0; i < m.SampleCount(); ++i)

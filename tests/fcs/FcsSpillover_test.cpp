@@ -42,7 +42,7 @@ TEST(FcsSpillover, MatrixWithParameterIndices) {
 
 TEST(FcsSpillover, DeletedParametersShiftIndices) {
     TText text = ThreeParameters("$SPILLOVER", "2,FSC,CD4,1,0.1,0.2,1");
-    text.DeletedPars = {1};
+    text.DeleteParam(1);
     TMatrix matrix;
     std::vector<int> inds;
     text.GetSpillover(matrix, inds);

@@ -26,6 +26,19 @@ QByteArray ListModeSegment(int parameters, int bits, const char* total, TKeyword
     return bytes;
 }
 
+QByteArray ListText(const char* type, const char* byteord, std::initializer_list<const char*> pars,
+                    const char* tot, TKeywords extra) {
+    QByteArray text = Segment({{"$DATATYPE", type}, {"$MODE", "L"}, {"$BYTEORD", byteord}});
+    text += "$PAR/" + QByteArray::number(int(pars.size())) + "/$TOT/" + tot + "/";
+    int n = 1;
+    for (const char* par : pars) {
+        QList<QByteArray> parts = QByteArray(par).split(':');
+        QByteArray p = "$P" + QByteArray::number(n++);
+        text += p + "N/" + parts[0] + "/" + p + "B/" + parts[1] + "/" + p + "R/" + parts[2] + "/";
+    }
+    return text + Segment(extra).mid(1);
+}
+
 TReadText ReadText(const QByteArray& segment, int64_t dataLength, const QStringList& parList,
                    int decimate) {
     TMemoryStream stream(segment);

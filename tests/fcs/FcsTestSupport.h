@@ -22,6 +22,11 @@ QByteArray Segment(TKeywords keywords);
 // plus the extra keywords.
 QByteArray ListModeSegment(int parameters, int bits, const char* total, TKeywords extra = {});
 
+// A list-mode TEXT: type, byte order, parameters as "name:bits:range", the
+// event count and extra keywords.
+QByteArray ListText(const char* type, const char* byteord, std::initializer_list<const char*> pars,
+                    const char* tot, TKeywords extra = {});
+
 struct TReadText {
     std::unique_ptr<TText> text;
     bool notImplemented = false;

@@ -46,6 +46,59 @@ TEST(FcsTextSegment, WritesDelimiterDoubledAndEmptyAsBlank) {
     EXPECT_EQ(Written(text), QByteArray("/$COM/ / /x/"));
 }
 
+struct TDelimiterCase {
+    char delim;  // the TEXT's own delimiter
+    std::vector<std::pair<QString, QString>> keywords;
+    const char* written;
+};
+
+// A key or value that begins or ends with the delimiter would read back
+// wrongly: another delimiter, found in none of them, is written instead.
+TEST(FcsTextSegment, DelimiterReadsBackUnchanged) {
+    const TDelimiterCase cases[] = {
+        {'/', {{"$P1N", "FSC/A"}}, "/$P1N/FSC//A/"},
+        {'/', {{"$OP", "/leading slash"}, {"$COM", "/"}}, "|$OP|/leading slash|$COM|/|"},
+        {'/', {{"$COM", "trailing slash/"}}, "|$COM|trailing slash/|"},
+        {'/', {{"$COM", "/|"}, {"$SRC", "a/b|c"}}, "\\$COM\\/|\\$SRC\\a/b|c\\"},
+        {'|', {{"$FIL", "C:/data/"}, {"$COM", "x|y"}}, "|$FIL|C:/data/|$COM|x||y|"},
+        {'|', {{"$SRC", "|pipe"}, {"$FIL", "C:/data/"}}, "\\$SRC\\|pipe\\$FIL\\C:/data/\\"},
+        {'\f', {{"$COM", ""}}, "/$COM/ /"},
+    };
+    for (const TDelimiterCase& c : cases) {
+        SCOPED_TRACE(c.written);
+        TText text;
+        text.Delim = c.delim;
+        for (const auto& [key, value] : c.keywords) text.Add(key, value);
+        EXPECT_EQ(Written(text), QByteArray(c.written));
+        EXPECT_EQ(text.Size(), qsizetype(strlen(c.written)));
+        TReadText read = ReadText(c.written);
+        std::vector<std::pair<QString, QString>> expected = c.keywords;
+        for (auto& pair : expected) pair.second = pair.second.trimmed();
+        EXPECT_EQ(read.text->Pairs(), expected);
+    }
+}
+
+TEST(FcsTextSegment, NoFreeDelimiterRefusesToWrite) {
+    QString every;
+    for (char c = '!'; c < 127; ++c) every += QLatin1Char(c);
+    TText text;
+    for (QChar c : every) text.Add(QString(c) + u'k', every);
+    TMemoryStream stream;
+    EXPECT_THROW(text.WriteTo(stream), Exception);
+    EXPECT_THROW(text.Size(), Exception);
+}
+
+TEST(FcsTextSegment, KeywordNamesIgnoreCaseAndKeepTheirSpelling) {
+    TReadText read = ReadText("/$p1n/FSC/$tot/3/$P1N/SSC/");
+    EXPECT_EQ(read.text->count(), 2);
+    EXPECT_EQ(read.text->GetValue("$P1N"), "SSC");
+    EXPECT_EQ(read.text->TOT(), 3);
+    read.text->Add("$Tot", "4");
+    EXPECT_EQ(Written(*read.text), QByteArray("/$p1n/SSC/$tot/4/"));
+    EXPECT_TRUE(read.text->Remove("$TOT"));
+    EXPECT_EQ(Written(*read.text), QByteArray("/$p1n/SSC/"));
+}
+
 TEST(FcsTextSegment, Utf8WhenValidElseWindows1252) {
     TReadText utf8 = ReadText(QByteArray("/$OP/J\xC3\xBCrgen/"));
     EXPECT_EQ(utf8.text->GetValue("$OP"), QString::fromUtf8("J\xC3\xBCrgen"));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace zentrel::test {
@@ -68,6 +71,56 @@ INSTANTIATE_TEST_SUITE_P(
         std::string name = info.param.substr(info.param.find('/') + 1);
         return name.substr(0, name.find('.'));
     });
+
+// Files in the layout of the converter's first generation (2018): shapes of
+// three numbers, depth first, the window-offset flags, no hash. A flat input
+// is stored as [4, 1, 1]; the image's values change order with its shape.
+INSTANTIATE_TEST_SUITE_P(
+    FirstGeneration, ModelFileTest,
+    testing::Values("generated/first_generation_dense.json", "generated/first_generation_image.json"),
+    [](const auto& info) {
+        std::string name = info.param.substr(info.param.find('/') + 1);
+        return name.substr(0, name.find('.'));
+    });
+
+struct GenerationEdit {
+    const char* name;
+    std::function<void(nlohmann::json&)> edit;
+    const char* message;  // the one failure line
+};
+
+void PrintTo(const GenerationEdit& c, std::ostream* os) { *os << c.name; }
+
+class FirstGenerationEditTest : public testing::TestWithParam<GenerationEdit> {};
+
+// Only the three together mark the depth-first order: a file with a hash, or
+// without the flags, keeps its three numbers as [height, width, depth]. In a
+// depth-first file every shape has three numbers.
+TEST_P(FirstGenerationEditTest, IsReadDepthLastOrRefused) {
+    DravikLibrary dravik;
+    dravik.CaptureLog();
+    nlohmann::json file = nlohmann::json::parse(ReadText(ModelPath("generated/first_generation_dense.json")));
+    GetParam().edit(file);
+    EXPECT_EQ(dravik.LoadModelFromChar(file.dump().c_str(), true, 0.0001f), 0);
+    ASSERT_FALSE(DravikLibrary::Lines().empty());
+    EXPECT_EQ(DravikLibrary::Lines().back(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recognition, FirstGenerationEditTest,
+    testing::Values(
+        GenerationEdit{"WithHash", [](nlohmann::json& f) { f["hash"] = "0123"; },
+                       "layer dense_1 expects 4 inputs but got 1"},
+        GenerationEdit{"WithoutFlags",
+                       [](nlohmann::json& f) {
+                           for (auto it = f.begin(); it != f.end();)
+                               it = it.value().is_boolean() ? f.erase(it) : std::next(it);
+                       },
+                       "layer dense_1 expects 4 inputs but got 1"},
+        GenerationEdit{"TestShapeOfFourNumbers",
+                       [](nlohmann::json& f) { f["tests"][0]["inputs"][0]["shape"] = {4, 1, 1, 1}; },
+                       "a shape of this model file must have three numbers, not 4"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenFile {
     const char* file;

@@ -21,7 +21,7 @@
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "database/windows/Triprogress.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"

@@ -3,7 +3,7 @@
 // the plate's colony finder takes, so that sample circles and thumbnails show.
 
 #include "analysis/plates/Plate.h"
-#include "colony_count/SyntheticPlate.h"
+#include "SyntheticPlate.h"
 #include "platform/DateTime.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "analysis/plates/Plate.h"
 #include "analysis/report/PlateGrids.h"
 #include "analysis/report/PlateReport.h"
-#include "colony_count/SyntheticPlate.h"
+#include "SyntheticPlate.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

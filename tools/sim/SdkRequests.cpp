@@ -1,6 +1,8 @@
 #include "SdkRequests.h"
 
 #include "SimWorld.h"
+#include "cameras/CameraRequests.h"
+#include "optics/StageRequest.h"
 
 namespace zentrel::sim {
 
@@ -33,8 +35,19 @@ TSimReply AnswerGpioRequest(TSimGpioChip& chip, const QList<QByteArray>& words) 
     return Refuse("unknown GPIO request");
 }
 
+TSimReply AnswerStageRequest(TSimOptics& optics, const QList<QByteArray>& words) {
+    QString reason;
+    std::optional<TStageRequest> request = ParseStageRequest(words.mid(1), optics.Model(), reason);
+    if (!request) return Refuse(reason.toLocal8Bit());
+    if (request->Side > (optics.Model() == 5 ? 1 : 0)) return Refuse("no side B on this instrument");
+    optics.SetScene(request->Side, std::move(request->Scene));
+    return {};
+}
+
 TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words) {
     if (words.value(0) == "GPIO") return AnswerGpioRequest(world.GpioChip(), words);
+    if (words.value(0) == "STAGE") return AnswerStageRequest(world.Optics(), words);
+    if (words.value(0) == "CAM") return AnswerCameraRequest(world, words);
     return Refuse("unknown device");
 }
 

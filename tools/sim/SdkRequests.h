@@ -4,7 +4,10 @@
 //   GPIO ID                        -> the chip identifier
 //   GPIO R <index> <mode>          -> the register's value
 //   GPIO W <index> <value> <mode>  -> empty
-// Numbers are decimal. Anything else is answered ERR with the reason.
+// Numbers are decimal. The stage request (optics/StageRequest.h):
+//   STAGE [A|B] empty|dark-target|clear-target|plate SEED|scene FILE -> empty
+// The camera requests: cameras/CameraRequests.h.
+// Anything else is answered ERR with the reason.
 
 #include <QByteArray>
 #include <QList>
@@ -15,9 +18,12 @@ namespace zentrel::sim {
 
 class TSimWorld;
 class TSimGpioChip;
+class TSimOptics;
 
 TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words);
 // The GPIO requests alone (words[0] is "GPIO").
 TSimReply AnswerGpioRequest(TSimGpioChip& chip, const QList<QByteArray>& words);
+// The stage request alone (words[0] is "STAGE"); a refused one leaves the stage as it was.
+TSimReply AnswerStageRequest(TSimOptics& optics, const QList<QByteArray>& words);
 
 }  // namespace zentrel::sim

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <map>
-#include <vector>
 #include <stdexcept>
 
 namespace zentrel::sim {
@@ -27,10 +25,11 @@ bool SendAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-QByteArray EncodeReply(const TSimReply& reply) {
-    return (reply.Ok ? "OK " : "ERR ") + QByteArray::number(reply.Payload.size()) + '\n' +
-           reply.Payload;
+QByteArray ReplyLine(const TSimReply& reply) {
+    return (reply.Ok ? "OK " : "ERR ") + QByteArray::number(reply.Payload.size()) + '\n';
 }
+
+QByteArray EncodeReply(const TSimReply& reply) { return ReplyLine(reply) + reply.Payload; }
 
 TSimSocket::TSimSocket(const QString& path, TSimAnswer answer)
     : FPath(path), FAnswer(std::move(answer)) {
@@ -52,9 +51,12 @@ TSimSocket::TSimSocket(const QString& path, TSimAnswer answer)
 }
 
 TSimSocket::~TSimSocket() {
+    // The wake pipe stays readable from here on: every thread sees it.
     const char stop = 's';
     [[maybe_unused]] auto written = ::write(FWake[1], &stop, 1);
     FThread.join();
+    for (TClient& client : FClients) client.Thread.join();
+    for (TClient& client : FClients) ::close(client.Fd);
     ::close(FWake[0]);
     ::close(FWake[1]);
     ::close(FListen);
@@ -62,26 +64,45 @@ TSimSocket::~TSimSocket() {
 }
 
 void TSimSocket::Run() {
-    std::map<int, QByteArray> clients;  // connection -> bytes not yet a whole line
     for (;;) {
-        std::vector<pollfd> watched{{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
-        for (const auto& [fd, pending] : clients) watched.push_back({fd, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) break;
+        pollfd watched[2] = {{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) break;
         if (watched[0].revents) break;
-        if (watched[1].revents & POLLIN) {
-            const int client = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) clients[client];
-        }
-        for (size_t i = 2; i < watched.size(); ++i) {
-            if (!watched[i].revents) continue;
-            const int fd = watched[i].fd;
-            if (!Serve(fd, clients[fd])) {
-                ::close(fd);
-                clients.erase(fd);
-            }
-        }
+        if (!(watched[1].revents & POLLIN)) continue;
+        const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ReapFinished();
+        std::lock_guard guard(FClientsLock);
+        TClient& client = FClients.emplace_back();
+        client.Fd = fd;
+        client.Thread = std::thread([this, &client] { ServeClient(client); });
     }
-    for (const auto& [fd, pending] : clients) ::close(fd);
+}
+
+void TSimSocket::ReapFinished() {
+    std::lock_guard guard(FClientsLock);
+    for (auto i = FClients.begin(); i != FClients.end();) {
+        if (!i->Done) {
+            ++i;
+            continue;
+        }
+        i->Thread.join();
+        ::close(i->Fd);
+        i = FClients.erase(i);
+    }
+}
+
+void TSimSocket::ServeClient(TClient& client) {
+    QByteArray pending;  // bytes not yet a whole line
+    for (;;) {
+        pollfd watched[2] = {{FWake[0], POLLIN, 0}, {client.Fd, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) break;
+        if (watched[0].revents) break;
+        if (watched[1].revents && !Serve(client.Fd, pending)) break;
+    }
+    ::shutdown(client.Fd, SHUT_RDWR);
+    std::lock_guard guard(FClientsLock);
+    client.Done = true;
 }
 
 bool TSimSocket::Serve(int client, QByteArray& pending) {
@@ -93,7 +114,10 @@ bool TSimSocket::Serve(int client, QByteArray& pending) {
     while ((end = pending.indexOf('\n')) >= 0) {
         const QList<QByteArray> words = pending.left(end).simplified().split(' ');
         pending.remove(0, end + 1);
-        if (!SendAll(client, EncodeReply(FAnswer(words)))) return false;
+        // The line and the payload apart: a frame is not copied once more.
+        const TSimReply reply = FAnswer(words);
+        if (!SendAll(client, ReplyLine(reply)) || !SendAll(client, reply.Payload))
+            return false;
     }
     return pending.size() <= MaxRequest;
 }

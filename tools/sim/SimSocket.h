@@ -9,12 +9,17 @@
 // decimal text, a frame, or the reason of an error). A request line longer
 // than MaxRequest bytes closes the connection.
 //
-// The socket's thread calls the answer function, one request at a time.
+// Each connection is served by a thread of its own, which calls the answer
+// function for its requests one at a time; answers for different connections
+// run at once (a camera's grab lasts its exposure), so the answer function
+// must be safe on any thread.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <thread>
 
 namespace zentrel::sim {
@@ -40,17 +45,28 @@ public:
     QString Path() const { return FPath; }
 
 private:
+    struct TClient {
+        int Fd = -1;
+        std::thread Thread;
+        bool Done = false;  // guarded by FClientsLock
+    };
+
     void Run();
+    void ServeClient(TClient& client);
     bool Serve(int client, QByteArray& pending);
+    void ReapFinished();
 
     const QString FPath;
     const TSimAnswer FAnswer;
     int FListen = -1;
     int FWake[2] = {-1, -1};
     std::thread FThread;
+    std::mutex FClientsLock;
+    std::list<TClient> FClients;  // stable addresses for their threads
 };
 
-// The reply's bytes on the wire.
+// The reply's bytes on the wire: its line, then its payload.
+QByteArray ReplyLine(const TSimReply& reply);
 QByteArray EncodeReply(const TSimReply& reply);
 
 }  // namespace zentrel::sim

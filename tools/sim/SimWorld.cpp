@@ -7,10 +7,12 @@
 namespace zentrel::sim {
 
 TSimWorld::TSimWorld(TSimOptions options)
-    : FOptions(std::move(options)), FClock(FOptions.TimeFactor), FRandom(FOptions.Seed) {}
+    : FOptions(std::move(options)), FClock(FOptions.TimeFactor), FRandom(FOptions.Seed), FOptics(FOptions.Model), FCameras(FOptions.Cameras) {}
 
 TSimWorld::~TSimWorld() {
-    // The socket and the lines first: their threads use the world.
+    // The socket and the lines first: their threads use the world; grabs
+    // waiting out their exposure end at once.
+    FCameras.Shutdown();
     FSocket.reset();
     for (const auto& line : FLines) line->Stop();
     FLines.clear();

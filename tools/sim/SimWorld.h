@@ -23,6 +23,8 @@
 #include "SimClock.h"
 #include "SimGpioChip.h"
 #include "StageState.h"
+#include "cameras/SimCameras.h"
+#include "optics/SimOptics.h"
 
 namespace zentrel::sim {
 
@@ -33,6 +35,11 @@ struct TSimOptions {
     QString LinkFolder;  // where lines publish their links; empty: not published
     uint32_t Seed = 1;
     double TimeFactor = 1.0;
+    // The instrument model (2 to 5): where the cameras read the stage's pose
+    // and the lights, and the true geometry (optics/InstrumentPose.h).
+    uint8_t Model = 2;
+    // The cameras (cameras/SimCameras.h).
+    std::vector<TSimCameraSettings> Cameras = DefaultCameras();
 };
 
 class TSimWorld {
@@ -52,6 +59,11 @@ public:
     TSimLights& Lights() { return FLights; }
     // The XY stage and the switches its relay boards drive.
     TSimStageState& Stage() { return FStage; }
+    // What lies on the stage, the true geometry and the cameras' noise
+    // (optics/); the frames are rendered by optics/CameraFrames.h.
+    TSimOptics& Optics() { return FOptics; }
+    // The cameras, their features, write logs and fault knobs; any thread.
+    TSimCameras& Cameras() { return FCameras; }
 
     // Takes the line over and starts it.
     TSimLine& AddLine(std::unique_ptr<TSimLine> line);
@@ -82,6 +94,8 @@ private:
     TSimRotaryTable FRotaryTable;
     TSimLights FLights;
     TSimStageState FStage;
+    TSimOptics FOptics;
+    TSimCameras FCameras;
     std::vector<std::unique_ptr<TSimLine>> FLines;
     mutable std::mutex FOutputLock;
     std::set<std::string> FOutputsOn;  // plain strings: no sharing between threads

@@ -41,16 +41,24 @@ void TStepperPeer::SetMotorCountReply(const QByteArray& text) {
     FMotorCount = QByteArray(text.constData(), text.size());
 }
 
+int TStepperPeer::Setting(const std::map<int, int>& settings, int motor, int fallback) {
+    const auto it = settings.find(motor);
+    return it == settings.end() ? fallback : it->second;
+}
+
 int TStepperPeer::MotorSpeed(int motor) const {
     std::lock_guard guard(FStateLock);
-    const auto it = FSpeeds.find(motor);
-    return it == FSpeeds.end() ? DefaultSpeed : it->second;
+    return Setting(FSpeeds, motor, DefaultSpeed);
 }
 
 int TStepperPeer::MotorAccelRow(int motor) const {
     std::lock_guard guard(FStateLock);
-    const auto it = FRows.find(motor);
-    return it == FRows.end() ? DefaultRow : it->second;
+    return Setting(FRows, motor, DefaultRow);
+}
+
+int TStepperPeer::LastRunTime() const {
+    std::lock_guard guard(FStateLock);
+    return FLastRunTime;
 }
 
 QList<QByteArray> TStepperPeer::Lines() const {
@@ -137,7 +145,9 @@ void TStepperPeer::ProgramToken(const QByteArray& token) {
     const QString amount = m.captured(3);
     TMotionKind kind = absolute ? TMotionKind::Absolute : TMotionKind::Relative;
     if (amount == QLatin1String("-0")) kind = absolute ? TMotionKind::SetZero : TMotionKind::ToLimit;
-    const TMotion motion{m.captured(2).toInt(), kind, amount.toLongLong()};
+    const int motor = m.captured(2).toInt();
+    const TMotion motion{motor, kind, amount.toLongLong(), Setting(FSpeeds, motor, DefaultSpeed),
+                         Setting(FRows, motor, DefaultRow)};
     if (!FInGroup || FProgram.isEmpty()) FProgram.append(TSegment());
     FProgram.last().append(motion);
 }
@@ -156,11 +166,14 @@ void TStepperPeer::Run() {
             const int64_t target = Target(motion);
             // Zeroing takes no time: the axis counts from where the motor stands.
             const int64_t steps = motion.Kind == TMotionKind::SetZero ? 0 : std::llabs(target - Position(motion.Motor));
-            longest = std::max(longest, MoveTimeSteps(int(steps), MotorSpeed(motion.Motor),
-                                                      MotorAccelRow(motion.Motor)));
+            longest = std::max(longest, MoveTimeSteps(int(steps), motion.Speed, motion.Row));
             SetPosition(motion.Motor, target);
         }
         total += longest;
+    }
+    {
+        std::lock_guard guard(FStateLock);
+        FLastRunTime = total;
     }
     ReplyAfter("^", std::chrono::milliseconds(total));
 }

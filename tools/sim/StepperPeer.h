@@ -8,7 +8,10 @@
 // it has run for its time from the acceleration table. B, G, F and K are
 // accepted without effect; getD0, getD1 and getD2 answer the version, the
 // firmware date and the motor count; setB38 takes the line to 38400 baud.
-// Motor 3 drives the world's X axis and motor 1 its Y axis.
+// Motor 3 drives the world's X axis and motor 1 its Y axis. Speed and
+// acceleration tokens take effect in their place in the program: each
+// motion runs at the settings given before it on the line, as the
+// controller runs its program step by step.
 //
 // The controller understands only its present speed (9600 baud at first).
 // The one-motor variant reports a single motor.
@@ -35,6 +38,8 @@ public:
     int MotorAccelRow(int motor) const;
     // The command lines received, without their CR.
     QList<QByteArray> Lines() const;
+    // The nominal time of the last program run, ms.
+    int LastRunTime() const;
 
 protected:
     void Receive(const QByteArray& bytes) override;
@@ -47,6 +52,8 @@ private:
         int Motor;
         TMotionKind Kind;
         int64_t N;
+        int Speed;  // steps/s and acceleration row given before the motion
+        int Row;
     };
     using TSegment = QList<TMotion>;  // motions that run together
     void Execute(const QByteArray& line);
@@ -58,12 +65,15 @@ private:
     int64_t Position(int motor) const;
     void SetPosition(int motor, int64_t steps);
     int64_t Target(const TMotion& motion) const;
+    // A motor's entry of FSpeeds or FRows, or the fallback.
+    static int Setting(const std::map<int, int>& settings, int motor, int fallback);
 
     QByteArray FPartial;  // line thread only
     mutable std::mutex FStateLock;
     int FBaud = 9600;
     QByteArray FMotorCount;
-    std::map<int, int> FSpeeds, FRows;
+    std::map<int, int> FSpeeds, FRows;  // the settings given so far
+    int FLastRunTime = 0;
     QList<TSegment> FProgram;
     bool FInGroup = false;
     QList<QByteArray> FLines;

@@ -1,6 +1,7 @@
 #include "analysis/clustering/Cluster.h"
 
 #include "analysis/clustering/CurveDisplay.h"
+#include "core/threads/ParallelFor.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ int32_t THgCluster::HGCluster(const TDoubleMatrix& Mat) {
     if (Mat.empty()) throw Exception(QStringLiteral("Hierarchical clustering needs at least one row"));
     InitLeaves(Mat);
     BuildClusterTree();
+    Work = {};
     Elbow.resize(Nodes.size());
     for (size_t k = 0; k < Nodes.size(); ++k) Elbow[k] = Nodes[k].Distance;
     if (TCurveDisplay* display = CurveDisplay()) display->ShowCurve(Elbow, QString());
@@ -28,8 +30,7 @@ void THgCluster::InitLeaves(const TDoubleMatrix& Mat) {
     SampleCount = n;
     Samples.assign(n, THGSample{});
     Nodes.assign(n - 1, THGSample{});
-    Dist.assign(n, TDoubleVector(n, 0.0));
-    TempDist.assign(n, TDoubleVector(n, 0.0));
+    Dist.clear();
     ind1.assign(n, 0);
     ind2.assign(n, 0);
     TempSamples.resize(n);
@@ -43,19 +44,45 @@ void THgCluster::InitLeaves(const TDoubleMatrix& Mat) {
         leaf.Index = i;
         leaf.MemberCount = 1;
         leaf.Features = Mat[i];
-        for (int32_t j = 0; j < i; ++j) Dist[i][j] = Dist[j][i] = DistanceFunction(Mat[i], Mat[j]);
         TempSamples[i] = &leaf;
         TempSlots[i] = i;
     }
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < i; ++j) TempDist[i][j] = TempDist[j][i] = LeafPairDistance(i, j);
+    InitWorkingMatrix(Mat);
 }
 
-// Ward's value of two single samples is e^2 * 1 * 1 / 2, as for every later
-// pair, so that one matrix compares values of one kind.
-double THgCluster::LeafPairDistance(int32_t i, int32_t j) const {
-    const double e = Dist[i][j];
-    return ClusterMetric == cdWard ? e * e / 2.0 : e;
+// Every leaf pair's distance is computed once, as fn(later row, earlier row),
+// into the left part of the later row; the right parts are then mirrored in
+// tiles that stay in the cache. Ward's value of two single samples is
+// e^2 * 1 * 1 / 2, as for every later pair, so that one matrix compares values
+// of one kind.
+void THgCluster::InitWorkingMatrix(const TDoubleMatrix& Mat) {
+    constexpr int32_t Tile = 64;
+    const int32_t n = SampleCount;
+    const bool ward = ClusterMetric == cdWard;
+    const int threads = n < 512 ? 1 : 0;  // small trees are not worth the threads
+    Work = TLargeBuffer<double>(size_t(n) * size_t(n));
+    ParallelFor(n, threads, [&](int i) {
+        double* row = WorkRow(i);
+        for (int32_t j = 0; j < i; ++j) {
+            const double e = DistanceFunction(Mat[i], Mat[j]);
+            row[j] = ward ? e * e / 2.0 : e;
+        }
+        row[i] = 0.0;
+    });
+    ParallelFor((n + Tile - 1) / Tile, threads, [&](int tile) {
+        const int32_t first = tile * Tile, last = std::min(n, first + Tile);
+        for (int32_t columns = first; columns < n; columns += Tile)
+            for (int32_t i = first; i < last; ++i) {
+                double* row = WorkRow(i);
+                for (int32_t j = std::max(i + 1, columns); j < std::min(n, columns + Tile); ++j)
+                    row[j] = WorkRow(j)[i];
+            }
+    });
+}
+
+double THgCluster::LeafDistance(int32_t i, int32_t j) const {
+    if (!Dist.empty()) return Dist[i][j];
+    return DistanceFunction(Samples[std::max(i, j)].Features, Samples[std::min(i, j)].Features);
 }
 
 void THgCluster::BuildClusterTree() {
@@ -68,7 +95,7 @@ void THgCluster::BuildClusterTree() {
 // The first smallest entry of row `position` left of the diagonal.
 void THgCluster::FindRowMinimum(int32_t position) {
     const int32_t slot = TempSlots[position];
-    const TDoubleVector& row = TempDist[slot];
+    const double* row = WorkRow(slot);
     double best = Largest;
     int32_t arg = -1;
     for (int32_t q = 0; q < position; ++q) {
@@ -83,7 +110,7 @@ void THgCluster::FindRowMinimum(int32_t position) {
 }
 
 THgCluster::TPair THgCluster::SmallestPair() const {
-    TPair pair{1, 0, TempDist[TempSlots[1]][TempSlots[0]]};
+    TPair pair{1, 0, WorkRow(TempSlots[1])[TempSlots[0]]};
     bool found = false;
     const int32_t m = static_cast<int32_t>(TempSamples.size());
     for (int32_t p = 1; p < m; ++p) {
@@ -100,7 +127,7 @@ THgCluster::TPair THgCluster::SmallestPair() const {
 
 double THgCluster::LinkedDistance(int32_t slotA, int32_t slotB, int32_t slotJ,
                                   const THGSample& node, const THGSample& other) {
-    const double dA = TempDist[slotA][slotJ], dB = TempDist[slotB][slotJ];
+    const double dA = WorkRow(slotA)[slotJ], dB = WorkRow(slotB)[slotJ];
     switch (ClusterMetric) {
     case cdMin: return std::min(dA, dB);
     case cdMax: return std::max(dA, dB);
@@ -136,13 +163,15 @@ void THgCluster::MergeSamples(const TPair& pair) {
     TempSlots.erase(TempSlots.begin() + pair.a);
     TempSamples.erase(TempSamples.begin() + pair.b);
     TempSlots.erase(TempSlots.begin() + pair.b);
-    TDoubleVector newRow(TempSlots.size());
-    for (size_t q = 0; q < TempSlots.size(); ++q)
-        newRow[q] = LinkedDistance(slotA, slotB, TempSlots[q], node, *TempSamples[q]);
-    // The new cluster takes the slot of one of its parts and comes last.
-    for (size_t q = 0; q < TempSlots.size(); ++q)
-        TempDist[slotB][TempSlots[q]] = TempDist[TempSlots[q]][slotB] = newRow[q];
-    TempDist[slotB][slotB] = 0.0;
+    // The new cluster takes the slot of one of its parts and comes last. Each
+    // new value reads only its own column of the two parts' rows, so it can
+    // take its place at once.
+    double* rowB = WorkRow(slotB);
+    for (size_t q = 0; q < TempSlots.size(); ++q) {
+        const int32_t slotJ = TempSlots[q];
+        rowB[slotJ] = WorkRow(slotJ)[slotB] = LinkedDistance(slotA, slotB, slotJ, node, *TempSamples[q]);
+    }
+    rowB[slotB] = 0.0;
     for (size_t p = 1; p < TempSlots.size(); ++p) {
         const int32_t arg = RowArg[TempSlots[p]];
         if (arg == slotA || arg == slotB) FindRowMinimum(static_cast<int32_t>(p));
@@ -166,13 +195,13 @@ double THgCluster::ClusterDistance(const THGSample& x, const THGSample& y) {
     return LeafListDistance(ind1, n1, ind2, n2);
 }
 
-// cdMin, cdMax or cdMean of Dist over the pairs of two leaf lists.
+// cdMin, cdMax or cdMean of the leaf distances over the pairs of two leaf lists.
 double THgCluster::LeafListDistance(const TIntVector& l1, int32_t n1, const TIntVector& l2,
                                     int32_t n2) const {
     double lo = Largest, hi = -Largest, sum = 0.0;
     for (int32_t i = 0; i < n1; ++i)
         for (int32_t j = 0; j < n2; ++j) {
-            const double d = Dist[l1[i]][l2[j]];
+            const double d = LeafDistance(l1[i], l2[j]);
             lo = std::min(lo, d);
             hi = std::max(hi, d);
             sum += d;

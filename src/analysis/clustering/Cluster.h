@@ -4,17 +4,20 @@
 // gives the default cut, cutting the tree into labelled clusters, and a
 // histogram of the pairwise distances.
 //
-// The working distance matrix is updated in place at every merge; the row
-// minima are cached, so a merge costs a pass over the remaining clusters
-// rather than a pass over the whole matrix. The pair merged at each step is
-// the first smallest entry of the lower triangle in row-major order, the
-// clusters ordered as they were made (leaves by row, then merge nodes).
+// The working distance matrix (one n x n block on huge pages, filled on all
+// processors, released when the tree is built) is updated in place at every
+// merge; the row minima are cached, so a merge costs a pass over the
+// remaining clusters rather than a pass over the whole matrix. The pair
+// merged at each step is the first smallest entry of the lower triangle in
+// row-major order, the clusters ordered as they were made (leaves by row,
+// then merge nodes).
 //
 // A further n-ary tree, stored in Tree and built by the caller, can be cut at
 // a level; its operations work on that tree only.
 
 #include "core/numerics/Metrics.h"
 #include "platform/PointTypes.h"
+#include "platform/numerics/LargeBuffer.h"
 #include "platform/numerics/MatrixTypes.h"
 
 #include <cstdint>
@@ -97,8 +100,10 @@ public:
     std::vector<THGSample> Samples;
     std::vector<THGSample> Nodes;
     TIntVector ind1, ind2;
+    // Distances of leaves by Index for the leaf-list distances, when the
+    // caller fills it (an n-ary tree); when empty (HGCluster empties it), they
+    // are computed from the Features of Samples.
     TDoubleMatrix Dist;
-    TDoubleMatrix TempDist;               // working matrix, indexed by slot
     std::vector<THGSample*> TempSamples;  // clusters not yet merged, in order
     int32_t SampleCount = 0;
     int32_t Count = 0;
@@ -115,7 +120,10 @@ private:
         double d = 0.0;
     };
     void InitLeaves(const TDoubleMatrix& Mat);
-    double LeafPairDistance(int32_t i, int32_t j) const;
+    void InitWorkingMatrix(const TDoubleMatrix& Mat);
+    double* WorkRow(int32_t slot) { return Work.data() + size_t(slot) * size_t(SampleCount); }
+    const double* WorkRow(int32_t slot) const { return Work.data() + size_t(slot) * size_t(SampleCount); }
+    double LeafDistance(int32_t i, int32_t j) const;
     double LinkedDistance(int32_t slotA, int32_t slotB, int32_t slotJ,
                           const THGSample& node, const THGSample& other);
     void MergeSamples(const TPair& pair);
@@ -124,7 +132,8 @@ private:
     double LeafListDistance(const TIntVector& l1, int32_t n1, const TIntVector& l2,
                             int32_t n2) const;
 
-    TIntVector TempSlots;  // slot in TempDist of each entry of TempSamples
+    TLargeBuffer<double> Work;  // working distances, row `slot` at slot * SampleCount
+    TIntVector TempSlots;       // slot in Work of each entry of TempSamples
     TDoubleVector RowMin;  // per slot: smallest entry left of the diagonal
     TIntVector RowArg;     // per slot: slot of that entry's column
 };

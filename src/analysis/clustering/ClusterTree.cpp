@@ -59,7 +59,7 @@ double THgCluster::Distance(const THGSample& Sample1, const THGSample& Sample2) 
     if (Mean_Distance) return MeanDistance(Sample1, Sample2);
     if (!Sample1.List.empty() || !Sample2.List.empty())
         return DistanceFunction(Sample1.Features, Sample2.Features);
-    return Dist[Sample1.Index][Sample2.Index];
+    return LeafDistance(Sample1.Index, Sample2.Index);
 }
 
 }  // namespace zentrel

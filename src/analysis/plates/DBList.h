@@ -41,8 +41,10 @@ public:
     T& Insert(int i, std::unique_ptr<T> item) {
         return **FItems.insert(FItems.begin() + i, std::move(item));
     }
-    // Puts item at i and hands the item that was there back to the caller.
+    // Puts item at i and hands the item that was there back to the caller;
+    // an i out of range changes nothing and hands item itself back.
     std::unique_ptr<T> Put(int i, std::unique_ptr<T> item) {
+        if (!InRange(i)) return item;
         std::swap(FItems[static_cast<size_t>(i)], item);
         return item;
     }

@@ -3,6 +3,7 @@
 
 #include "analysis/plates/Plate.h"
 
+#include "core/services/Syslogger.h"
 #include "core/text/TextHelpers.h"
 #include "platform/AnsiCodec.h"
 
@@ -22,6 +23,20 @@ QString FolderOf(const QString& name) {
 }
 
 QString FileNameOf(const QString& name) { return name.mid(FolderOf(name).size()); }
+
+// Links the sample to the file of its name in the folder when that file
+// holds a picture; otherwise the sample keeps its name and its image.
+void RelinkSample(TSample& s, const QString& folder) {
+    const QString fileName = folder + FileNameOf(s.sName);
+    if (!QFileInfo(fileName).isFile()) return;
+    try {
+        s.SetImage(TSampleBitmap::LoadFromFile(fileName));
+    } catch (const EFOpenError& e) {
+        LogIfStarted(e.Message());
+        return;
+    }
+    s.sName = fileName;
+}
 
 }  // namespace
 
@@ -127,11 +142,7 @@ void TPlate::SetPath(const QString& Value) {
     if (!fPath.isEmpty() && !fPath.endsWith('/')) fPath += '/';
     if (Count() == 0) return;
     if (FolderOf(GetSample(0)->sName).replace('\\', '/').compare(fPath, Qt::CaseInsensitive) == 0) return;
-    for (const auto& s : *this) {
-        s->sName = fPath + FileNameOf(s->sName);
-        s->SetImage(nullptr);
-        if (QFileInfo(s->sName).isFile()) s->SetImage(TSampleBitmap::LoadFromFile(s->sName));
-    }
+    for (const auto& s : *this) RelinkSample(*s, fPath);
 }
 
 void TPlate::SetColor(TColor Value) {

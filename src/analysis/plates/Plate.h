@@ -61,7 +61,8 @@ public:
     void Clear();
     void ClearSampleList();
     TSample* GetSample(int i) const { return Items(i); }
-    // Puts Sample at i (0 to Count - 1); the caller gets the sample that was there.
+    // Puts Sample at i (0 to Count - 1); the caller gets the sample that was
+    // there, or Sample itself back when i is out of range.
     std::unique_ptr<TSample> SetSample(int i, std::unique_ptr<TSample> Sample);
     void DeleteAllExceptClass(int32_t ClassNumber);
     // Deletes sample n and puts Sample in its place; an n outside the list
@@ -76,8 +77,10 @@ public:
     std::unique_ptr<TPlate> Clon() const;
     bool IsImageColor() const;
 
-    // Trimmed; "\" read as "/"; a "/" appended when not empty. Samples whose
-    // folder differs move into the new folder, their images read from there.
+    // Trimmed; "\" read as "/"; a "/" appended when not empty. A sample
+    // whose folder differs and whose file exists in the new folder is linked
+    // to that file and takes its image; a sample without such a file (the
+    // samples of a "Plate.db", named N001 ...) keeps its name and image.
     const QString& Path() const { return fPath; }
     void SetPath(const QString& Value);
     TColor Color() const { return fColor; }
@@ -163,7 +166,8 @@ public:
     static std::unique_ptr<TPlate> ImportFromDir(const QString& path, bool ignoreDB);
     // Appends a checked sample named after the file, with its image and
     // centre when the file exists; -1, appending nothing, for a PNG without
-    // the "bDCM" text when Checkpng.
+    // the "bDCM" text when Checkpng and for a file that holds no readable
+    // picture.
     int Add(const QString& fname, bool Checkpng);
     using TDBList<TSample>::Add;
 

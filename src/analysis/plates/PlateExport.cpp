@@ -73,10 +73,23 @@ std::unique_ptr<TSampleBitmap> Filtered(const TSampleBitmap& image) {
     return filters->ApplyFilters(image);
 }
 
+// Every file of the folder is written whole beside its name and then takes
+// it, so a failed export (a full disk, a file-size limit) leaves no cut
+// file that would make the folder unreadable for the import.
+void SaveMarkedPng(TPngImage& png, const QByteArray& serial, const QString& fileName) {
+    png.AddText("bDCM", serial);
+    SaveFileAtomically(fileName, png.Encode(), false);
+}
+
 void SaveMarkedPng(const TSampleBitmap& image, const TExportJob& job, const QString& fileName) {
     TPngImage png = job.Colorify ? image.AsPseudoColorPng() : image.AsPng();
-    png.AddText("bDCM", job.Serial);
-    png.SaveToFile(fileName);
+    SaveMarkedPng(png, job.Serial, fileName);
+}
+
+void SaveFloatFile(const TSampleBitmap& image, const QString& fileName) {
+    TMemoryStream bytes;
+    image.ExportAsFloat32(bytes);
+    SaveFileAtomically(fileName, bytes.Bytes(), false);
 }
 
 QByteArray Lines(const QByteArrayList& lines) { return lines.join("\r\n") + "\r\n"; }
@@ -87,7 +100,7 @@ void ExportSample(TSample& s, const TExportJob& job) {
         if (job.CutCorners) image->CutCorners();
         std::unique_ptr<TSampleBitmap> out = job.ApplyFilters ? Filtered(*image) : image->CreateCopy();
         if (job.Halfs > 0) out->HalfSize(job.Halfs);
-        if (job.binary) out->ExportAsFloat32(stem + ".dat");
+        if (job.binary) SaveFloatFile(*out, stem + ".dat");
         SaveMarkedPng(*out, job, stem + ".png");
     }
     if (s.HDRLog) {
@@ -116,8 +129,7 @@ void ExportPlateFiles(TPlate& plate, const QString& folder, bool CheckedOnly, co
     SaveFileAtomically(folder + "METADATA.txt", MetadataText(plate), false);
     if (plate.Image.isNull()) return;
     TPngImage png(plate.Image);
-    png.AddText("bDCM", serial);
-    png.SaveToFile(folder + "AIM.png");
+    SaveMarkedPng(png, serial, folder + "AIM.png");
 }
 
 }  // namespace

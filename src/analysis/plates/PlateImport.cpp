@@ -193,7 +193,12 @@ int TPlate::Add(const QString& fname, bool Checkpng) {
     if (file.isFile()) {
         if (Checkpng && file.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 && !HasMark(fname))
             return -1;
-        s->SetImage(TSampleBitmap::LoadFromFile(fname));
+        try {
+            s->SetImage(TSampleBitmap::LoadFromFile(fname));
+        } catch (const EFOpenError& e) {
+            LogIfStarted(e.Message());  // marked, but its image data is damaged
+            return -1;
+        }
         int x = 0, y = 0;
         CenterSampleImage(*s->Image(), x, y, false);
         s->CenterX = x;

@@ -45,7 +45,8 @@ public:
     bool Belongs(const TPlate* aPlate) const;
 
     TPlate* GetList(int i) const { return Items(i); }
-    // Puts the plate at i and hands the one that was there to the caller.
+    // Puts the plate at i and hands the one that was there to the caller;
+    // out of range, Value itself comes back.
     std::unique_ptr<TPlate> SetList(int i, std::unique_ptr<TPlate> Value) { return Put(i, std::move(Value)); }
     TPlate* Last() const { return Items(Count() - 1); }
     void DeletePlate(const TPlate* aPlate);

@@ -97,7 +97,9 @@ public:
     // Feature pipeline.
     TDoubleMatrix GetFeatureMatrix(TDoubleVector* Classes) const;
     TDoubleMatrix GetFeatureMatrix(std::vector<TSample*>& Samples) const;
-    TDoubleMatrix NormalizeMatrix(const TDoubleMatrix& M) const;
+    // M's columns standardised with the normalisation vectors, in M's own
+    // storage (pass a temporary to avoid a copy).
+    TDoubleMatrix NormalizeMatrix(TDoubleMatrix M) const;
     TDoubleVector NormalizeVector(const TDoubleVector& v) const;
     void SetNormalizationVectors();
     void BuildFeatureMap();
@@ -105,6 +107,8 @@ public:
     void DoPCA(const TPlateList& PlateList);
     int RawFeatureCount() const { return static_cast<int>(FeatureOffset.size()); }
     int FeatureFinalCount() const;
+    // Each row projected on the first FeatureFinalCount axes of PC, never on
+    // more axes than PC holds.
     TDoubleMatrix PCAMatrix(const TDoubleMatrix& M) const;
     TDoubleVector PCAVector(const TDoubleVector& v) const;
     TDoubleMatrix FeatureMatrix(const TPlateList& PlateList) const;

@@ -2,7 +2,7 @@
 // feature map and the principal axes.
 #include "analysis/project/ClassList.h"
 
-#include "analysis/pcasvd.h"
+#include "imaging/spots/pcasvd.h"
 #include "core/numerics/Metrics.h"
 #include "core/numerics/NumericHelpers.h"
 #include "core/numerics/NumericTools.h"
@@ -35,16 +35,18 @@ TDoubleMatrix TClassList::GetFeatureMatrix(std::vector<TSample*>& Samples) const
     return M;
 }
 
-TDoubleMatrix TClassList::NormalizeMatrix(const TDoubleMatrix& M) const {
+TDoubleMatrix TClassList::NormalizeMatrix(TDoubleMatrix M) const {
     if (!ClassifierPars.NormalizeColumns) return M;
     if (M.empty() || M[0].empty()) return {};
     const size_t n = M[0].size();
     if (FeatureOffset.size() != n || FeatureNorm.size() != n) return M;
-    TDoubleMatrix R(M.size(), TDoubleVector(n, 0.0));
-    for (size_t r = 0; r < M.size(); ++r)
-        for (size_t c = 0; c < std::min(n, M[r].size()); ++c)
-            R[r][c] = (M[r][c] - FeatureOffset[c]) * FeatureNorm[c];
-    return R;
+    // A short row is filled with zeros, a long one cut to n.
+    for (TDoubleVector& row : M) {
+        const size_t m = std::min(n, row.size());
+        for (size_t c = 0; c < m; ++c) row[c] = (row[c] - FeatureOffset[c]) * FeatureNorm[c];
+        row.resize(n, 0.0);
+    }
+    return M;
 }
 
 TDoubleVector TClassList::NormalizeVector(const TDoubleVector& v) const {
@@ -56,10 +58,55 @@ TDoubleVector TClassList::NormalizeVector(const TDoubleVector& v) const {
     return r;
 }
 
+namespace {
+
+// One sample's features as a row of the feature matrix, without copying.
+struct TFeatureRow {
+    const TFeatureDataList* List;
+    size_t size() const { return static_cast<size_t>(List->Size()); }
+
+    // f(c, value) for every column c in order.
+    template <typename F>
+    void ForEach(F f) const {
+        size_t c = 0;
+        for (int i = 0; i < List->Count(); ++i)
+            for (double v : List->Items(i).Data) f(c++, v);
+    }
+};
+
+}  // namespace
+
+// Means and inverse standard deviations of the feature matrix's columns,
+// read row by row from the samples: the sums in one pass, the squared
+// deviations in a second, each column summed in row order as
+// StandardizeColumns does, so the results are the same to the last bit.
 void TClassList::SetNormalizationVectors() {
-    TDoubleMatrix M = GetFeatureMatrix(nullptr);
-    StandardizeColumns(M, FeatureOffset, FeatureNorm);
     fSaved = false;
+    std::vector<TFeatureRow> rows;
+    for (int c = 0; c < Count(); ++c)
+        for (TSample* s : Items(c)->GetSampleList()) rows.push_back({&s->FeaturesNew});
+    if (rows.empty() || rows[0].size() == 0) return;
+    CheckRectangular(rows, "StandardizeColumns");
+    const size_t columns = rows[0].size();
+    const double n = static_cast<double>(rows.size());
+    TDoubleVector sum(columns, 0.0), squares(columns, 0.0);
+    for (const TFeatureRow& row : rows) row.ForEach([&](size_t c, double v) { sum[c] += v; });
+    FeatureOffset.assign(columns, 0.0);
+    FeatureNorm.assign(columns, 1.0);
+    if (rows.size() == 1) {
+        rows[0].ForEach([&](size_t c, double v) { FeatureOffset[c] = v; });
+        return;
+    }
+    for (size_t c = 0; c < columns; ++c) FeatureOffset[c] = sum[c] / n;
+    for (const TFeatureRow& row : rows)
+        row.ForEach([&](size_t c, double v) {
+            const double d = v - FeatureOffset[c];
+            squares[c] += d * d;
+        });
+    for (size_t c = 0; c < columns; ++c) {
+        const double sd = std::sqrt(squares[c] / (n - 1.0));
+        if (sd > 0) FeatureNorm[c] = 1.0 / sd;
+    }
 }
 
 TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
@@ -157,7 +204,9 @@ int TClassList::FeatureFinalCount() const {
 }
 
 TDoubleVector TClassList::PCAVector(const TDoubleVector& v) const {
-    const int n = std::max(0, FeatureFinalCount());
+    // Without reduction the final count is that of the raw or mapped
+    // columns, which may exceed the axes there are.
+    const int n = std::clamp(FeatureFinalCount(), 0, static_cast<int>(PC.size()));
     TDoubleVector r(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) r[size_t(i)] = DotProduct(v, PC[size_t(i)]);
     return r;

@@ -14,6 +14,7 @@
 #include "core/windows/Executioner.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentrel {
@@ -25,6 +26,22 @@ TClusterDialogs& Dialogs() {
     return dialogs;
 }
 
+// True when a sample holds the filters and features that the registries
+// have checked, freshly extracted or from an earlier run.
+bool AnyExtracted(const std::vector<TSample*>& SampleList) {
+    return std::any_of(SampleList.begin(), SampleList.end(), [](const TSample* s) {
+        return RegisteredFilters()->SameExtractors(s->FilterSet) &&
+               RegisteredExtractors()->SameExtractors(s->FeaturesNew);
+    });
+}
+
+QString ExtractionErrorText(int code) {
+    switch (code) {
+    case 1: return QStringLiteral("the samples have no image");
+    case 3: return QStringLiteral("no feature set or no copy of the image");
+    default: return QStringLiteral("error %1").arg(code);
+    }
+}
 
 }  // namespace
 
@@ -43,11 +60,20 @@ bool TClassList::CalculateFeatures(const std::vector<TSample*>& SampleList) {
         return false;
     }
     RegisteredFilters()->Init(512);
+    // The project's sets name what is extracted now: the checked members of
+    // the registries, also in a project that no database load has filled.
+    RegisteredExtractors()->GetCheckedData(FeatureSetNew);
+    RegisteredFilters()->GetCheckedData(FilterSet);
     TFeatureExecutor executor(&FeatureSetNew, SampleList);
     TExecutor window;
-    const bool result = window.Execute(QStringLiteral("Feature Extraction"),
-                                       [&executor](const TOnProgress& p) { executor.Extract(p); });
-    if (ExtractionError != 0) LogIfStarted(QStringLiteral("Feature Extraction Error %1").arg(ExtractionError.load()));
+    bool result = window.Execute(QStringLiteral("Feature Extraction"),
+                                 [&executor](const TOnProgress& p) { executor.Extract(p); });
+    const int error = ExtractionError.load();
+    if (error != 0) LogIfStarted(QStringLiteral("Feature Extraction Error %1").arg(error));
+    if (result && !SampleList.empty() && !AnyExtracted(SampleList)) {
+        ShowMessage(QStringLiteral("No features extracted: ") + ExtractionErrorText(error));
+        result = false;
+    }
     LogIfStarted(QStringLiteral("Feature extraction ended"));
     return result;
 }

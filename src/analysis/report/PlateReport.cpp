@@ -1,6 +1,6 @@
 #include "analysis/report/PlateReport.h"
 
-#include "analysis/FerruxTools.h"
+#include "imaging/images/FerruxTools.h"
 #include "analysis/plates/Plate.h"
 #include "analysis/project/ClassList.h"
 #include "analysis/report/PlateGrids.h"

@@ -10,7 +10,8 @@
 // progress text into the program log.
 //
 // Threads: start, load and unload run on the main thread while nothing else
-// uses the binding; the wrappers may be called from any thread in between.
+// uses the binding; the wrappers may be called from any thread in between
+// (the register of live models takes a lock of its own).
 
 #include <QString>
 #include <libsvm/svm.h>
@@ -30,9 +31,13 @@ void StartLibSvm();
 // Opens the library and binds all nine names plus the print hook; a missing
 // library or name leaves the binding unloaded and is logged. True when bound.
 bool LoadSvmLibrary(const QString& FileName = LibSvmFileName);
-// Forgets the entry points and closes the library.
+// Forgets the entry points: every wrapper gives its absent-library answer.
+// The library is closed once no model that it made is alive; such a model
+// is still freed by its own library (svm_free_and_destroy_model).
 void UnloadSvmLibrary();
 bool SvmLibraryLoaded();
+// The models made by a library (svm_train, svm_load_model) and not yet freed.
+int LiveSvmModels();
 
 // One piece of libsvm's progress text into the program log (blank pieces are
 // dropped; nothing happens while the log is not started).

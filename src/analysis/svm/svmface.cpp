@@ -166,9 +166,14 @@ void TSVMmodel::CrossValidation(const svm_parameter& svm_pars, double& Accuracy,
         Accuracy = 0;
         return;
     }
-    std::vector<double> target(n, 0.0);
+    // The folds come from the seeded generator, never from libsvm's own
+    // rand()-driven shuffle: every grid point is measured on the same folds,
+    // on any thread and in every run, so the search is repeatable.
+    TCVRepetition rep = SplitFolds(*problem.Get(), svm_pars, params.n_fold, CrossValidationSeed);
+    std::vector<double>& target = rep.target;
     try {
-        libsvm::svm_cross_validation(problem.Get(), &svm_pars, params.n_fold, target.data());
+        for (int fold = 0; fold + 1 < int(rep.fold_start.size()); ++fold)
+            TrainAndPredictFold(*problem.Get(), svm_pars, rep.perm, rep.fold_start, fold, target);
     } catch (const std::exception&) {
         Accuracy = 0;
         return;
@@ -289,7 +294,7 @@ TDoubleMatrix TSVMmodel::CrossValidationMatrix(int n_fold, int n_rep) {
     if (IsRegression(params.svm_pars)) return result;
     CVReps.resize(n_rep);
     for (int r = 0; r < n_rep; ++r)
-        CVReps[r] = SplitFolds(*problem.Get(), params.svm_pars, nFold, uint32_t(1u + uint32_t(r) * 2654435769u));
+        CVReps[r] = SplitFolds(*problem.Get(), params.svm_pars, nFold, CrossValidationSeed + uint32_t(r) * 2654435769u);
     CVFolds = int(CVReps[0].fold_start.size()) - 1;
     const bool done = RunOnPool(n_rep * CVFolds, [this](int, int index, int size, std::atomic<int>& count,
                                                         std::atomic<bool>& aborted) {

@@ -78,8 +78,13 @@ public:
     // that label for a probability model, else -1. A probability model
     // without classes gives -1 and leaves probability. Needs a model.
     double Test(const TDoubleVector& yy, double& probability);
-    // Cross-validates problem with params.n_fold folds: accuracy in percent,
-    // or for regression the mean squared error and squared correlation.
+    // The seed of the folds of CrossValidation and of the first repetition
+    // of CrossValidationMatrix.
+    static constexpr uint32_t CrossValidationSeed = 1;
+
+    // Cross-validates problem with params.n_fold folds drawn with
+    // CrossValidationSeed (SvmFolds.h): accuracy in percent, or for
+    // regression the mean squared error and squared correlation.
     void CrossValidation(const svm_parameter& svm_pars, double& Accuracy, double& MeanSquaredError,
                          double& SquaredCorrelationCoefficient);
     // The mean confusion matrix [label][prediction] over n_rep repeated

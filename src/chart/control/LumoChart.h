@@ -267,7 +267,8 @@ public:
     QPointF ValueToScreen(QPointF p) const { return QPointF(XValueToScreen(p.x()), YValueToScreen(p.y())); }
     float XAddPointSize(float X, int size) const { return XScreenToValue(XValueToScreen(X) + size); }
     float YAddPointSize(float Y, int size) const { return YScreenToValue(YValueToScreen(Y) - size); }
-    // Between a rectangle in the client pixels of the chart's parent and a
+    // Between a rectangle in the client pixels of the form (window) that
+    // holds the chart, through any panels between them, and a
     // value rectangle whose top is the lower value.
     QRectF AbsoluteToValueRect(const QRect& R) const;
     QRect ValueRectToAbsolute(const QRectF& R) const;

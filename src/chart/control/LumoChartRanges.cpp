@@ -148,9 +148,9 @@ double TLumoChart::YScreenToValueF(double y) const {
 
 QRectF TLumoChart::AbsoluteToValueRect(const QRect& R) const {
     QPoint topLeft = R.topLeft(), bottomRight(R.left() + R.width(), R.top() + R.height());
-    if (parentWidget()) {
-        topLeft = mapFrom(parentWidget(), topLeft);
-        bottomRight = mapFrom(parentWidget(), bottomRight);
+    if (const QWidget* form = window(); form != this) {
+        topLeft = mapFrom(form, topLeft);
+        bottomRight = mapFrom(form, bottomRight);
     }
     return QRectF(QPointF(XScreenToValueF(topLeft.x()), YScreenToValueF(bottomRight.y())),
                   QPointF(XScreenToValueF(bottomRight.x()), YScreenToValueF(topLeft.y())));
@@ -159,9 +159,9 @@ QRectF TLumoChart::AbsoluteToValueRect(const QRect& R) const {
 QRect TLumoChart::ValueRectToAbsolute(const QRectF& R) const {
     QPoint topLeft(XValueToScreen(R.left()), YValueToScreen(R.bottom()));
     QPoint bottomRight(XValueToScreen(R.right()), YValueToScreen(R.top()));
-    if (parentWidget()) {
-        topLeft = mapTo(parentWidget(), topLeft);
-        bottomRight = mapTo(parentWidget(), bottomRight);
+    if (const QWidget* form = window(); form != this) {
+        topLeft = mapTo(form, topLeft);
+        bottomRight = mapTo(form, bottomRight);
     }
     return QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
 }

@@ -20,7 +20,6 @@ enum Zone { zLeftEdge, zBody, zRightEdge, zTopStrip };
 TLumoBandTool::TLumoBandTool(TLumoChart* aChart) : TLumoTool(aChart) {
     HasX = true;
     Cursors = {crSizeNESW, crSizeAll, crSizeNWSE, crHandPoint};
-    FColor = clRed;
     XLeft = 0.25f;
     XRight = 0.75f;
 }

@@ -14,7 +14,6 @@ constexpr int FlagHeight = 11;
 TLumoHorCursorTool::TLumoHorCursorTool(TLumoChart* aChart) : TLumoTool(aChart) {
     HasX = true;
     Cursors[0] = crHSplit;
-    FColor = clRed;
 }
 
 void TLumoHorCursorTool::SetColor(TColor Value) {

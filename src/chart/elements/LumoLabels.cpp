@@ -2,15 +2,8 @@
 
 #include "chart/control/LumoChart.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace zentrel {
-
-bool SameValue(double a, double b) {
-    const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-    return std::fabs(a - b) <= tolerance;
-}
 
 bool TLumoLabelList::GetTextLabels(const TLumoChart& Chart) {
     if (Chart.Series.Count() == 0 || !Chart.Categorical()) return false;

@@ -2,6 +2,8 @@
 // The ticks of a chart axis: one record per tick, with the number or category
 // text it shows, and the list that the axis builds for every drawing.
 
+#include "platform/SameValue.h"
+
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -10,9 +12,6 @@
 namespace zentrel {
 
 class TLumoChart;
-
-// Equal within max(min(|a|, |b|) x 1e-12, 1e-12).
-bool SameValue(double a, double b);
 
 struct TLumoLabel {
     // Position in the axis' own coordinate, mapped to pixels by the chart.

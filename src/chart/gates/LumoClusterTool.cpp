@@ -45,9 +45,17 @@ void TLumoClusterTool::SetVertexSize(int Value) {
 void TLumoClusterTool::AddVertex(double x, double y) { AddVertex(x, y, FColor); }
 
 void TLumoClusterTool::AddVertex(double x, double y, TColor aColor) {
+    if (fChart)
+        AddValueVertex(fChart->XScreenToValueF(x), fChart->YScreenToValueF(y), aColor);
+    else
+        AddValueVertex(0.0, 0.0, aColor);
+}
+
+void TLumoClusterTool::AddValueVertex(double x, double y, TColor aColor) {
     auto v = std::make_unique<TLumoVertex>(this);
     v->Color = aColor;
-    v->MoveTo(x, y);
+    v->x = x;
+    v->y = y;
     v->Shape = fShape;
     vertices.push_back(std::move(v));
     if (!UnderConstruction && fChart) fChart->PaintTools();
@@ -69,10 +77,8 @@ struct ConstructionScope {
 template <class T>
 void AddValueCorners(TLumoClusterTool& gate, const std::vector<T>& x, const std::vector<T>& y) {
     ConstructionScope scope(gate);
-    TLumoChart* chart = gate.Chart();
-    if (!chart) return;
     const size_t n = std::min(x.size(), y.size());
-    for (size_t i = 0; i < n; ++i) gate.AddVertex(chart->XValueToScreenF(x[i]), chart->YValueToScreenF(y[i]));
+    for (size_t i = 0; i < n; ++i) gate.AddValueVertex(x[i], y[i], gate.Color());
 }
 
 }  // namespace
@@ -87,15 +93,12 @@ void TLumoClusterTool::AddVertices(const std::vector<float>& x, const std::vecto
 
 void TLumoClusterTool::AddVertices(const std::vector<double>& x, const std::vector<double>& y,
                                    const std::vector<TColor>& colors) {
-    if (!fChart) return;
     const size_t n = std::min({x.size(), y.size(), colors.size()});
-    for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->XValueToScreenF(x[i]), fChart->YValueToScreenF(y[i]), colors[i]);
+    for (size_t i = 0; i < n; ++i) AddValueVertex(x[i], y[i], colors[i]);
 }
 
 void TLumoClusterTool::AddVertices(const TPolygon& p) {
-    if (!fChart) return;
-    for (const TPointF& q : p) AddVertex(fChart->XValueToScreenF(q.X), fChart->YValueToScreenF(q.Y));
+    for (const TPointF& q : p) AddValueVertex(q.X, q.Y, FColor);
 }
 
 TPolygon TLumoClusterTool::AsPolygon() const {

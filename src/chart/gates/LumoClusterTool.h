@@ -36,6 +36,9 @@ public:
     void AddVertex(double x, double y);
     void AddVertex(double x, double y, TColor aColor);
     void AddVertex(TPointF p) { AddVertex(p.X, p.Y); }
+    // Adds a corner at data values (x, y) as they are: a chart not drawn yet
+    // (whose pixels would map every corner to one point) keeps them.
+    void AddValueVertex(double x, double y, TColor aColor);
     // Corners at data values; the first two forms repaint once at the end,
     // also when adding fails, the others per corner. Unequal arrays give as
     // many corners as the shorter holds.

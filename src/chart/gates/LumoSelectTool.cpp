@@ -155,6 +155,9 @@ void TLumoSelectTool::DrawingUp(Qt::MouseButton Button, int X, int Y) {
     if (fChart->lumoEvents.Contains(lumoeEndCapture)) {
         EndDrawing();
         vertices.pop_back();
+        // The corner that followed the pointer is gone: draw the chart (tools,
+        // and the grid over them) and the screen without it.
+        fChart->DoDrawRepaint();
     } else if (Button == Qt::LeftButton) {
         AddVertex(X, Y);
     } else if (Button == Qt::RightButton) {

@@ -239,10 +239,11 @@ void TLumoSeries::FromDataPointArray(const std::vector<TLumoDataPoint>& DataPoin
     if (fZValues && fZValues->size() < size_t(FCount)) fZValues.reset();
     const size_t n = std::min(size_t(FCount), DataPoints.size());
     // The histograms change places: release them all and hand each record's
-    // histogram to its new index. A slot whose record names no histogram of
-    // this series (none, a foreign one, or one already placed) stays empty;
-    // histograms no record took are freed.
-    std::unordered_set<TSimplehistogram*> released;
+    // histogram to its new index; the series owns it from then on, also one
+    // the caller brings from elsewhere. A slot whose record names none, or
+    // one already placed at an earlier index, stays empty; histograms of the
+    // series that no record took are freed.
+    std::unordered_set<TSimplehistogram*> released, placed;
     if (fZValues)
         for (size_t i = 0; i < n; ++i) released.insert((*fZValues)[i].release());
     for (size_t i = 0; i < n; ++i) {
@@ -255,7 +256,10 @@ void TLumoSeries::FromDataPointArray(const std::vector<TLumoDataPoint>& DataPoin
         if (fObjects.size() >= size_t(FCount)) fObjects[i] = p.anObject;
         if (fDatas.size() >= size_t(FCount)) fDatas[i] = p.Data;
         if (fTags.size() >= size_t(FCount)) fTags[i] = p.Tag;
-        if (fZValues && released.erase(p.ZValue) > 0) (*fZValues)[i].reset(p.ZValue);
+        if (fZValues && p.ZValue && placed.insert(p.ZValue).second) {
+            released.erase(p.ZValue);
+            (*fZValues)[i].reset(p.ZValue);
+        }
     }
     for (TSimplehistogram* h : released) delete h;
 }

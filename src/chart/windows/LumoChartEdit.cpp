@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -476,9 +475,9 @@ void TLumoChartEdit::ExportascsvClick() {
     request.Caption = tr("Export as CSV");
     request.FileName = Chart->Caption + QStringLiteral(".csv");
     request.Filter = tr("CSV files (*.csv)");
-    QString name = FileDialog(request);
+    request.DefaultSuffix = QStringLiteral("csv");
+    const QString name = FileDialog(request);
     if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
     const QString failure = WriteChartCsv(*Chart, name);
     if (!failure.isEmpty())
         MessageDlg(tr("The chart could not be exported to %1: %2").arg(name, failure), TMsgDlgType::mtError, mbOK);

@@ -49,14 +49,22 @@ TPart Part(const TSingleMatrix& Mat, const std::vector<uint8_t>& Member, bool Si
     return part;
 }
 
-// Two different samples drawn at random.
-void StartCentres(const TSingleMatrix& Mat, TSingleVector& C1, TSingleVector& C2) {
-    const int n = static_cast<int>(Mat.size());
-    const int i = RandomInt(n);
-    int j = RandomInt(n);
-    while (j == i) j = RandomInt(n);
-    C1 = Mat[static_cast<size_t>(i)];
-    C2 = Mat[static_cast<size_t>(j)];
+// A sample drawn at random, and a second one drawn with a chance in
+// proportion to its squared distance from the first (as k-means++ seeds):
+// with repeated rows two draws by index could give equal centres, and one
+// cluster stayed empty; samples equal to the first are never drawn. False,
+// with C1 the common sample, when all samples are equal.
+bool StartCentres(const TSingleMatrix& Mat, TSingleVector& C1, TSingleVector& C2) {
+    C1 = Mat[static_cast<size_t>(RandomInt(static_cast<int>(Mat.size())))];
+    std::vector<double> reach(Mat.size());
+    double total = 0.0;
+    for (size_t k = 0; k < Mat.size(); ++k) total = reach[k] = total + SquaredDistance(Mat[k], C1);
+    if (!(total > 0.0)) return false;
+    const double u = RandomDouble() * total;
+    size_t j = 0;
+    while (j + 1 < Mat.size() && !(reach[j] > u)) ++j;
+    C2 = Mat[j];
+    return true;
 }
 
 // Moves every sample to its nearer centre (the first on a tie); true when
@@ -122,8 +130,9 @@ TBoolVector BypolarKMeans(const TSingleMatrix& Mat, TSingleVector& C1, TSingleVe
         member[1] = 1;
         C1 = Mat[0];
         C2 = Mat[1];
+    } else if (!StartCentres(Mat, C1, C2)) {
+        C2.assign(C1.size(), 0.0f);  // all samples equal: one cluster, the second empty
     } else {
-        StartCentres(Mat, C1, C2);
         int32_t passes = 0;
         bool changed = true;
         while (changed && passes < MaxPasses) {

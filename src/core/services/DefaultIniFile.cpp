@@ -35,10 +35,13 @@ QString AbsoluteEnv(const char* name) {
 // The settings file, made once more after a failure; when both fail the run
 // keeps its settings in memory, so that every module still has its settings
 // object, and the cause is kept for the log.
+// The file holds secrets (the administrator password preset), so it is
+// written owner-only.
 void OpenMainIniFile(TDefaultIniFile& s, const QString& programFile) {
     const QString fileName = s.ExePath + s.ExeBase + ".ini";
     try {
         s.MainIniFile = std::make_unique<TIniFile>(fileName);
+        s.MainIniFile->SetOwnerOnly();
         return;
     } catch (const Exception&) {
     }
@@ -50,6 +53,7 @@ void OpenMainIniFile(TDefaultIniFile& s, const QString& programFile) {
         s.MainIniFile = TIniFile::InMemory(retryName);
         s.Failure = e.Message() + "; settings are kept in memory for this run";
     }
+    s.MainIniFile->SetOwnerOnly();
 }
 
 const TDefaultIniFile& Started() {

@@ -72,12 +72,31 @@ void AddFileNames(const QString& folder, const QString& mask, QStringList& list)
     list.append(QDir(folder).entryList(masks, QDir::Files | QDir::Hidden, QDir::Name));
 }
 
+namespace {
+
+// Writes all bytes; a short write (the disk filling up, a file-size limit)
+// is followed by another, which then fails with the system's reason.
+bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
 void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly) {
     QSaveFile file(fileName);
+    // Unbuffered, so that a failed write reports the system's reason (a full
+    // disk, a quota, a file-size limit); buffered, the failure would come out
+    // of the final flush as an "Unknown error".
     const bool written =
-        file.open(QIODevice::WriteOnly) &&
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
         (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
-        file.write(bytes) == bytes.size() && file.commit();
+        WriteAll(file, bytes) && file.commit();
     if (!written)
         throw EFCreateError(QString("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 }

@@ -21,6 +21,7 @@
 #include "core/services/Syslogger.h"
 #include "core/windows/ControlHelpers.h"
 #include "database/connection/BlobImages.h"
+#include "database/connection/PrivilegeNames.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
@@ -40,6 +41,8 @@ namespace zentrel {
 namespace {
 
 const QString ManagerSection = QStringLiteral("Manager");
+// The user-name column of servers that do not tell its length.
+constexpr int OldestUserNameLength = 16;
 
 
 QLineEdit* LabelledEdit(QGridLayout& grid, int row, int column, const QString& caption) {
@@ -69,6 +72,10 @@ bool SystemAccount(const QString& name) {
                                        QStringLiteral("mysql"), QStringLiteral("PUBLIC")};
     return name.isEmpty() || hidden.contains(name, Qt::CaseInsensitive);
 }
+
+// GRANT reads "_" and "%" of a database name as patterns: the name is escaped
+// so that exactly that database is granted.
+QByteArray GrantedDatabase(const QString& database) { return SqlIdentifier(GrantPattern(ToAnsi(database))); }
 
 bool MaskedColumn(const QString& name) {
     return name.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0 ||
@@ -300,7 +307,7 @@ void TManager::CheckDatabases(const QByteArray& user, const QByteArray& column, 
     const TMysqlResult rows =
         Connection->Select("select Db from db where " + column + "='Y' and User=" + user);
     for (const TMysqlRow& row : rows) {
-        const QString name = FromAnsi(row.at(0));
+        const QString name = FromAnsi(GrantPatternName(row.at(0)));
         const auto found = list.findItems(name, Qt::MatchExactly);
         if (!found.isEmpty()) {
             found.first()->setCheckState(Qt::Checked);
@@ -321,6 +328,11 @@ bool TManager::CreateUser(const QString& name) {
         ShowMessage(QStringLiteral("Not connected to MySQL server"));
         return false;
     }
+    if (const int length = UserNameLength(); ToAnsi(name).size() > length) {
+        ShowMessage("User name '" + name + "' is longer than the server's " + QString::number(length) +
+                    " characters");
+        return false;
+    }
     int major = 0, minor = 0, patch = 0;
     bool created = false;
     if (Connection->GetVersion(major, minor, patch)) {
@@ -331,6 +343,14 @@ bool TManager::CreateUser(const QString& name) {
     }
     RefreshUserList();
     return created;
+}
+
+int TManager::UserNameLength() {
+    const TMysqlResult rows = Connection->Select(
+        "SELECT character_maximum_length FROM information_schema.columns WHERE table_schema='mysql' AND "
+        "table_name='user' AND column_name='User'");
+    const int length = rows.empty() || rows[0].empty() ? 0 : rows[0][0].toInt();
+    return length > 0 ? length : OldestUserNameLength;
 }
 
 void TManager::CreateUserBtnClick() { CreateUser(NewUser->text().trimmed()); }
@@ -382,7 +402,7 @@ void TManager::ReadOnlyBtnClick() {
     const QByteArray account = Account(user);
     Connection->MysqlQuery("REVOKE ALL PRIVILEGES ON *.* FROM " + account);
     for (const QString& database : CheckedNames(*ReadOnlyList))
-        Connection->MysqlQuery("GRANT SELECT ON " + SqlIdentifier(database) + ".* TO " + account);
+        Connection->MysqlQuery("GRANT SELECT ON " + GrantedDatabase(database) + ".* TO " + account);
     Connection->MysqlQuery("FLUSH PRIVILEGES");
     ShowPrivileges(SqlLiteral(*Connection, user));
 }
@@ -407,7 +427,7 @@ void TManager::FullAccessBtnClick() {
 
 bool TManager::GrantFullAccess(const QByteArray& account, const QByteArray& user, const QString& database) {
     if (Connection->Amazon()) {
-        Connection->MysqlQuery("GRANT ALL PRIVILEGES ON " + SqlIdentifier(database) + ".* TO " + account);
+        Connection->MysqlQuery("GRANT ALL PRIVILEGES ON " + GrantedDatabase(database) + ".* TO " + account);
         return true;
     }
     const TMysqlResult rows =

@@ -110,6 +110,8 @@ private:
     void RefreshUserList();
     QString SelectedUser() const;
     bool CreateUser(const QString& name);
+    // The server's longest user name, from its user table's column.
+    int UserNameLength();
     void GrantFullAccessGlobals(const QByteArray& account);
     void ShowPrivileges(const QByteArray& user);
     void CheckDatabases(const QByteArray& user, const QByteArray& column, QListWidget& list);

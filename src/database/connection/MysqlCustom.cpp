@@ -2,7 +2,9 @@
 
 #include "core/services/ErrorMessages.h"
 #include "database/connection/MysqlLibrary.h"
+#include "database/connection/MysqlTimeouts.h"
 #include "database/connection/NickResolver.h"
+#include "database/connection/StorableText.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -35,6 +37,12 @@ bool TMysqlCustom::Connect(const QString& Nick, const QString& Host, const QStri
 bool TMysqlCustom::Connect(const QString& Nick, const QString& Host, const QString& User,
                            const QString& Password, int Port) {
     const TMysqlApi& api = MysqlApi();
+    // The client sends code-page bytes: a character outside it would log in
+    // with "?" in its place.
+    if (!Storable(QStringLiteral("The host name"), Host) || !Storable(QStringLiteral("The user name"), User) ||
+        !StorableSecret(QStringLiteral("The password"), Password)) {
+        return false;
+    }
     fNick = Nick;
     fHost = ToAnsi(Host);
     fUser = ToAnsi(User);
@@ -57,6 +65,10 @@ bool TMysqlCustom::Connect(const QString& Nick, const QString& Host, const QStri
     const my_bool noReconnect = 0;
     api.mysql_options(ConnectionHandle, MYSQL_OPT_RECONNECT, &noReconnect);
     api.mysql_options(ConnectionHandle, MYSQL_SET_CHARSET_NAME, MysqlCharset);
+    const TMysqlTimeouts timeouts = MysqlTimeouts();
+    api.mysql_options(ConnectionHandle, MYSQL_OPT_CONNECT_TIMEOUT, &timeouts.Connect);
+    api.mysql_options(ConnectionHandle, MYSQL_OPT_READ_TIMEOUT, &timeouts.Read);
+    api.mysql_options(ConnectionHandle, MYSQL_OPT_WRITE_TIMEOUT, &timeouts.Write);
     if (api.mysql_real_connect(ConnectionHandle, host.constData(), fUser.constData(),
                                fPassword.constData(), nullptr, static_cast<unsigned>(Port),
                                nullptr, 0)) {
@@ -106,17 +118,21 @@ void TMysqlCustom::FillTableCache() {
 bool TMysqlCustom::Reconnect() {
     if (Connected()) return true;
     if (fNick.isEmpty()) return false;
+    // The database name outlives a failed connect: the next attempt, once
+    // the server is back, selects it again. A database the server refuses
+    // is forgotten.
     const QByteArray database = fDBName;
-    fDBName.clear();
-    if (!Connect(fNick, FromAnsi(fHost), FromAnsi(fUser), FromAnsi(fPassword), fPort)) return false;
+    const bool connected = Connect(fNick, FromAnsi(fHost), FromAnsi(fUser), FromAnsi(fPassword), fPort);
+    fDBName = database;
+    if (!connected) return false;
     if (database.isEmpty()) return true;
     if (MysqlApi().mysql_select_db(ConnectionHandle, database.constData()) == 0) {
-        fDBName = database;
         fConnectedToDB = true;
         return true;
     }
     TakeError();
     ShowError(QString::number(LastError) + " " + LastErrorStr);
+    fDBName.clear();
     return false;
 }
 

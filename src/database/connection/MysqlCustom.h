@@ -11,6 +11,11 @@
 // are. The client library's own reconnect stays off; reconnecting is done
 // here, to the host and port of the last connect.
 //
+// Every connect sets the time-outs of MysqlTimeouts.h, so no call waits for
+// ever on a server that does not answer; a host, user or password that the
+// code page cannot hold is refused (StorableText.h). A reconnect whose
+// connect fails keeps the database name for the next attempt.
+//
 // Failures give absent values (False, 0, empty) and are logged as
 // "<errno> <error>: <statement>"; only connect failures are shown (ShowError).
 // Inside a transaction nothing is retried: the first failure marks the

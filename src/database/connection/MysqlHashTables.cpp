@@ -3,6 +3,7 @@
 
 #include "database/connection/MysqlCustom.h"
 #include "database/connection/SafeSql.h"
+#include "database/connection/StorableText.h"
 #include "platform/AnsiCodec.h"
 
 namespace zentrel {
@@ -31,6 +32,7 @@ int TMysqlCustom::HashIndexOf(const QByteArray& TableName, const QByteArray& Has
 int TMysqlCustom::HashSaveItem(const QByteArray& TableName, const QString& name, const QByteArray& Hash,
                                const TMemoryStream& st, const QByteArray& AdditionalFields) {
     if (const int id = HashIndexOf(TableName, Hash); id != 0) return id;
+    if (!Storable("The name \"" + name + "\"", name)) return 0;
     QByteArray statement = "INSERT INTO " + TableName + " SET name=" +
                            SqlLiteral(*this, name.left(HashNameChars)) + ",hash=" + SqlLiteral(*this, Hash) +
                            ",data='" + MakeBlob(st.Memory(), static_cast<int>(st.Size())) + "'";

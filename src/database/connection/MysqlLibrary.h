@@ -47,6 +47,10 @@ inline constexpr const char* MysqlLibraryName = "libmariadb.so.3";
 // The server's name for the program's ANSI code page (Windows-1252).
 inline constexpr const char* MysqlCharset = "latin1";
 
+// Errors of the client itself (2000 to 2999): the server is not reached or
+// the connection was lost, as opposed to a statement the server refused.
+inline bool IsClientError(int error) { return error >= 2000 && error <= 2999; }
+
 bool StartMysqlLibrary(const QString& fileName = QString::fromLatin1(MysqlLibraryName));
 void StopMysqlLibrary();
 bool MysqlLibraryLoaded();

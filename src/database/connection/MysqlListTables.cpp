@@ -4,6 +4,7 @@
 #include "database/connection/MysqlCustom.h"
 #include "database/connection/MysqlLibrary.h"
 #include "database/connection/SafeSql.h"
+#include "database/connection/StorableText.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
 
@@ -43,12 +44,16 @@ int TMysqlCustom::SaveListItem(const QByteArray& TableName, const QString& Item)
     if (!ConnectedToDB()) return 0;
     const QString name = Item.trimmed().left(ListNameChars);
     if (name.isEmpty()) return 1;
+    if (!Storable("The name \"" + name + "\"", name)) return 0;
     MysqlQuery("INSERT IGNORE INTO " + TableName + " SET name=" + SqlLiteral(*this, name));
     const int64_t id = LastInsertId();
     return id != 0 ? static_cast<int>(id) : GetListId(TableName, name);
 }
 
+// A name that the code page cannot hold is stored nowhere: its lookups find
+// nothing rather than the row of its "?" form.
 int TMysqlCustom::GetListId(const QByteArray& TableName, const QString& fname) {
+    if (!NotInAnsi(fname).isEmpty()) return -1;
     const TMysqlResult rows =
         Select(TableName, "id", "name=" + SqlLiteral(*this, fname.left(ListNameChars)));
     return rows.empty() ? -1 : rows[0][0].toInt();
@@ -76,6 +81,7 @@ QByteArray TMysqlCustom::GetName(const QByteArray& TableName, const QByteArray& 
 }
 
 QByteArray TMysqlCustom::GetId(const QByteArray& TableName, const QString& aName) {
+    if (!NotInAnsi(aName).isEmpty()) return "-1";
     const TMysqlResult rows = Select(TableName, "id", "name=" + SqlLiteral(*this, aName));
     return rows.empty() ? QByteArray("-1") : rows[0][0];
 }

@@ -10,6 +10,7 @@
 #include "core/services/Syslogger.h"
 #include "core/streams/Streamtools.h"
 #include "database/connection/SafeSql.h"
+#include "database/connection/StorableText.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/windows/Triprogress.h"
 #include "imaging/spots/CommonClasses.h"
@@ -50,6 +51,9 @@ QByteArray NowText() { return DateTimeToMysql(Now()); }
 
 int TMysqlMoltrax::SaveClass(TPlateList& aClass) {
     if (!ConnectedToDB()) return 0;
+    if (!Storable("The class name \"" + aClass.cname + "\"", aClass.cname) ||
+        !Storable("The experiment \"" + aClass.Experiment + "\"", aClass.Experiment))
+        return 0;
     const QByteArray hash = aClass.Hash();
     int id = HashIndexOf("class", hash);
     if (id <= 0) id = WriteNewClass(aClass, hash);

@@ -15,6 +15,7 @@
 #include "core/services/ErrorMessages.h"
 #include "core/services/Syslogger.h"
 #include "database/connection/SafeSql.h"
+#include "database/connection/StorableText.h"
 #include "database/models/ModelFeatureSet.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/windows/Triprogress.h"
@@ -46,6 +47,7 @@ TMysqlResult TMysqlMoltrax::GetModelClassIds(const QByteArray& ModelID) {
 
 int TMysqlMoltrax::SaveModel(TClassList& Model, bool Ignore) {
     if (!ConnectedToDBMessage()) return 0;
+    if (!Storable("The model name \"" + Model.LastName + "\"", Model.LastName)) return 0;
     const QByteArray hash = Model.Hash();
     QStringList names;
     const int id = HashIndexAndNamesOf("model", hash, names);
@@ -72,8 +74,12 @@ int TMysqlMoltrax::SaveModel(TClassList& Model, bool Ignore) {
         svmid = SaveModelPart("svm", Model.LastName, st.Bytes(), QStringLiteral("Cannot save SVM"));
     }
     const int modelid = SaveModelRow(Model, svmid, featuresetid);
-    if (modelid > 0) SaveModelClasses(Model, modelid);
-    return modelid;
+    if (modelid <= 0 || SaveModelClasses(Model, modelid)) return modelid;
+    // A model without all its classes is not the one saved: it goes again,
+    // as a deletion takes it.
+    if (!DeleteModel(modelid)) LogIfStarted("Model " + QString::number(modelid) + " stays without all its classes");
+    Model.DBId = 0;
+    return 0;
 }
 
 // Deletes the models of the project's hash; a pass that deletes nothing ends it.
@@ -126,17 +132,21 @@ int TMysqlMoltrax::SaveModelRow(TClassList& Model, int svmid, int featuresetid) 
     return 0;
 }
 
-void TMysqlMoltrax::SaveModelClasses(TClassList& Model, int modelid) {
+bool TMysqlMoltrax::SaveModelClasses(TClassList& Model, int modelid) {
     TTriprogressLevel progress;
     const int n = Model.Count();
     for (int i = 0; i < n; ++i) {
         Triprogress().Progress(3, n - i - 1, n - 1);
-        if (Triprogress().Abort) return;
-        const int classid = SaveClass(*Model.GetPlateList(i));
-        if (classid <= 0) continue;
-        MysqlQuery("INSERT IGNORE INTO model_class SET classid=" + SqlInteger(classid) +
-                   ",modelid=" + SqlInteger(modelid) + ",number=" + SqlInteger(i));
+        if (Triprogress().Abort) return true;
+        TPlateList& aClass = *Model.GetPlateList(i);
+        const int classid = SaveClass(aClass);
+        if (classid <= 0 || !MysqlQuery("INSERT IGNORE INTO model_class SET classid=" + SqlInteger(classid) +
+                                        ",modelid=" + SqlInteger(modelid) + ",number=" + SqlInteger(i))) {
+            ShowError("Model " + Model.LastName + " not saved: its class " + aClass.cname + " could not be saved");
+            return false;
+        }
     }
+    return true;
 }
 
 bool TMysqlMoltrax::DeleteModel(int ModelID) { return DeleteModel(QByteArray::number(ModelID)); }

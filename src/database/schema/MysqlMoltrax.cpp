@@ -1,7 +1,9 @@
 #include "database/schema/MysqlMoltrax.h"
 
 #include "core/services/ErrorMessages.h"
+#include "core/services/Syslogger.h"
 #include "database/connection/MysqlLibrary.h"
+#include "database/connection/PrivilegeNames.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/ApplicationSchema.h"
 #include "platform/AnsiCodec.h"
@@ -27,10 +29,22 @@ void TMysqlMoltrax::CreateDB(const QByteArray& newdbname) {
 }
 
 void TMysqlMoltrax::CreateSchema(const QByteArray& newdbname) {
-    if (!Amazon() && !AllowedByServiceDatabase(newdbname)) {
+    if (Amazon()) {
+        CreateTables(newdbname);
+        return;
+    }
+    if (const QString refusal = GrantNameRefusal(newdbname); !refusal.isEmpty()) {
+        MessageDlg(refusal, TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    if (!AllowedByServiceDatabase(newdbname)) {
         MessageDlg("You can not create database " + FromAnsi(newdbname), TMsgDlgType::mtError, mbOK);
         return;
     }
+    CreateTables(newdbname);
+}
+
+void TMysqlMoltrax::CreateTables(const QByteArray& newdbname) {
     SendDirect("create database if not exists " + SqlIdentifier(newdbname));
     SelectDirect(newdbname);
     SendDirect(CreateInnoDBTable("plate", PlateTableColumns));
@@ -70,7 +84,14 @@ bool TMysqlMoltrax::AfterConnectDB(const QByteArray& DBName) {
         ShowWarning("The database: " + name + " has an old format! Update it!");
     }
     CreateTaxonomyTable();
-    if (!TableExists(QStringLiteral("appendix"))) SendDirect(CreateInnoDBTable("appendix", AppendixTableColumns));
+    // A read-only login cannot add the table; it reads the database without it.
+    if (!TableExists(QStringLiteral("appendix"))) {
+        try {
+            SendDirect(CreateInnoDBTable("appendix", AppendixTableColumns));
+        } catch (const Exception& e) {
+            LogIfStarted(name + " stays without its appendix table: " + e.Message());
+        }
+    }
     return true;
 }
 

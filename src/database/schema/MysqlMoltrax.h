@@ -6,8 +6,9 @@
 // CreateDB makes a new application database on the connection's server. On
 // a server with the service database (every server but the cloud host) the
 // service database's setaccess must first allow it, which is how a user with
-// full access gets its rights on a database it creates. CreateDB leaves the
-// connection on the database it was on.
+// full access gets its rights on a database it creates; a name that the
+// privilege table cannot hold literally (PrivilegeNames.h) is refused with
+// the reason. CreateDB leaves the connection on the database it was on.
 //
 // AfterConnectDB is the check made at every selection: a database without a
 // plate table is refused; one of an old format is reported and used as it
@@ -75,7 +76,8 @@ public:
     int CopyClass(TMysqlMoltrax& Dst, const QByteArray& ID);
     // The model row's id, 0 when nothing was saved. Without Ignore the
     // operator is asked before a stored model of the same hash or name is
-    // replaced.
+    // replaced. A class that cannot be saved is reported, and the model row
+    // is deleted again: the result is then 0.
     int SaveModel(TClassList& Model, bool Ignore);
     bool LoadModel(const QByteArray& ModelID, TClassList& Model, bool LoadImages);
     int CopyModel(TMysqlMoltrax& Dst, const QByteArray& ID);
@@ -101,7 +103,8 @@ private:
     int SaveModelPart(const QByteArray& table, const QString& name, const QByteArray& data,
                       const QString& failure);
     int SaveModelRow(TClassList& Model, int svmid, int featuresetid);
-    void SaveModelClasses(TClassList& Model, int modelid);
+    // False when a class could not be saved (reported); True also after a stop.
+    bool SaveModelClasses(TClassList& Model, int modelid);
     void ReadModelParts(const TMysqlRow& row, TClassList& Model);
     bool LoadModelClasses(const QByteArray& ModelID, TClassList& Model, bool LoadImages);
     int CopyHashRow(TMysqlMoltrax& Dst, const QByteArray& table, const QByteArray& id);
@@ -113,8 +116,10 @@ private:
     int WriteNewPlate(TPlate& Plate, QByteArray& buffer);
     int ReplacePlateInfo(const TPlate& Plate, int id);
     bool LoadPlateRows(const QByteArray& PlateID, TPlate& Plate, bool LoadImages);
+    QString PlateNotLoaded(const QByteArray& PlateID) const;
     void CheckStatement(bool succeeded);
     void CreateSchema(const QByteArray& newdbname);
+    void CreateTables(const QByteArray& newdbname);
     bool AllowedByServiceDatabase(const QByteArray& newdbname);
     // Sends a statement without log or retry; a failure raises Exception with
     // the client's error text.

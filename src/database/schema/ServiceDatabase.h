@@ -7,10 +7,11 @@
 //
 // setaccess(hostname, dbname, username) runs as root@localhost. It answers
 // 0 and changes nothing for the server's own databases, the service
-// database, a name holding "%" (in the privilege table that would be a
-// pattern matching every database), and, when the caller is not root, for
-// another user's name or a database that exists already. Otherwise it
-// inserts a row into mysql.db (an existing row is left as it is) giving the
+// database, a name holding "%", a name or user name too long for the
+// privilege table, and, when the caller is not root, for another user's name
+// or a database that exists already. Otherwise it inserts a row into
+// mysql.db (an existing row is left as it is), the name escaped as the
+// table's patterns need it (PrivilegeNames.h), giving the
 // user at the host pattern Select, Insert, Update, Delete, Create, Drop,
 // Alter, Create view and References on that database, and answers 1. The
 // row bypasses GRANT: callers run "flush privileges" before relying on it.

@@ -5,8 +5,9 @@
 
 #include "core/streams/Streams.h"
 #include "core/text/FileHelpers.h"
+#include "database/connection/StorableText.h"
 #include "database/servers/SortedLists.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/AnsiCodec.h"
 #include "platform/IniFile.h"
 
@@ -74,6 +75,8 @@ void TDNS::AddRecord(const QString& Host, const QString& Nick) {
     QString nick = Nick.trimmed();
     if (nick.isEmpty()) nick = host;
     if (host.isEmpty()) return;
+    // The hosts file is code-page text: two aliases must not meet in one "?" form.
+    if (!Storable(QStringLiteral("The host name"), host) || !Storable(QStringLiteral("The alias"), nick)) return;
     QStringList lines = LoadHosts();
     const int first = FirstLineOf(lines, host);
     if (first < 0 && nick.compare(host, Qt::CaseInsensitive) == 0) return;

@@ -3,9 +3,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "database/connection/StorableText.h"
 #include "database/servers/DNS.h"
 #include "database/servers/SortedLists.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 namespace zentrel {
 
@@ -54,6 +55,11 @@ int TServers::IndexOfHost(const QString& line) const {
 
 void TServers::Add(const QString& Host, const QString& Port, const QString& User, const QString& Password,
                    const QString& HostShortName, const QString& Database) {
+    // Logins reach the server, and aliases the hosts file, as code-page text.
+    if (!Storable(QStringLiteral("The host name"), Host) || !Storable(QStringLiteral("The alias"), HostShortName) ||
+        !Storable(QStringLiteral("The user name"), User) || !Storable(QStringLiteral("The database name"), Database) ||
+        !StorableSecret(QStringLiteral("The password"), Password))
+        return;
     ReloadIfChanged();
     const QString scrambled = ScramblePassword(Password);
     if (!HostShortName.trimmed().isEmpty()) TDNS::AddRecord(Host, HostShortName);

@@ -10,7 +10,7 @@
 #include "core/text/FileHelpers.h"
 #include "database/servers/Servers.h"
 #include "database/servers/SortedLists.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 namespace zentrel {
 

@@ -30,8 +30,6 @@ public:
     }
 };
 
-bool IsClientError(int error) { return error >= 2000 && error <= 2999; }
-
 // The databases of one login that hold the application schema; none when the
 // login cannot connect, the server lists nothing or the connection drops.
 std::optional<QStringList> SurveyLogin(TSurveyConnection& db, const TServers::TLogin& login) {

@@ -7,10 +7,11 @@
 #include "core/services/DefaultIniFile.h"
 #include "core/services/Syslogger.h"
 #include "database/connection/MysqlLibrary.h"
+#include "database/connection/MysqlTimeouts.h"
 #include "database/servers/ConnectionList.h"
 #include "database/servers/DNS.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/Exceptions.h"
 
 namespace zentrel {
@@ -32,7 +33,9 @@ void MigrateConnectionList(TServers& list, const QString& legacyFileName) {
     }
     QString selected;
     for (int i = 0; i < legacy.Count(); ++i) {
-        list.Add(legacy.GetHost(i), legacy.GetPort(i), legacy.GetUser(i), legacy.GetPassword(i), QString());
+        // Each login keeps its database, so that the migrated selection resolves.
+        list.Add(legacy.GetHost(i), QString::number(legacy.GetPort(i)), legacy.GetUser(i), legacy.GetPassword(i),
+                 QString(), legacy.GetDataBase(i));
         if (i == legacy.ItemIndex() && !legacy.GetDataBase(i).isEmpty())
             selected = TServers::MakeNick(legacy.GetHost(i), QString::number(legacy.GetPort(i)), legacy.GetUser(i),
                                           legacy.GetDataBase(i));
@@ -42,6 +45,7 @@ void MigrateConnectionList(TServers& list, const QString& legacyFileName) {
 
 void StartServers() {
     StartMysqlLibrary();
+    SetMysqlTimeouts(ReadMysqlTimeouts(MainIniFile()));
     SetScrambleKey(ReadScrambleKey(MainIniFile()));
     servers = std::make_unique<TServers>();
     SetNickResolver(servers.get());

@@ -77,17 +77,4 @@ void TMysqlMoltrax::PurgeExperimentTable() {
                "plate.experimentid=experiment.id where plate.experimentid is null");
 }
 
-int TMysqlMoltrax::CopyPlate(TMysqlMoltrax& Dst, const QByteArray& ID, bool& Abort) {
-    const QByteArray hash = HashOfIndex("plate", ID);
-    const int stored = hash.isEmpty() ? 0 : Dst.HashIndexOf("plate", hash);
-    if (stored > 0) return stored;
-    TPlate scratch;
-    if (!LoadPlate(ID, scratch, true)) {
-        if (MessageDlg(QStringLiteral("Continue"), TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrNo) Abort = true;
-        return 0;
-    }
-    if (Abort) return 0;
-    return Dst.SavePlate(scratch, true);
-}
-
 }  // namespace zentrel

@@ -23,6 +23,17 @@ const QByteArray PlateSelectColumns =
     "user.name as user,deviceid,robotid,csr,camera_serial,host,dbname,dpm,agarcompensation,"
     "threshold,filterwidth,roundness,mindiameter,maxdiameter,exposure,imageformat,image";
 
+const QByteArray PlateWithLists =
+    " FROM plate LEFT JOIN experiment ON experimentid=experiment.id"
+    " LEFT JOIN media ON mediaid=media.id LEFT JOIN source ON sourceid=source.id"
+    " LEFT JOIN catalognumber ON catalognumberid=catalognumber.id"
+    " LEFT JOIN lab ON labid=lab.id LEFT JOIN user ON userid=user.id";
+
+QString PlateNotLoadableText(const QByteArray& PlateID, const QByteArray& DBName) {
+    return "Cannot load plate ID = " + FromAnsi(PlateID) + ". Probably database \"" + FromAnsi(DBName) +
+           "\" has old format. Try to update it.";
+}
+
 namespace {
 
 constexpr TColor White = 0xFFFFFF;

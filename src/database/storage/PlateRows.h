@@ -21,6 +21,11 @@ class TPlate;
 class TSample;
 
 extern const QByteArray PlateSelectColumns;
+// " FROM plate" with the plate's list tables joined, for PlateSelectColumns.
+extern const QByteArray PlateWithLists;
+
+// The message for a plate id that gives no row.
+QString PlateNotLoadableText(const QByteArray& PlateID, const QByteArray& DBName);
 constexpr int PlateRowCells = 32;
 // Cells of a colony row without and with the two image cells.
 constexpr int ColonyRowCells = 16;

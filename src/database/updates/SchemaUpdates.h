@@ -31,6 +31,8 @@ using TUpdateFailures = std::vector<TUpdateFailure>;
 // The rows for the columns missing in the connection's selected database,
 // in the order plate, colony, class, model, class_plate; a table that does
 // not exist lacks every column. Tables that need nothing have no row.
+// Within a row a clause that places its column after another missing column
+// follows that column's clause, so that every "after" finds its column.
 TUpdateStatements BuildUpdateStatements(TMysqlCustom& Connection);
 // "alter table <table> <clauses>"
 QByteArray UpdateStatement(const TUpdateRow& row);

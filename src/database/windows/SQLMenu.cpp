@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/text/UniqueLists.h"
+#include "database/connection/StorableText.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/servers/DNS.h"
 #include "database/servers/Servers.h"
@@ -220,6 +221,7 @@ void TSQLMenuForm::CreateDBbuttonClick() {
     QTreeWidgetItem* node = SelectedNode();
     const QString name = newDB->text().trimmed();
     if (!node || Level(node) < 1 || name.isEmpty()) return;
+    if (!Storable("The database name \"" + name + "\"", name)) return;
     const QString path = NodePath(node);
     TMysqlMoltrax db;
     if (!db.Connect(path)) return;

@@ -250,7 +250,10 @@ void TPlateSieve::SaveClick() {
     if (nick.isEmpty()) return ShowMessage(QStringLiteral("Select database"));
     if (!AreYouSure()) return;
     if (!SaveDB.Connect(nick)) return ShowMessage(QStringLiteral("Cannot connect to DB"));
-    if (Plates && Plates->Count() > 0) SaveSieveClass(SaveDB, *Plates);
+    if (Plates && Plates->Count() > 0 && SaveSieveClass(SaveDB, *Plates) <= 0) {
+        const QString cause = SaveDB.LastErrorStr.isEmpty() ? QString() : ": " + SaveDB.LastErrorStr;
+        ShowMessage("The class was not saved" + cause);
+    }
     SaveDB.D_isconnect();
 }
 

@@ -23,7 +23,7 @@
 #include "database/storage/MainDB.h"
 #include "database/windows/CatalogNumbers.h"
 #include "database/windows/USelectColony.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"

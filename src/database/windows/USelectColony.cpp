@@ -27,7 +27,7 @@ void FillList(QListWidget& list, const TListItems& items) {
     }
 }
 
-int SelectedId(const QListWidget& list) {
+int SelectedListObject(const QListWidget& list) {
     const QVariant id = ListBoxSelectedObject(list);
     return id.isValid() ? id.toInt() : 0;
 }
@@ -43,7 +43,7 @@ TSelectColonyDlg::TSelectColonyDlg(QWidget* parent) : QDialog(parent) {
     Button2 = new QPushButton(QStringLiteral("Not Ok"), this);
     connect(Plate, &QListWidget::itemSelectionChanged, this, [this] { PlateClick(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] {
-        colonyid = SelectedId(*colony);
+        colonyid = SelectedListObject(*colony);
         colonyname = ToAnsi(GetName(colonyid));
         accept();
     });
@@ -80,7 +80,7 @@ bool TSelectColonyDlg::Execute() {
 }
 
 void TSelectColonyDlg::PlateClick() {
-    const int id = SelectedId(*Plate);
+    const int id = SelectedListObject(*Plate);
     if (id <= 0) return;
     TListItems colonies;
     MainDB().GetList("colony", colonies, "plateid=" + SqlInteger(id));

@@ -142,8 +142,19 @@ int TPELMotor::ContCurrent() {
 void TPELMotor::SetContCurrent(int value) { SendCommand("LCC" + QString::number(value)); }
 
 void TPELMotor::SetOnTranspoint(TOnTranspoint handler) {
-    std::lock_guard guard(FLock);
+    std::unique_lock lock(FLock);
     OnTranspoint = std::move(handler);
+    if (std::this_thread::get_id() == FTranspointThread) return;
+    FTranspointDone.wait(lock, [this] { return FTranspointCalls == 0; });
+}
+
+void TPELMotor::CallTranspoint(const TOnTranspoint& handler) {
+    handler(*this);
+    {
+        std::lock_guard guard(FLock);
+        --FTranspointCalls;
+    }
+    FTranspointDone.notify_all();
 }
 
 void TPELMotor::ClearReply() {
@@ -295,7 +306,11 @@ void TPELMotor::HandleLine(const QString& line) {
         std::lock_guard guard(FLock);
         DataBuf = line;
         if (kind == TReplyKind::rkData) SaveBuf = line;
-        transpoint = OnTranspoint;
+        if (kind == TReplyKind::rkPositionReached && OnTranspoint) {
+            transpoint = OnTranspoint;
+            ++FTranspointCalls;
+            FTranspointThread = std::this_thread::get_id();
+        }
     }
     switch (kind) {
     case TReplyKind::rkMotionEnded:
@@ -303,7 +318,7 @@ void TPELMotor::HandleLine(const QString& line) {
         break;
     case TReplyKind::rkPositionReached:
         if (transpoint)
-            transpoint(*this);
+            CallTranspoint(transpoint);
         else
             EndMotion();
         break;

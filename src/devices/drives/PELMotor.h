@@ -29,9 +29,11 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "core/threads/TimedEvent.h"
 #include "platform/WaitResult.h"
@@ -73,7 +75,9 @@ public:
     void SetContCurrent(int value);
     // Called on the receive thread instead of ending the motion when the
     // drive reports the notified position; must not wait for a reply of
-    // this drive.
+    // this drive. Changing it from another thread waits for a call of the
+    // old handler in progress, so no old handler runs once this returns;
+    // the handler itself may change it.
     void SetOnTranspoint(TOnTranspoint handler);
 
     TWaitResult SendCommand(const QString& str);
@@ -116,6 +120,8 @@ private:
     void RxChar(int Count);
     void HandleLine(const QString& line);
     void EndMotion();
+    // Calls a handler taken under FLock and counted in FTranspointCalls.
+    void CallTranspoint(const TOnTranspoint& handler);
 
     TTimedEvent CritSection;  // the command lock: auto-reset, initially set
     std::unique_ptr<TComPort> Port;
@@ -128,6 +134,9 @@ private:
     QString DataBuf;   // the line being handled
     QString SaveBuf;   // the last data line
     TOnTranspoint OnTranspoint;
+    int FTranspointCalls = 0;  // calls of a handler in progress
+    std::thread::id FTranspointThread;  // the receive thread, once it called one
+    std::condition_variable FTranspointDone;
 };
 
 }  // namespace zentrel

@@ -18,7 +18,7 @@
 #include "core/services/ErrorMessages.h"
 #include "core/text/FileHelpers.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "devices/hotel/CytomatProtocol.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"

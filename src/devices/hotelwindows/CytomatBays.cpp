@@ -21,7 +21,7 @@
 #include "database/windows/SQLMenu.h"
 #include "database/windows/CatalogNumbers.h"
 #include "database/windows/UOrganism.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "devices/hotelwindows/Cytomat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "core/services/Syslogger.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "devices/hotelwindows/Cytomat.h"
 #include "platform/MessageNumbers.h"
 

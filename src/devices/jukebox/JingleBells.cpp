@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/services/ErrorMessages.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "devices/jukebox/JukeboxTunes.h"
 #include "platform/Rounding.h"
 

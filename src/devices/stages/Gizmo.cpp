@@ -1,11 +1,12 @@
 #include "devices/stages/Gizmo.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/services/ErrorMessages.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
 #include "platform/Rounding.h"
@@ -15,6 +16,11 @@ namespace zentrel {
 namespace {
 
 constexpr int EndMoveMargin = 5000;  // ms beyond the travel time
+// How long a waiter on the main thread waits between two rounds of messages.
+constexpr std::chrono::milliseconds MessageSlice{10};
+// How long a caller tries for the task slot before it waits for the task
+// that another caller claimed meanwhile.
+constexpr std::chrono::milliseconds SlotTry{10};
 
 // Clamps v into [lo, hi]; true when it was outside (or not a number).
 bool Clamp(float& v, float lo, float hi) {
@@ -27,6 +33,21 @@ bool Clamp(float& v, float lo, float hi) {
 
 bool WaitOnSteadyClock(TManualResetEvent& Event, std::chrono::milliseconds Timeout) {
     return Event.WaitFor(Timeout);
+}
+
+bool WaitAnsweringMessages(TManualResetEvent& Event, std::chrono::milliseconds Timeout) {
+    if (!QCoreApplication::instance() || !IsMainThread()) return Event.WaitFor(Timeout);
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + Timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+        if (Event.WaitFor(std::clamp(left, std::chrono::milliseconds(0), MessageSlice))) return true;
+        if (left <= MessageSlice) return false;
+        // Inside a handler of a posted message processEvents alone would not
+        // deliver the messages posted since.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 TGizmo::TGizmo(TIniFile* ConfigFile) : ConfigFile(ConfigFile), EndMoveWait(WaitOnSteadyClock) {
@@ -43,7 +64,7 @@ void TGizmo::StopWorker() {
 }
 
 void TGizmo::Terminate() {
-    FTerminated = true;
+    FStop.request_stop();
     Move_Event.SetEvent();
 }
 
@@ -51,7 +72,7 @@ void TGizmo::Execute() {
     for (;;) {
         Move_Event.WaitFor();
         Move_Event.ResetEvent();
-        if (FTerminated) return;
+        if (FStop.stop_requested()) return;
         RunTask();
     }
 }
@@ -95,8 +116,7 @@ bool TGizmo::Move(float x, float y, unsigned EndMoveMessage) {
     float cx = x, cy = y;
     if (EnsureLimits(cx, cy) != 0) return false;
     // A failed task has been reported by WaitEndMove; nothing new is queued.
-    if (!WaitEndMove()) return false;
-    Move_CS.acquire();
+    if (!ClaimTaskSlot()) return false;
     EndMove_Event.ResetEvent();
     Task = mtMove;
     EndMove_Message = EndMoveMessage;
@@ -121,13 +141,22 @@ void TGizmo::GoHome() { Move(0, 0, 0); }
 void TGizmo::Eject(unsigned EndMoveMessage) { Move(XLoading(), YLoading(), EndMoveMessage); }
 
 void TGizmo::Park() {
-    if (!WaitEndMove()) return;
-    Move_CS.acquire();
+    if (!ClaimTaskSlot()) return;
     Task = mtPark;
     EndMove_Message = 0;
     WaitTimeOut = 3 * GetParkTime() + 10000;
     EndMove_Event.ResetEvent();
     Move_Event.SetEvent();
+}
+
+// Another caller may claim the slot between the end of one task and this
+// caller's try; its task is then waited for in turn, never on the slot
+// itself, which would wait without limit and without the hook.
+bool TGizmo::ClaimTaskSlot() {
+    for (;;) {
+        if (!WaitEndMove()) return false;
+        if (Move_CS.try_acquire_for(SlotTry)) return true;
+    }
 }
 
 bool TGizmo::WaitEndMove() {
@@ -150,7 +179,7 @@ void TGizmo::StampOwner() {
 bool TGizmo::MoveMotors(float x, float /*y*/) {
     const bool failed = WaitMotors();
     StampOwner();
-    if (OnGetBaton && InRedZone(x)) OnGetBaton(this);
+    if (OnGetBaton && InRedZone(x) && !OnGetBaton(this)) return true;
     return failed;
 }
 

@@ -12,6 +12,13 @@
 // 2 the same after a park, 3 the move step failed. Nothing is posted while the
 // stage has no owner.
 //
+// Callers wait through the stage's EndMoveWait hook, for the end of the task
+// in flight and for the task slot alike, so a caller on the main thread
+// waits the way the hook does: bounded, or answering the windows' messages
+// (WaitAnsweringMessages) where a task may wait for the other side's baton.
+// Terminating the worker also asks the baton wait of its task to give up;
+// that task then fails as a failed move step (LastError 3).
+//
 // The worker calls no virtual operation before its first task, so a driver's
 // constructor may finish before the worker uses it. A driver's destructor
 // calls StopWorker first, so that the worker ends before the driver's own
@@ -27,6 +34,7 @@
 #include <functional>
 #include <mutex>
 #include <semaphore>
+#include <stop_token>
 #include <thread>
 
 #include "core/threads/ManualResetEvent.h"
@@ -39,8 +47,9 @@ namespace zentrel {
 enum TMoveTask { mtMove, mtPark };
 
 class TGizmo;
-// Asked on the worker before a move enters the red zone; returns only when
-// this side may enter (its result is not used).
+// Asked on the worker before a move enters the red zone; returns True when
+// this side may enter, False when the wait was given up because the worker
+// is told to stop (Expector->StopToken()).
 using TOnGetBaton = std::function<bool(TGizmo* Expector)>;
 // Told on the worker after a task ends outside the red zone.
 using TOnReleaseBaton = std::function<void(TGizmo* Holder)>;
@@ -51,6 +60,10 @@ using TEndMoveWait =
     std::function<bool(TManualResetEvent& Event, std::chrono::milliseconds Timeout)>;
 // The real wait of the drivers: on the steady clock.
 bool WaitOnSteadyClock(TManualResetEvent& Event, std::chrono::milliseconds Timeout);
+// The same wait, but on the main thread it goes on delivering the thread's
+// posted events and timers (user input stays queued) in short slices, so
+// windows keep answering their messages while a stage call waits there.
+bool WaitAnsweringMessages(TManualResetEvent& Event, std::chrono::milliseconds Timeout);
 
 class TGizmo {
 public:
@@ -187,8 +200,11 @@ public:
 
     bool MoveWait(float x, float y);
     void Park();
-    // Asks the worker to end after its task in flight.
+    // Asks the worker to end after its task in flight, and a baton wait of
+    // that task to give up.
     void Terminate();
+    // Set once Terminate has been called.
+    std::stop_token StopToken() const { return FStop.get_token(); }
     bool IsPointReacheable(const TPointDouble& p, float Tolerance);
 
 protected:
@@ -200,12 +216,15 @@ private:
     void Execute();
     void RunTask();
     void UpdateOldPosition();
+    // Claims the task slot for the caller, waiting for each task in flight
+    // through WaitEndMove; False when such a wait failed (nothing claimed).
+    bool ClaimTaskSlot();
     bool InRedZone(float x) const;
     void StampOwner();
     // The laser's stage position, or the microscope's while Microscop is set.
     TPointDouble ReferencePosition() const;
 
-    std::atomic<bool> FTerminated{false};
+    std::stop_source FStop;
     std::thread FWorker;
 };
 

@@ -17,6 +17,8 @@ namespace {
 constexpr int GripperPinA = 4, GripperPinB = 5, PlateLightPin = 6, DeckSensorPin = 0;
 constexpr auto GripperPause = std::chrono::milliseconds(200);
 constexpr auto PlateLightPause = std::chrono::milliseconds(500);
+// The end of a task is waited for without limit, in rounds of this length.
+constexpr auto EndMoveRound = std::chrono::milliseconds(1000);
 
 bool Near(float a, float b, float t) {
     const float tol = t != 0 ? t : std::max(1e-4f * std::min(std::fabs(a), std::fabs(b)), 1e-4f);
@@ -37,6 +39,9 @@ bool PointInRectTolerant(const TRectF& r, float x, float y, float t) {
 
 TPelsora::TPelsora(TIniFile* ConfigFile)
     : TGizmo(ConfigFile), Pause([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
+    // A task may wait for the other side's baton as long as that side holds
+    // it; the main thread goes on answering the windows meanwhile.
+    EndMoveWait = WaitAnsweringMessages;
     Connected = false;
     fModel = PelsoraModel;
     ASide = TakePelsoraIndex() == 0;
@@ -173,15 +178,22 @@ int TPelsora::GetParkTime() {
     return static_cast<int>(Round(counts / (static_cast<double>(s.HomingSpeed) * s.StepsPerRevolution) * 1000));
 }
 
+// X first, then Y; the axis that stands at the transfer corner while the
+// other travels is waited for second: its wait watches the encoder for a
+// stall, and an axis parked at the corner does not move until its own phase
+// begins.
 bool TPelsora::WaitMotors() {
     if (!HasMotors()) return false;
-    const bool failed = !Succeeded(XS->WaitMove(0)) || !Succeeded(YS->WaitMove(0));
+    TPELMotor* first = YLeads ? YS : XS;
+    TPELMotor* second = YLeads ? XS : YS;
+    const bool failed = !Succeeded(first->WaitMove(0)) || !Succeeded(second->WaitMove(0));
     if (failed) ForgetTransfer();
     return failed;
 }
 
 bool TPelsora::WaitEndMove() {
-    EndMove_Event.WaitFor();
+    while (!EndMoveWait(EndMove_Event, EndMoveRound)) {
+    }
     const bool ok = LastError == 0;
     LastError = 0;
     return ok;
@@ -283,6 +295,9 @@ bool TPelsora::MoveMotors(float x, float y) {
     ForgetTransfer();
     Grab();
     const bool failed = TGizmo::MoveMotors(x, y);
+    YLeads = false;
+    // The baton wait gave up: the side is being freed.
+    if (StopToken().stop_requested()) return true;
     if (!HasMotors()) return failed;
     const float b = XS->Position(), c = YS->Position();
     const bool e = PointInRectTolerant(LaserRect, b, c, 0.1f);
@@ -312,6 +327,7 @@ bool TPelsora::MoveMotors(float x, float y) {
     auto reached = [this](TPELMotor& motor) { OnTranspointReached(motor); };
     XS->SetOnTranspoint(reached);
     YS->SetOnTranspoint(reached);
+    YLeads = !e;
     if (e) {
         YS->Move(c);
         XS->Move(x);
@@ -335,6 +351,7 @@ void TPelsora::OnTranspointReached(TPELMotor& Sender) {
 void TPelsora::ParkMotors() {
     Grab();
     TGizmo::ParkMotors();
+    YLeads = false;
     if (!HasMotors()) return;
     YS->Home();
     if (!Succeeded(YS->WaitMove(0))) {

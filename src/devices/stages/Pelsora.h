@@ -13,8 +13,10 @@
 //
 // Threads: as TGizmo. OnTranspointReached runs on a drive's receive thread;
 // TransCritSection makes exactly one of the two arrivals wake the transfer
-// thread. WaitEndMove waits without limit, so it is never called on the main
-// thread; a failing drive still ends the task through its own time-outs.
+// thread. WaitEndMove waits without limit (a task may wait for the baton as
+// long as the other side holds it), through EndMoveWait, which answers the
+// windows' messages on the main thread; a failing drive still ends the task
+// through its own time-outs.
 
 #include <chrono>
 #include <functional>
@@ -83,6 +85,10 @@ public:
     std::mutex TransCritSection;
     std::unique_ptr<TTransThread> TransThread;
     std::vector<TPELMotor*> AtCorner;  // guarded by TransCritSection
+    // Y travels first: a two-phase move from the plate rectangle back to
+    // the laser rectangle, where X stands at the corner until Y arrives.
+    // Worker only.
+    bool YLeads = false;
     // The pauses of the gripper and the plate light; tests replace it.
     std::function<void(std::chrono::milliseconds)> Pause;
 

@@ -1,5 +1,7 @@
 #include "devices/stages/StageBaton.h"
 
+#include "devices/stages/Gizmo.h"
+
 namespace zentrel {
 
 void TStageBaton::RegisterWindow(TGizmo* stage, HWND window) {
@@ -8,6 +10,7 @@ void TStageBaton::RegisterWindow(TGizmo* stage, HWND window) {
 }
 
 bool TStageBaton::GetBaton(TGizmo* Expector) {
+    const std::stop_token stop = Expector->StopToken();
     for (;;) {
         uint64_t seen = 0;
         {
@@ -20,7 +23,7 @@ bool TStageBaton::GetBaton(TGizmo* Expector) {
             AskHolderToLeave();
             seen = Baton.Count();
         }
-        Baton.WaitPast(seen);
+        if (!Baton.WaitPast(seen, stop)) return false;
     }
 }
 
@@ -49,9 +52,9 @@ void TStageBaton::TReleases::Add() {
     FChanged.notify_all();
 }
 
-void TStageBaton::TReleases::WaitPast(uint64_t seen) {
+bool TStageBaton::TReleases::WaitPast(uint64_t seen, std::stop_token stop) {
     std::unique_lock lock(FLock);
-    FChanged.wait(lock, [&] { return FCount != seen; });
+    return FChanged.wait(lock, stop, [&] { return FCount != seen; });
 }
 
 void TStageBaton::AskHolderToLeave() {

@@ -18,14 +18,16 @@
 // and reset it would sleep through the release that concerned it. A waiter
 // notes the count under the lock, so a release between its leaving the lock
 // and its wait is not missed either. Windows are registered at set-up,
-// before any stage asks.
-
-#include <mutex>
-#include <utility>
-#include <vector>
+// before any stage asks. A waiter gives up when its stage's worker is told
+// to stop (TGizmo::StopToken), so a stage can be freed while it waits.
 
 #include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <utility>
+#include <vector>
+
 #include "platform/Messages.h"
 
 namespace zentrel {
@@ -40,7 +42,8 @@ public:
 
     // The window of the instrument whose stage is `stage`.
     void RegisterWindow(TGizmo* stage, HWND window);
-    // Returns once Expector holds the baton; always True.
+    // Returns True once Expector holds the baton, False when Expector's
+    // worker was told to stop while it waited (the baton is not taken).
     bool GetBaton(TGizmo* Expector);
     // Frees the baton when Holder holds it; otherwise changes nothing.
     void ReleaseBaton(TGizmo* Holder);
@@ -52,12 +55,13 @@ private:
     public:
         uint64_t Count() const;
         void Add();
-        // Waits until the count has passed seen.
-        void WaitPast(uint64_t seen);
+        // Waits until the count has passed seen (True) or stop is requested
+        // first (False).
+        bool WaitPast(uint64_t seen, std::stop_token stop);
 
     private:
         mutable std::mutex FLock;
-        std::condition_variable FChanged;
+        std::condition_variable_any FChanged;
         uint64_t FCount = 0;
     };
 

@@ -6,7 +6,7 @@
 
 #include "core/services/DefaultIniFile.h"
 #include "core/text/FileHelpers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "core/services/ErrorMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"

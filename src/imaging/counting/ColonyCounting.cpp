@@ -1,5 +1,7 @@
 #include "imaging/counting/ColonyCounting.h"
 
+#include "imaging/counting/SeedMerge.h"
+
 #include "core/numerics/MatrixAlgebra.h"
 #include "core/numerics/NumericTools.h"
 #include "core/services/Syslogger.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <numbers>
 
 namespace zentrel {
 
@@ -42,14 +45,54 @@ void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
             FDiscSpan[i] = {static_cast<int32_t>(first - FDisc[i].begin()),
                             static_cast<int32_t>(FDisc[i].rend() - last) - 1};
     }
+    LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
+    FindDish();
     Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
     if (RoundPlate) ApplyMask(src, Mask);
-    LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
     dst.clear();
     PeakList.reset();
     PitList.reset();
     SizeHistogram.reset();
     HeightHistogram.reset();
+}
+
+// A dish inside a dark margin: its rim rises from the dark side and stays
+// above any cut-off after the background subtraction, so the count keeps
+// DishEdgeWidths Low Pass widths inside its wall. A dish reaching the image's
+// own disc (the plate camera's frame) is counted as it is.
+void TColonyCounting::FindDish() {
+    FDishSpan.clear();
+    PlateDisc = FindPlateDisc(src, LowPass);
+    if (!PlateDisc.Found || PlateDisc.Radius >= std::min(srcheight, srcwidth) / 2.0 - 2.0 - LowPass) return;
+    const double reach = PlateDisc.Radius - PlateDisc.RimWidth - DishEdgeWidths * LowPass;
+    FDishSpan.assign(static_cast<size_t>(srcheight), {0, -1});
+    for (int32_t i = 0; i < srcheight; ++i) {
+        const double dy = i - PlateDisc.Y;
+        if (std::abs(dy) >= reach) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        FDishSpan[i] = {std::max(static_cast<int32_t>(std::ceil(PlateDisc.X - half)), 0),
+                        std::min(static_cast<int32_t>(std::floor(PlateDisc.X + half)), srcwidth - 1)};
+    }
+}
+
+bool TColonyCounting::InDish(int32_t i, int32_t j) const {
+    return FDishSpan.empty() || (j >= FDishSpan[i].first && j <= FDishSpan[i].second);
+}
+
+void TColonyCounting::DishMinMax() {
+    if (FDishSpan.empty()) {
+        MinMaxDoubleMatrix(dst, dstmin, dstmax, false);
+        return;
+    }
+    dstmin = dstmax = 0.0;
+    bool any = false;
+    for (int32_t i = 0; i < static_cast<int32_t>(dst.size()); ++i)
+        for (int32_t j = FDishSpan[i].first; j <= FDishSpan[i].second; ++j) {
+            const double v = dst[i][j];
+            dstmin = any ? std::min(dstmin, v) : v;
+            dstmax = any ? std::max(dstmax, v) : v;
+            any = true;
+        }
 }
 
 void TColonyCounting::Execute(TDoubleMatrix grey, double aDPM) {
@@ -68,6 +111,10 @@ void TColonyCounting::ResetAvail() {
         if (RoundPlate) {
             first = std::max(first, FDiscSpan[i].first);
             last = std::min(last, FDiscSpan[i].second);
+        }
+        if (!FDishSpan.empty()) {
+            first = std::max(first, FDishSpan[i].first);
+            last = std::min(last, FDishSpan[i].second);
         }
         for (int32_t j = first; j <= last; ++j) row[j] = -1;
     }
@@ -91,7 +138,8 @@ void TColonyCounting::FilterImage() {
                        : GaussianSmooth(src, LowPass, LowPass);
     FindPits();
     SubtractBackground(GaussianSmooth(PitList->Surface(dst), 1, 1));
-    MinMaxDoubleMatrix(dst, dstmin, dstmax, false);
+    DishMinMax();
+    PlateauDepth = PlateauDepthOf();
     CutOff = CutOffAt();
 }
 
@@ -115,13 +163,16 @@ void TColonyCounting::SubtractBackground(const TDoubleMatrix& bg) {
 }
 
 int32_t TColonyCounting::PlateArea() {
-    if (!RoundPlate) {
-        Mask = BoolMatrix(srcheight, srcwidth, true);
-        return srcheight * srcwidth;
-    }
-    Mask = FDisc;
-    ApplyMask(dst, Mask);
-    return FDiscArea;
+    Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
+    if (RoundPlate) ApplyMask(dst, Mask);
+    if (FDishSpan.empty()) return RoundPlate ? FDiscArea : srcheight * srcwidth;
+    int32_t area = 0;
+    for (int32_t i = 0; i < srcheight; ++i)
+        for (int32_t j = 0; j < srcwidth; ++j) {
+            Mask[i][j] = Mask[i][j] && InDish(i, j);
+            area += Mask[i][j];
+        }
+    return area;
 }
 
 void TColonyCounting::EstimateNoise(int32_t area) {
@@ -153,7 +204,7 @@ bool TColonyCounting::Selected(int32_t i, int32_t j) const {
 }
 
 bool TColonyCounting::IsSeed(int32_t i, int32_t j) const {
-    return dst[i][j] >= CutOff && Extremum(i, j, [](double v, double n) { return v > n; }) &&
+    return dst[i][j] >= CutOff && InDish(i, j) && Extremum(i, j, [](double v, double n) { return v > n; }) &&
            Selected(i, j);
 }
 
@@ -170,17 +221,40 @@ void TColonyCounting::PlantSeed(int32_t i, int32_t j) {
     for (const auto& [dx, dy] : order) peak.Add(j + dx, i + dy);
 }
 
+// A neighbour difference of independent noise of level s has a median
+// magnitude of 0.6745·√2·s; every fourth row is enough for the median.
+// Gaussian smoothing of width l leaves s / (2·√π·l) of white noise.
+double TColonyCounting::PlateauDepthOf() const {
+    std::vector<double> steps;
+    for (size_t i = 0; i < src.size(); i += 4)
+        for (size_t j = 1; j < src[i].size(); ++j) steps.push_back(std::abs(src[i][j] - src[i][j - 1]));
+    if (steps.empty()) return 0.0;
+    const auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), mid, steps.end());
+    const double noise = *mid / (0.6745 * std::sqrt(2.0));
+    return PlateauDepthSigmas * noise / (2.0 * std::sqrt(std::numbers::pi) * std::max(LowPass, 1));
+}
+
+// The strict local maxima at or above the cut-off, in row-major order,
+// without those that share a plateau with a better one.
+std::vector<TPoint> TColonyCounting::FindSeeds() const {
+    std::vector<TPoint> seeds;
+    const int32_t rows = static_cast<int32_t>(dst.size());
+    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
+    for (int32_t i = 2; i <= rows - 3; ++i)
+        for (int32_t j = 2; j <= cols - 3; ++j)
+            if (IsSeed(i, j)) seeds.push_back({j, i});
+    const int32_t plateauArea = std::max(static_cast<int32_t>(std::ceil(std::pow(DPM * 5.0, 2))), 64);
+    return MergePlateauSeeds(dst, seeds, PlateauDepth, CutOff, plateauArea);
+}
+
 void TColonyCounting::CountColonies() {
     PeakList.reset();
     ResetAvail();
     EstimateNoise(PlateArea());
     CutOff = CutOffAt();
     PeakList = std::make_unique<TPeakList>();
-    const int32_t rows = static_cast<int32_t>(dst.size());
-    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
-    for (int32_t i = 2; i <= rows - 3; ++i)
-        for (int32_t j = 2; j <= cols - 3; ++j)
-            if (IsSeed(i, j)) PlantSeed(i, j);
+    for (const TPoint& s : FindSeeds()) PlantSeed(s.Y, s.X);
     while (GrowStep()) {
     }
     FillHistograms();

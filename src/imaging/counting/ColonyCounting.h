@@ -10,6 +10,7 @@
 
 #include "core/numerics/Histogrm.h"
 #include "imaging/counting/ColonyCount.h"
+#include "imaging/counting/PlateDisc.h"
 #include "imaging/geometry/SelectionTools.h"
 #include "platform/numerics/MatrixTypes.h"
 
@@ -25,17 +26,25 @@ class TColonyCounting {
 public:
     // The noise estimate gives up after this many rounds.
     static constexpr int32_t MaxNoiseRounds = 10;
+    // Seeds keep this many Low Pass widths inside a dish's wall.
+    static constexpr double DishEdgeWidths = 3.0;
+    // Seeds on one plateau merge when the valley between them is less than
+    // this many levels of the image noise after the Low Pass smoothing deep.
+    static constexpr double PlateauDepthSigmas = 6.0;
 
     // Opens a plate image of grey values (0..255) with DPM pixels per
     // millimetre: "Round Plate" := square image, Avail all free, Weights 0,
     // Mask all true or, for a round plate, the plate disc with src zeroed
-    // outside it, and "Low Pass" := max(Round(DPM / 10), 1) · 2.
+    // outside it, and "Low Pass" := max(Round(DPM / 10), 1) · 2. The dish is
+    // looked for in the grey values: when a dark margin surrounds it inside
+    // the image, the count keeps to the medium inside its wall.
     void Open(TDoubleMatrix grey, double aDPM);
     // Open, FilterImage and CountColonies: the whole count of a plate.
     void Execute(TDoubleMatrix grey, double aDPM);
 
     // Avail: the one-pixel frame (and, for a round plate, everything at or
-    // beyond the disc radius) not available, all else free.
+    // beyond the disc radius, and for a dish inside a dark margin everything
+    // outside its medium) not available, all else free.
     void ResetAvail();
     // dst := the band-passed src less the pit surface, negatives set to 0;
     // PitList, dstmin, dstmax and CutOff follow; PeakList is dropped.
@@ -72,6 +81,8 @@ public:
     double dstmax = 0.0;
     double CutOff = 0.0;
     int32_t NoiseRounds = 0;  // rounds the last noise estimate took
+    TPlateDisc PlateDisc;  // the dish found on opening
+    double PlateauDepth = 0.0;  // seeds merge across valleys less deep (FilterImage)
     // Diameters in millimetres of the colonies (64 bins) and their seed
     // heights (101 bins over [dstmin, dstmax]), from the last count.
     std::optional<Thistogram> SizeHistogram;
@@ -83,7 +94,18 @@ private:
     int32_t FDiscArea = 0;
     // Per row the first and last column in the disc (first > last: none).
     std::vector<std::pair<int32_t, int32_t>> FDiscSpan;
+    // The same for the medium of a dish inside a dark margin; empty when the
+    // plate fills the frame or no dish was found.
+    std::vector<std::pair<int32_t, int32_t>> FDishSpan;
 
+    void FindDish();
+    bool InDish(int32_t i, int32_t j) const;
+    // The camera noise of src (from differences of neighbouring pixels) as
+    // it remains after the Low Pass smoothing, times PlateauDepthSigmas.
+    double PlateauDepthOf() const;
+    // Smallest and largest dst over the dish's medium, or the whole image.
+    void DishMinMax();
+    std::vector<TPoint> FindSeeds() const;
     double CutOffAt() const;
     void FindPits();
     void SubtractBackground(const TDoubleMatrix& bg);

@@ -2,7 +2,7 @@
 
 #include "core/threads/ParallelFor.h"
 #include "imaging/filters/ImageHelpers.h"
-#include "imaging/filters/LargeBuffer.h"
+#include "platform/numerics/LargeBuffer.h"
 #include "imaging/filters/SortedWindow.h"
 #include "platform/Rounding.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/threads/ParallelFor.h"
 #include "imaging/fourier/PowersOfTwo.h"
+#include "imaging/fourier/FftwMaskFilter.h"
 #include "imaging/images/imagenation.h"
 #include "platform/numerics/Matrices.h"
 
@@ -51,30 +52,31 @@ TDoubleMatrix FrequencyMask(int32_t cols, int32_t rows, int32_t sx, int32_t sy, 
     return mask;
 }
 
-// FFTMatrixInv(MultiplySpectrum(FFTMatrix(M), MirrorQuadrants(mask)));
-// empty for an empty M.
-TDoubleMatrix FilterSpectrum(const TDoubleMatrix& M, const TDoubleMatrix& mask) {
+// M filtered at its own size; empty for an empty M.
+TDoubleMatrix FilterOwnSize(const TDoubleMatrix& M, const TFftwMaskFilter& Filter) {
     if (M.empty() || M[0].empty()) return {};
-    return FFTMatrixInv(MultiplySpectrum(FFTMatrix(M), MirrorQuadrants(mask)));
+    CheckRectangular(M, "FilterSpectrum");
+    return FilterOnGrid(M, static_cast<int32_t>(M.size()), ColumnCount(M), Filter);
 }
 
-// The n values of line convolved with the kernel, the full convolution cut
-// at the kernel's centre; zeros outside the line.
-void ConvolveLine(TDoubleVector& line, const alglib::real_1d_array& kernel) {
-    const auto taps = kernel.length();
-    alglib::real_1d_array a, full;
-    a.setcontent(static_cast<alglib::ae_int_t>(line.size()), line.data());
-    alglib::convr1d(a, a.length(), kernel, taps, full);
-    const auto offset = taps / 2;
-    for (size_t k = 0; k < line.size(); ++k)
-        line[k] = full[offset + static_cast<alglib::ae_int_t>(k)];
-}
-
-alglib::real_1d_array AlglibKernel(int32_t Sigma) {
-    const TDoubleVector taps = GaussianKernel(Sigma);
-    alglib::real_1d_array kernel;
-    kernel.setcontent(static_cast<alglib::ae_int_t>(taps.size()), taps.data());
-    return kernel;
+// out[k] = the sum over the taps t of kernel[t]·in[(k + half - t)·stride],
+// taps outside the line left out (zeros beyond its ends): the n values of
+// the full linear convolution from the kernel's centre on. Each tap is added
+// across the whole line at once, which vectorises; stride lets a block of
+// interleaved columns be convolved together.
+void ConvolveLines(const double* in, double* out, size_t n, size_t stride, const TDoubleVector& kernel) {
+    const ptrdiff_t half = static_cast<ptrdiff_t>(kernel.size() / 2), length = static_cast<ptrdiff_t>(n);
+    std::fill(out, out + n * stride, 0.0);
+    for (ptrdiff_t t = 0; t < static_cast<ptrdiff_t>(kernel.size()); ++t) {
+        const double tap = kernel[static_cast<size_t>(t)];
+        const ptrdiff_t shift = half - t;  // in index = out index + shift
+        const ptrdiff_t first = std::max<ptrdiff_t>(0, -shift), last = std::min(length, length - shift);
+        if (first >= last) continue;
+        const double* source = in + (first + shift) * static_cast<ptrdiff_t>(stride);
+        double* target = out + first * static_cast<ptrdiff_t>(stride);
+        const size_t count = static_cast<size_t>(last - first) * stride;
+        for (size_t k = 0; k < count; ++k) target[k] += tap * source[k];
+    }
 }
 
 }  // namespace
@@ -158,19 +160,21 @@ TComplexMatrix MultiplySpectrum(const TComplexMatrix& F, const TDoubleMatrix& ma
 }
 
 TDoubleMatrix HighPassFFT(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY) {
-    const int32_t rows = static_cast<int32_t>(M.size()), cols = ColumnCount(M);
-    return ZeroBelow(FilterSpectrum(M, HighPassMask(cols, rows, SigmaX, SigmaY)), 0.0);
+    return FilterOwnSize(M, {TSpectrumPass::HighPass, SigmaX, SigmaY, true});
 }
 
 TDoubleMatrix LowPassFFT(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY) {
-    const int32_t rows = static_cast<int32_t>(M.size()), cols = ColumnCount(M);
-    return FilterSpectrum(M, LowPassMask(cols, rows, SigmaX, SigmaY));
+    return FilterOwnSize(M, {TSpectrumPass::LowPass, SigmaX, SigmaY, false});
 }
 
 TDoubleMatrix HighPassFilter(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY) {
     if (SigmaX <= 0 || SigmaY <= 0) return M;
-    return CropMatrix(HighPassFFT(PadToPow2(M), SigmaX, SigmaY), static_cast<int32_t>(M.size()),
-                      ColumnCount(M));
+    CheckRectangular(M, "PadToPow2");
+    // A matrix without columns pads to zeros only, which crop back to its
+    // empty rows.
+    if (M.empty() || M[0].empty()) return TDoubleMatrix(M.size());
+    const int32_t rows = NextPow2(static_cast<int32_t>(M.size())), cols = NextPow2(ColumnCount(M));
+    return FilterOnGrid(M, rows, cols, {TSpectrumPass::HighPass, SigmaX, SigmaY, true});
 }
 
 TDoubleMatrix PadToPow2(const TDoubleMatrix& M) {
@@ -214,22 +218,31 @@ TDoubleMatrix GaussianSmooth(TDoubleMatrix&& M, int32_t SigmaX, int32_t SigmaY) 
     TDoubleMatrix result = std::move(M);
     const int32_t rows = static_cast<int32_t>(result.size()), cols = ColumnCount(result);
     if (SigmaX >= 1) {
-        const alglib::real_1d_array kernel = AlglibKernel(SigmaX);
-        ParallelFor(rows, [&](int i) { ConvolveLine(result[i], kernel); });
+        const TDoubleVector kernel = GaussianKernel(SigmaX);
+        // A block of rows shares one copy buffer.
+        constexpr int32_t RowBlock = 16;
+        ParallelFor((rows + RowBlock - 1) / RowBlock, [&](int b) {
+            TDoubleVector line(static_cast<size_t>(cols));
+            for (int32_t i = b * RowBlock; i < std::min(rows, (b + 1) * RowBlock); ++i) {
+                std::copy(result[i].begin(), result[i].end(), line.begin());
+                ConvolveLines(line.data(), result[i].data(), line.size(), 1, kernel);
+            }
+        });
     }
     if (SigmaY > 0) {
         // Columns are gathered a block at a time, reading along the rows,
-        // which keeps the strided reads of single columns out of the cache.
+        // which keeps the strided reads of single columns out of the cache;
+        // the block's columns are convolved together.
         constexpr int32_t Block = 16;
-        const alglib::real_1d_array kernel = AlglibKernel(SigmaY);
+        const TDoubleVector kernel = GaussianKernel(SigmaY);
         ParallelFor((cols + Block - 1) / Block, [&](int b) {
             const int32_t j0 = b * Block, n = std::min(Block, cols - j0);
-            std::vector<TDoubleVector> columns(n, TDoubleVector(rows));
+            TDoubleVector in(static_cast<size_t>(rows) * n), out(in.size());
             for (int32_t i = 0; i < rows; ++i)
-                for (int32_t k = 0; k < n; ++k) columns[k][i] = result[i][j0 + k];
-            for (TDoubleVector& column : columns) ConvolveLine(column, kernel);
+                std::copy_n(result[i].begin() + j0, n, in.begin() + static_cast<ptrdiff_t>(i) * n);
+            ConvolveLines(in.data(), out.data(), static_cast<size_t>(rows), static_cast<size_t>(n), kernel);
             for (int32_t i = 0; i < rows; ++i)
-                for (int32_t k = 0; k < n; ++k) result[i][j0 + k] = columns[k][i];
+                std::copy_n(out.begin() + static_cast<ptrdiff_t>(i) * n, n, result[i].begin() + j0);
         });
     }
     return result;

@@ -2,8 +2,9 @@
 // Fourier and Gaussian filters of images held as matrices of Doubles
 // [row][column]: the two-dimensional FFT and its inverse on ALGLIB's
 // one-dimensional transforms, Gaussian high-pass and low-pass masks applied
-// to the spectrum, a high-pass filter that pads to powers of two first, and a
-// separable Gaussian smoothing by direct convolution (ALGLIB's ConvR1D).
+// to the spectrum (on FFTW's real transforms, FftwMaskFilter.h), a high-pass
+// filter that pads to powers of two first, and a separable Gaussian smoothing
+// by direct convolution.
 //
 // Forward transforms are unnormalised, inverse ones divide by N. Frequency
 // masks have the spectrum's shape, index 0 at the zero frequency; sigmas are
@@ -38,12 +39,15 @@ TDoubleMatrix MirrorQuadrants(const TDoubleMatrix& q);
 TComplexMatrix MultiplySpectrum(const TComplexMatrix& F, const TDoubleMatrix& mask);
 
 // The matrix with the high-pass mask applied to its spectrum, negative
-// results set to 0.
+// results set to 0: FFTMatrixInv(MultiplySpectrum(FFTMatrix(M),
+// MirrorQuadrants(HighPassMask(...)))) within rounding, computed on the half
+// spectrum in one buffer.
 TDoubleMatrix HighPassFFT(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY);
 // The matrix with the low-pass mask applied to its spectrum.
 TDoubleMatrix LowPassFFT(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY);
 // M unchanged when a sigma is not positive; otherwise HighPassFFT of M
-// padded to powers of two, cropped back to M's size.
+// padded to powers of two, cropped back to M's size (the padding and the
+// crop happen while copying into and out of the transform's buffer).
 TDoubleMatrix HighPassFilter(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY);
 // Zeros of NextPow2(rows) x NextPow2(cols) with M in the top-left corner.
 TDoubleMatrix PadToPow2(const TDoubleMatrix& M);

@@ -1,6 +1,6 @@
 #include "imaging/images/ULumoBitmap.h"
 
-#include "analysis/FerruxTools.h"
+#include "imaging/images/FerruxTools.h"
 #include "core/services/ErrorMessages.h"
 #include "core/graphics/FittedImage.h"
 #include "core/text/TextHelpers.h"
@@ -45,15 +45,20 @@ void TLumoBitmap::SetMatrix(std::vector<uint8_t> block) {
 
 namespace {
 
+// True for an image whose bytes are its greys: 8-bit grey, or indexed with
+// the grey palette.
+bool IsGreyIndexed(const QImage& image) {
+    if (image.format() == QImage::Format_Grayscale8) return true;
+    if (image.format() != QImage::Format_Indexed8) return false;
+    static const QList<QRgb> greys = CreateTintedGreyBitmap(MakeColor(255, 255, 255), 1, 1).colorTable();
+    return image.colorTable() == greys;
+}
+
 // The greys of an image as the drawing onto a grey palette gives them: the
 // nearest grey of each pixel's colour, which is the rounded mean of its
-// channels. A grey palette image keeps its indices.
+// channels.
 TByteMatrix NearestGreys(const QImage& image) {
-    const bool greyIndexed =
-        image.format() == QImage::Format_Grayscale8 ||
-        (image.format() == QImage::Format_Indexed8 &&
-         image.colorTable() == CreateTintedGreyBitmap(MakeColor(255, 255, 255), 1, 1).colorTable());
-    return BitmapToByteMatrix(Grey8(greyIndexed ? image : image.convertToFormat(QImage::Format_RGB32)));
+    return BitmapToByteMatrix(Grey8(image.convertToFormat(QImage::Format_RGB32)));
 }
 
 }  // namespace
@@ -61,6 +66,12 @@ TByteMatrix NearestGreys(const QImage& image) {
 void TLumoBitmap::Assign(const QImage& Image) {
     if (Image.isNull()) {
         SetSize(0, 0);
+        return;
+    }
+    // A grey image keeps its bytes: its scanlines are copied as they are.
+    if (IsGreyIndexed(Image)) {
+        SetSize(Image.width(), Image.height());
+        for (int i = 0; i < fHeight; ++i) std::copy_n(Image.constScanLine(i), fWidth, bRows(i));
         return;
     }
     const TByteMatrix grey = NearestGreys(Image);

@@ -98,6 +98,7 @@ public:
     // byte or one IEEE single per pixel.
     void ExportAsUint8(const QString& fname) const;
     void ExportAsFloat32(const QString& fname) const;
+    void ExportAsFloat32(TStream& st) const;
 
 protected:
     TLumoBitmap() = default;

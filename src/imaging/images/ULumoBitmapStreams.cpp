@@ -85,9 +85,13 @@ void TLumoBitmap::ExportAsUint8(const QString& fname) const {
 
 void TLumoBitmap::ExportAsFloat32(const QString& fname) const {
     TFileStream file(fname, TFileMode::fmCreate);
-    WriteRawHeader(file, fHeight, fWidth);
+    ExportAsFloat32(file);
+}
+
+void TLumoBitmap::ExportAsFloat32(TStream& st) const {
+    WriteRawHeader(st, fHeight, fWidth);
     std::vector<float> values(bMatrix.begin(), bMatrix.end());
-    file.WriteBuffer(values.data(), static_cast<int64_t>(values.size() * sizeof(float)));
+    st.WriteBuffer(values.data(), static_cast<int64_t>(values.size() * sizeof(float)));
 }
 
 }  // namespace zentrel

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "analysis/pcasvd.h"
+#include "imaging/spots/pcasvd.h"
 #include "core/streams/Streamtools.h"
 #include "imaging/spots/RecordBlocks.h"
 

@@ -5,11 +5,13 @@
 #include "imaging/filters/Filters.h"
 #include "imaging/filters/ImageHelpers.h"
 #include "imaging/fourier/imagenationFourier.h"
+#include "imaging/geometry/U2DFit.h"
 #include "imaging/images/imagenation.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,8 +19,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace zentrel {
 
@@ -156,17 +162,48 @@ void TFilterTestForm::filterwidthChange() {
         case fkGaussConvolution: result = GaussianSmooth(src, w, h); break;
         case fkGaussFFT: result = LowPassFFT(src, w, h); break;
         case fkGaussHighPass: result = HighPassFFT(src, w, h); break;
-        case fkPolynom: {
-            TDoubleMatrix surface;
-            result = FlattenBackground(surface, src, second, w);
+        case fkPolynom:
+            fFitOrder = std::clamp(w, 0, TSurfaceFit::MaxOrder);
+            ++fFitGeneration;
+            fFitPending = true;
+            StartFit();
             break;
-        }
         case fkRank: RankTest(w, h, result, second); break;
         default: break;
     }
     ShowMatrix(*reimage, second);
     ShowMatrix(*imimage, imaginary);
     ShowMatrix(*dstimage, result);
+}
+
+void TFilterTestForm::StartFit() {
+    if (fFitRunning || !fFitPending) return;
+    fFitPending = false;
+    fFitRunning = true;
+    const int generation = fFitGeneration, order = fFitOrder;
+    auto source = std::make_shared<const TDoubleMatrix>(src);
+    // The thread owns its copy of the source; the result is posted to the
+    // main thread, where it is dropped when the window is gone by then.
+    QPointer<TFilterTestForm> self(this);
+    std::thread([self, source, generation, order] {
+        TDoubleMatrix surface, flattened;
+        TDoubleMatrix result = FlattenBackground(surface, *source, flattened, order);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, result = std::move(result), flattened = std::move(flattened)] {
+                if (self) self->FitDone(generation, result, flattened);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void TFilterTestForm::FitDone(int generation, const TDoubleMatrix& result, const TDoubleMatrix& second) {
+    fFitRunning = false;
+    if (generation == fFitGeneration && FilterSelector->currentIndex() == fkPolynom) {
+        ShowMatrix(*reimage, second);
+        ShowMatrix(*dstimage, result);
+    }
+    StartFit();
 }
 
 void TFilterTestForm::RankTest(int FilterSize, int RankPercent, TDoubleMatrix& result, TDoubleMatrix& second) const {

@@ -2,7 +2,10 @@
 // The filter-test window ("FilterTestForm"): a plate image, the result of one
 // of five filters and, for some filters, a second result, two by two, computed
 // again whenever the filter or one of its two parameters changes. Modeless
-// and on top. Main thread only.
+// and on top. Main thread only, except the polynomial surface fit: a high
+// order takes seconds on a 512 x 512 picture, so it runs on a thread of its
+// own, one at a time, the latest request after the running one, and its
+// result is shown when it arrives (and only if nothing newer was asked).
 
 #include "platform/numerics/MatrixTypes.h"
 
@@ -65,6 +68,8 @@ public:
     TDoubleMatrix src;
     QLabel* imagetosave;
     bool RoundPlate = true;
+    // A surface fit is running on its thread.
+    bool Fitting() const { return fFitRunning; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +79,14 @@ private:
     void SetCaptions();
     void RankTest(int FilterSize, int RankPercent, TDoubleMatrix& result, TDoubleMatrix& second) const;
     void ShowSource(const QImage& picture);
+    // Starts the fit of the latest request unless one is running.
+    void StartFit();
+    void FitDone(int generation, const TDoubleMatrix& result, const TDoubleMatrix& second);
+
+    int fFitGeneration = 0;  // of the latest request
+    int fFitOrder = 0;
+    bool fFitPending = false;
+    bool fFitRunning = false;
 };
 
 }  // namespace zentrel

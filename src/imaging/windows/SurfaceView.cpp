@@ -1,5 +1,6 @@
 #include "imaging/windows/SurfaceView.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,7 +87,19 @@ void TSurfaceView::PaintBox(QPainter& p) {
         }
 }
 
-void TSurfaceView::PaintAxisNames(QPainter& p, const QVector3D& lo, const QVector3D& hi) {
+QRectF TSurfaceView::SurfaceRect() const {
+    QPointF lo, hi;
+    for (int k = 0; k < 8; ++k) {
+        const QPointF c = Project(QVector3D(k & 1 ? 1 : -1, k & 4 ? 1 : -1, k & 2 ? 1 : -1));
+        lo = k == 0 ? c : QPointF(std::min(lo.x(), c.x()), std::min(lo.y(), c.y()));
+        hi = k == 0 ? c : QPointF(std::max(hi.x(), c.x()), std::max(hi.y(), c.y()));
+    }
+    return QRectF(lo, hi);
+}
+
+std::vector<TSurfaceView::TAxisLabel> TSurfaceView::AxisLabels() const {
+    QVector3D lo, hi;
+    Bounds(lo, hi);
     // Each axis runs from the corner (-1, -1, -1) along one edge: its name
     // beyond the end, its largest value at the end and its smallest near the
     // start.
@@ -96,23 +109,52 @@ void TSurfaceView::PaintAxisNames(QPainter& p, const QVector3D& lo, const QVecto
         {QVector3D(-1, 1, -1), YName, lo.y(), hi.y()},
         {QVector3D(-1, -1, 1), ZName, lo.z(), hi.z()},
     }};
-    p.setPen(Qt::black);
+    const QRectF surface = SurfaceRect();
+    const QFontMetricsF metrics(font());
+    std::vector<TAxisLabel> labels;
+    auto place = [&](const QString& text, const QPointF& anchor) {
+        QRectF r = metrics.boundingRect(text);
+        r.moveCenter(anchor);
+        QPointF away = anchor - surface.center();
+        const double length = std::hypot(away.x(), away.y());
+        away = length > 0 ? away / length : QPointF(0, 1);
+        auto blocked = [&](const QRectF& at) {
+            return at.intersects(surface) ||
+                   std::any_of(labels.begin(), labels.end(), [&](const TAxisLabel& l) { return l.Rect.intersects(at); });
+        };
+        for (int step = 0; step < 4000 && blocked(r); ++step) r.translate(away);
+        labels.push_back({text, r});
+    };
     for (const auto& [end, name, from, to] : axes) {
         const QVector3D along = end - origin;
-        p.drawText(Project(origin + along * 1.15f), name);
-        p.drawText(Project(end) + QPointF(4, 12), QString::number(to, 'g', 4));
-        p.drawText(Project(origin + along * 0.2f) + QPointF(4, 12), QString::number(from, 'g', 4));
+        place(name, Project(origin + along * 1.15f));
+        place(QString::number(to, 'g', 4), Project(end));
+        place(QString::number(from, 'g', 4), Project(origin + along * 0.2f));
     }
+    return labels;
+}
+
+void TSurfaceView::PaintAxisNames(QPainter& p) {
+    p.setPen(Qt::black);
+    for (const TAxisLabel& l : AxisLabels()) p.drawText(l.Rect, Qt::AlignCenter, l.Text);
+}
+
+void TSurfaceView::Bounds(QVector3D& lo, QVector3D& hi) const {
+    TBounds bounds;
+    for (const auto& s : fSurfaces)
+        if (s->Visible)
+            for (const QVector3D& v : s->Points) bounds.Add(v);
+    if (!bounds.Any) bounds = {QVector3D(0, 0, 0), QVector3D(1, 1, 1), true};
+    lo = bounds.Lo;
+    hi = bounds.Hi;
 }
 
 void TSurfaceView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     TBounds bounds;
-    for (const auto& s : fSurfaces)
-        if (s->Visible)
-            for (const QVector3D& v : s->Points) bounds.Add(v);
-    if (!bounds.Any) bounds = {QVector3D(0, 0, 0), QVector3D(1, 1, 1), true};
+    Bounds(bounds.Lo, bounds.Hi);
+    bounds.Any = true;
     PaintBox(p);
     std::vector<TFace> faces;
     for (const auto& s : fSurfaces) {
@@ -138,7 +180,7 @@ void TSurfaceView::paintEvent(QPaintEvent*) {
         p.setPen(QPen(f.Fill.darker(150), 1));
         p.drawPolygon(f.Corners.data(), 3);
     }
-    PaintAxisNames(p, bounds.Lo, bounds.Hi);
+    PaintAxisNames(p);
 }
 
 void TSurfaceView::mousePressEvent(QMouseEvent* event) { fDragFrom = event->position().toPoint(); }

@@ -2,8 +2,9 @@
 // A 3-D chart of triangulated surfaces drawn with QPainter: each surface is
 // triangulated over its X and Z values with Y as the height, projected with
 // a rotation about the vertical axis, an elevation and a perspective, and
-// painted back to front inside a box with the three axis names. The right
-// mouse button rotates the view. Main thread only.
+// painted back to front inside a box with the three axis names and their
+// value ranges, which stand outside the box so that no label covers the
+// surface. The right mouse button rotates the view. Main thread only.
 
 #include "imaging/geometry/Triangulation.h"
 
@@ -43,6 +44,17 @@ public:
     // the widget, and its depth (larger is farther).
     QPointF Project(const QVector3D& unit, double* depth = nullptr) const;
 
+    struct TAxisLabel {
+        QString Text;
+        QRectF Rect;  // where the text is drawn, in widget pixels
+    };
+    // The rectangle around the projected box that holds the surface.
+    QRectF SurfaceRect() const;
+    // Each axis' name, largest and smallest value as painted now: placed at
+    // its end of the axis and moved straight away from the box's centre
+    // until it clears SurfaceRect and the labels placed before it.
+    std::vector<TAxisLabel> AxisLabels() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -51,7 +63,9 @@ protected:
 
 private:
     void PaintBox(QPainter& p);
-    void PaintAxisNames(QPainter& p, const QVector3D& lo, const QVector3D& hi);
+    void PaintAxisNames(QPainter& p);
+    // The bounds of the visible points, or the unit box without any.
+    void Bounds(QVector3D& lo, QVector3D& hi) const;
     std::vector<std::unique_ptr<TSurface>> fSurfaces;
     QPoint fDragFrom;
 };

@@ -2,6 +2,7 @@
 
 #include "inference/engine/LayerFactory.h"
 #include "inference/engine/OffsetFlags.h"
+#include "inference/engine/ShapeOrder.h"
 
 #include <chrono>
 #include <cmath>
@@ -32,7 +33,7 @@ auto Timed(const std::string& what, const LogFunction& log, F step) {
     return result;
 }
 
-std::vector<ShapePattern> ReadShapes(const Json& file, const std::string& key) {
+std::vector<ShapePattern> ReadShapes(const Json& file, const std::string& key, ShapeOrder order) {
     std::vector<ShapePattern> shapes;
     const Json* list = OptionalMember(file, key);
     if (!list)
@@ -40,7 +41,7 @@ std::vector<ShapePattern> ReadShapes(const Json& file, const std::string& key) {
     if (!list->is_array())
         throw std::runtime_error(key + " must be a list");
     for (const Json& shape : *list)
-        shapes.push_back(ShapeFromSizes(SizeList(shape)));
+        shapes.push_back(ShapeFromSizes(DepthLastSizes(SizeList(shape), order)));
     return shapes;
 }
 
@@ -60,7 +61,7 @@ void TakeInputRanks(const Json& config, const GraphModel& graph, std::vector<Sha
         }
 }
 
-std::unique_ptr<Model> BuildModel(const Json& file) {
+std::unique_ptr<Model> BuildModel(const Json& file, ShapeOrder order) {
     RefuseShiftedWindows(file);
     const Json& architecture = Member(file, "architecture");
     const Json& config = Member(architecture, "config");
@@ -69,23 +70,25 @@ std::unique_ptr<Model> BuildModel(const Json& file) {
     const BuildContext context{params ? *params : noParams, DetectDialect(config), ""};
     const Json* name = OptionalMember(config, "name");
     auto graph = BuildGraph(name ? name->get<std::string>() : "", config, context);
-    std::vector<ShapePattern> inputs = ReadShapes(file, "input_shapes");
+    std::vector<ShapePattern> inputs = ReadShapes(file, "input_shapes", order);
     if (!OptionalMember(file, "input_shapes"))
         throw std::runtime_error("missing key 'input_shapes'");
     TakeInputRanks(config, *graph, inputs);
-    return std::make_unique<Model>(std::move(graph), std::move(inputs), ReadShapes(file, "output_shapes"));
+    return std::make_unique<Model>(std::move(graph), std::move(inputs), ReadShapes(file, "output_shapes", order));
 }
 
-Tensor ReadTensor(const Json& stored) {
-    return Tensor(ShapeFromSizes(SizeList(Member(stored, "shape"))), DecodeFloats(Member(stored, "values")));
+Tensor ReadTensor(const Json& stored, ShapeOrder order) {
+    const std::vector<long long> sizes = SizeList(Member(stored, "shape"));
+    return Tensor(ShapeFromSizes(DepthLastSizes(sizes, order)),
+                  DepthFastestValues(DecodeFloats(Member(stored, "values")), sizes, order));
 }
 
-Tensors ReadTensors(const Json& list) {
+Tensors ReadTensors(const Json& list, ShapeOrder order) {
     if (!list.is_array())
         throw std::runtime_error("test tensors must be a list");
     Tensors tensors;
     for (const Json& stored : list)
-        tensors.push_back(ReadTensor(stored));
+        tensors.push_back(ReadTensor(stored, order));
     return tensors;
 }
 
@@ -112,9 +115,9 @@ void CompareOutput(std::size_t index, const Tensor& computed, const Tensor& stor
     }
 }
 
-void RunTest(const Model& model, const Json& test, float epsilon) {
-    const Tensors outputs = model.Predict(ReadTensors(Member(test, "inputs")));
-    const Tensors expected = ReadTensors(Member(test, "outputs"));
+void RunTest(const Model& model, const Json& test, ShapeOrder order, float epsilon) {
+    const Tensors outputs = model.Predict(ReadTensors(Member(test, "inputs"), order));
+    const Tensors expected = ReadTensors(Member(test, "outputs"), order);
     if (outputs.size() != expected.size())
         throw std::runtime_error("invalid output count");
     for (std::size_t i = 0; i < outputs.size(); ++i)
@@ -123,7 +126,7 @@ void RunTest(const Model& model, const Json& test, float epsilon) {
 
 }  // namespace
 
-void VerifyModel(const Model& model, const Json& tests, float epsilon, const LogFunction& log) {
+void VerifyModel(const Model& model, const Json& tests, ShapeOrder order, float epsilon, const LogFunction& log) {
     if (!tests.is_array()) {
         log("No test cases available\n");
         return;
@@ -132,7 +135,7 @@ void VerifyModel(const Model& model, const Json& tests, float epsilon, const Log
         const std::string what =
             "Running test " + std::to_string(i + 1) + " of " + std::to_string(tests.size());
         Timed(what, log, [&] {
-            RunTest(model, tests[i], epsilon);
+            RunTest(model, tests[i], order, epsilon);
             return true;
         });
     }
@@ -143,12 +146,13 @@ std::unique_ptr<Model> LoadModelFromString(const std::string& json, bool verify,
     const Json file = Timed("Loading json", log, [&] { return Json::parse(json); });
     if (StringMember(file, "image_data_format") != "channels_last")
         throw std::runtime_error("only channels_last data format supported");
-    auto model = Timed("Building model", log, [&] { return BuildModel(file); });
+    const ShapeOrder order = ShapeOrderOf(file);
+    auto model = Timed("Building model", log, [&] { return BuildModel(file, order); });
     if (verify) {
         // Chosen by reference: copying a deeply nested value would recurse.
         static const Json none;
         const Json* tests = OptionalMember(file, "tests");
-        VerifyModel(*model, tests ? *tests : none, epsilon, log);
+        VerifyModel(*model, tests ? *tests : none, order, epsilon, log);
     }
     return model;
 }

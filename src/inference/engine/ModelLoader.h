@@ -5,6 +5,7 @@
 
 #include "inference/engine/Json.h"
 #include "inference/engine/Model.h"
+#include "inference/engine/ShapeOrder.h"
 
 #include <functional>
 #include <memory>
@@ -22,8 +23,9 @@ std::unique_ptr<Model> LoadModelFromString(const std::string& json, bool verify,
 std::unique_ptr<Model> LoadModelFromFile(const std::string& path, bool verify, float epsilon,
                                          const LogFunction& log);
 
-// Runs every stored test case and throws at the first value off by more
-// than epsilon. Logs "No test cases available" when there is none.
-void VerifyModel(const Model& model, const Json& tests, float epsilon, const LogFunction& log);
+// Runs every stored test case, its shapes in the file's order, and throws at
+// the first value off by more than epsilon. Logs "No test cases available"
+// when there is none.
+void VerifyModel(const Model& model, const Json& tests, ShapeOrder order, float epsilon, const LogFunction& log);
 
 }  // namespace zentrel::dravik

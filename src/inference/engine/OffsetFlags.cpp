@@ -14,13 +14,22 @@ struct Flag {
     int depth = 0;
 };
 
+const std::string offsetFamilies[] = {"separable_conv2d", "conv2d", "max_pooling_2d", "average_pooling_2d"};
+
+// "conv2d_same_offset_depth_1", "max_pooling_2d_valid_offset", ...
+bool IsOffsetFlagKey(const std::string& key) {
+    for (const std::string& family : offsetFamilies)
+        if (key.rfind(family + "_", 0) == 0 && key.find("_offset") != std::string::npos)
+            return true;
+    return false;
+}
+
 std::vector<Flag> TrueFlags(const Json& file) {
-    static const std::string families[] = {"separable_conv2d", "conv2d", "max_pooling_2d", "average_pooling_2d"};
     std::vector<Flag> flags;
     for (const auto& [key, value] : file.items()) {
         if (!value.is_boolean() || !value.get<bool>())
             continue;
-        for (const std::string& family : families) {
+        for (const std::string& family : offsetFamilies) {
             if (key.rfind(family + "_", 0) != 0)
                 continue;
             const std::string rest = key.substr(family.size() + 1);
@@ -108,6 +117,15 @@ bool Applies(const Flag& flag, const std::string& name, const std::string& famil
 }
 
 }  // namespace
+
+bool HasOffsetFlags(const Json& file) {
+    if (!file.is_object())
+        return false;
+    for (const auto& [key, value] : file.items())
+        if (value.is_boolean() && IsOffsetFlagKey(key))
+            return true;
+    return false;
+}
 
 void RefuseShiftedWindows(const Json& file) {
     const std::vector<Flag> flags = TrueFlags(file);

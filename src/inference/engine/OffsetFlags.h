@@ -10,6 +10,9 @@
 
 namespace zentrel::dravik {
 
+// True when the file holds any window-offset flag, whatever its value.
+bool HasOffsetFlags(const Json& file);
+
 // Throws "model files with shifted window offsets are not supported: <flag>
 // in layer <name>" for the first layer a true flag applies to.
 void RefuseShiftedWindows(const Json& file);

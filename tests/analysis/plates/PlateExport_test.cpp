@@ -15,10 +15,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "UniformBitmaps.h"
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace zentrel {
@@ -58,7 +61,7 @@ QByteArrayList FileLines(const QString& fileName) {
 
 QByteArray Blanks(int n) { return QByteArray(n, ' '); }
 
-TSample& AddSample(TPlate& p, double x, double y, bool checked = true) {
+TSample& AddExportSample(TPlate& p, double x, double y, bool checked = true) {
     auto s = std::make_unique<TSample>();
     s->xydr = {p.Count(), x, y, 1.5, 0.9};
     s->Checked = checked;
@@ -83,7 +86,7 @@ std::unique_ptr<TPlate> ThreeSamples() {
     p->CameraSerial = 4000000123u;
     p->DPM = 10;
     p->Image = GreyImage(1000, 800);
-    for (int i = 0; i < 3; ++i) AddSample(*p, i * 2.5, -i * 1.25);
+    for (int i = 0; i < 3; ++i) AddExportSample(*p, i * 2.5, -i * 1.25);
     TImageInfo info;
     info.CenteringRadius = 1.5;
     info.CenteringThresholdLow = 10;
@@ -297,6 +300,58 @@ TEST(PlateExport, AFileErrorLeavesAndRestoresTheCursor) {
     EXPECT_THROW(ThreeSamples()->ExportToDir(dir.filePath("blocker/P1"), false, false, false, 0, false, false, false),
                  Exception);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A sample whose PNG is some 260 KB: grey values that do not compress.
+std::unique_ptr<TSampleBitmap> Noise() {
+    TByteMatrix m(512, TByteVector(512));
+    uint32_t seed = 7;
+    for (TByteVector& row : m)
+        for (uint8_t& v : row) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    auto image = std::make_unique<TSampleBitmap>();
+    image->Assign(m);
+    return image;
+}
+
+// Run in a child that may write files of at most 100 KB: the export must
+// raise with the file and the system's reason.
+void ExportOverTheLimit(TPlate& p, const QString& folder, bool binary) {
+    test::LimitFileSize(100000);
+    try {
+        p.ExportToDir(folder, false, false, false, 0, binary, false, false);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        std::_Exit(0);
+    }
+    std::_Exit(1);
+}
+
+TEST(PlateExportDeathTest, RegressionAnExportThatFailsHalfWayLeavesNoCutFile) {
+    // Forked where it stands, so that the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct TCase {
+        bool binary;
+        const char* failing;  // the file the message names
+        QStringList kept;     // whole files left in the folder
+    };
+    const TCase cases[] = {{false, "P1_N002\\.png", {"P1_N001.png"}}, {true, "P1_N001\\.dat", {}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.failing);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("P1");
+        TPlate p;
+        p.CameraSerial = 5;
+        for (int i = 0; i < 3; ++i) AddExportSample(p, i, i);
+        p.GetSample(1)->SetImage(Noise());
+        EXPECT_EXIT(ExportOverTheLimit(p, folder, c.binary), testing::ExitedWithCode(0),
+                    std::string("Cannot write \".*/P1/") + c.failing + "\": " + std::strerror(EFBIG));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.kept);
+        if (c.kept.isEmpty()) continue;
+        const auto back = TPlate::ImportFromDir(folder, false);
+        ASSERT_TRUE(back) << "the folder stays importable";
+        EXPECT_EQ(back->Count(), c.kept.size());
+        EXPECT_EQ(back->GetSample(0)->Image()->Pixel(10, 10), 200);
+    }
 }
 
 }  // namespace

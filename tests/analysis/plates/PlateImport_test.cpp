@@ -79,6 +79,27 @@ TEST(PlateImport, APngWithoutTheMarkGivesNoPlate) {
     EXPECT_EQ(TPlate::ImportFromDir(dir.filePath("missing"), false), nullptr);
 }
 
+TEST(PlateImport, RegressionAMarkedPngWithDamagedImageDataIsRefused) {
+    QTemporaryDir dir;
+    WritePng(dir.filePath("x_N1.png"), 20);
+    QFile file(dir.filePath("x_N1.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("IDAT") + 4;
+    ASSERT_GT(data, 4);
+    bytes.replace(data, 8, QByteArray(8, '\xff'));  // the mark stays, the pixels are lost
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    test::TScriptedDialogs dialogs({mrOk});
+    EXPECT_EQ(TPlate::ImportFromDir(dir.path(), false), nullptr);
+    EXPECT_EQ(dialogs.Texts(), QStringList({"Wrong File Format !"}));
+    TPlate p;
+    EXPECT_EQ(p.Add(dir.filePath("x_N1.png"), true), -1);
+    EXPECT_EQ(p.Count(), 0);
+}
+
 TEST(PlateImport, ExportedFolderReadsBackToTwoDecimals) {
     QTemporaryDir dir;
     TPlate p;
@@ -167,11 +188,13 @@ TEST(PlateImport, PlateDbRelinksTheImagesByName) {
     EXPECT_EQ(TPlate::ImportFromDir(dir.path(), true), nullptr) << "ignoring Plate.db reads the unmarked PNG";
 }
 
-TEST(PlateImport, RegressionPlateDbNamesNeverLeaveTheFolder) {
+TEST(PlateImport, RegressionPlateDbNamesNeverReadOutsideTheFolder) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("inner"));
+    WritePng(dir.filePath("outer.png"), 90);
+    const QStringList names{"..", "a/..", ".", "../outer.png"};
     TPlate stored;
-    for (const char* name : {"..", "a/..", "."}) {
+    for (const QString& name : names) {
         auto s = std::make_unique<TSample>();
         s->sName = name;
         stored.Add(std::move(s));
@@ -179,9 +202,42 @@ TEST(PlateImport, RegressionPlateDbNamesNeverLeaveTheFolder) {
     stored.SaveToFile(dir.filePath("inner/Plate.db"), false);
     const auto p = TPlate::ImportFromDir(dir.filePath("inner"), false);
     ASSERT_TRUE(p);
-    for (const auto& s : *p) {
-        EXPECT_TRUE(s->sName.startsWith(dir.filePath("inner/")));
-        EXPECT_EQ(s->Image(), nullptr);
+    ASSERT_EQ(p->Count(), names.size());
+    for (int i = 0; i < p->Count(); ++i) {
+        EXPECT_EQ(p->GetSample(i)->sName, names[i]) << "no file of that name in the folder";
+        EXPECT_EQ(p->GetSample(i)->Image(), nullptr);
+    }
+}
+
+TEST(PlateImport, RegressionPlateDbFolderKeepsEveryImageAndName) {
+    QTemporaryDir dir;
+    TPlate stored;
+    stored.CameraSerial = 3;
+    for (uint8_t value : {40, 80, 120}) {
+        auto s = std::make_unique<TSample>();
+        s->xydr.ind = stored.Count();
+        s->SetDefaultName();
+        auto image = std::make_unique<TSampleBitmap>();
+        image->Assign(Grey(512, value));
+        s->SetImage(std::move(image));
+        stored.Add(std::move(s));
+    }
+    // An export folder beside its Plate.db: the PNGs are named B_N001.png,
+    // never N001, so they link to no sample.
+    stored.ExportToDir(dir.filePath("P1"), false, false, false, 0, false, false, false);
+    stored.SetPath(dir.filePath("P1"));
+    stored.SaveDB();
+    ASSERT_TRUE(QFile::exists(dir.filePath("P1/Plate.db")));
+
+    const auto p = TPlate::ImportFromDir(dir.filePath("P1"), false);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->Count(), 3);
+    const std::pair<const char*, int> expected[] = {{"N001", 40}, {"N002", 80}, {"N003", 120}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p->GetSample(i)->sName, expected[i].first);
+        ASSERT_NE(p->GetSample(i)->Image(), nullptr);
+        EXPECT_EQ(p->GetSample(i)->Image()->Pixel(200, 200), expected[i].second);
     }
 }
 

@@ -33,6 +33,27 @@ QByteArray PlateBytes(TPlate& p) {
     return st.Bytes();
 }
 
+TEST(PlateList, RegressionSetListChecksTheIndexAsGetListDoes) {
+    for (int i : {-1, 1, 5}) {
+        SCOPED_TRACE(i);
+        TPlateList list;
+        auto first = PlateOf(1);
+        list.Add(first);
+        auto plate = PlateOf(2);
+        const TPlate* given = plate.get();
+        EXPECT_EQ(list.SetList(i, std::move(plate)).get(), given);  // handed back, not stored
+        EXPECT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.GetList(0)->DeviceID, 1);
+    }
+    TPlateList list;
+    auto first = PlateOf(1);
+    list.Add(first);
+    const std::unique_ptr<TPlate> old = list.SetList(0, PlateOf(2));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->DeviceID, 1);
+    EXPECT_EQ(list.GetList(0)->DeviceID, 2);
+}
+
 TEST(PlateList, SamePlateOrSameContentIsRefused) {
     TPlateList list;
     std::unique_ptr<TPlate> none;

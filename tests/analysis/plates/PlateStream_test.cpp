@@ -13,11 +13,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "UniformBitmaps.h"
 
-#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace zentrel {
 namespace {
@@ -358,10 +360,7 @@ TEST(PlateFiles, SaveAndLoadAndThePlateFolderFile) {
 // saving a large plate fails part-way. True when the save raised and the
 // plate file that was there still reads back whole.
 bool SaveFailsAndKeepsTheOldFile(const QString& file) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 4096;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    test::LimitFileSize(4096);
     TPlate big;
     big.PlateName = "new";
     big.Image = QImage(200, 200, QImage::Format_BGR888);
@@ -388,6 +387,30 @@ TEST(PlateFilesDeathTest, RegressionASaveThatFailsPartWayKeepsTheOldFile) {
     TPlate back;
     back.LoadFromFile(file);
     EXPECT_EQ(back.PlateName, "old");
+}
+
+TEST(PlateFilesDeathTest, RegressionAFailedSaveNamesTheSystemsReason) {
+    // Forked where it stands, so that the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("plate.plt");
+    const auto saveOverTheLimit = [&file] {
+        test::LimitFileSize(4096);
+        TPlate big;
+        big.Image = QImage(200, 200, QImage::Format_BGR888);
+        big.Image.fill(Qt::gray);
+        try {
+            big.SaveToFile(file, false);
+        } catch (const EStreamError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+            std::_Exit(0);
+        }
+        std::_Exit(1);
+    };
+    EXPECT_EXIT(saveOverTheLimit(), testing::ExitedWithCode(0),
+                "Cannot write \".*plate\\.plt\": " + std::string(std::strerror(EFBIG)));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no temporary file is left";
 }
 
 }  // namespace

@@ -95,6 +95,25 @@ TEST(Plate, OutOfRangeIndexesAnswerNothing) {
     EXPECT_EQ(p.CheckedIndex(3), 1);
 }
 
+TEST(Plate, RegressionSetSampleChecksTheIndexAsGetSampleDoes) {
+    for (int i : {-1, 1, 2, INT_MAX}) {
+        SCOPED_TRACE(i);
+        TPlate p;
+        p.Add(Named("a"));
+        auto s = Named("b");
+        const TSample* given = s.get();
+        const std::unique_ptr<TSample> back = p.SetSample(i, std::move(s));
+        EXPECT_EQ(back.get(), given);  // handed back, not stored
+        EXPECT_EQ(Names(p), QStringList{"a"});
+    }
+    TPlate p;
+    for (const char* name : {"a", "b"}) p.Add(Named(name));
+    const std::unique_ptr<TSample> old = p.SetSample(1, Named("c"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->sName, "b");
+    EXPECT_EQ(Names(p), (QStringList{"a", "c"}));
+}
+
 TEST(Plate, BackupAndMoveBack) {
     TPlate p;
     p.DBId = 12;
@@ -164,7 +183,9 @@ TEST(Plate, PathSetterNormalisesAndMovesSamplesIntoTheFolder) {
     EXPECT_EQ(s.sName, dir.filePath("c1.png"));
     ASSERT_NE(s.Image(), nullptr);
     EXPECT_EQ(s.Image()->Pixel(100, 100), 80);
-    EXPECT_EQ(p.GetSample(1)->Image(), nullptr);  // no such file in the folder
+    EXPECT_EQ(p.GetSample(1)->sName, "other.png");  // no such file in the folder:
+    ASSERT_NE(p.GetSample(1)->Image(), nullptr);     // name and image are kept
+    EXPECT_EQ(p.GetSample(1)->Image()->Pixel(0, 0), 10);
 
     s.SetImage(Uniform(10));
     p.SetPath(dir.path() + "/");

@@ -2,11 +2,15 @@
 #include "analysis/project/ClassList.h"
 
 #include "ProjectTestSupport.h"
+#include "core/numerics/NumericTools.h"
 #include "core/services/Syslogger.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace zentrel {
 namespace {
@@ -50,6 +54,51 @@ TEST(ProjectNormalisation, OtherOffsetLengthAndSwitchedOff) {
     EXPECT_EQ(p.NormalizeMatrix(M), M) << "another offset length";
     EXPECT_EQ(p.NormalizeVector({3, 4}), (TDoubleVector{3, 4}));
     EXPECT_TRUE(p.NormalizeMatrix({}).empty());
+}
+
+// Rows of random values around large offsets, where the order of the sums
+// shows in the last bits.
+TDoubleMatrix RandomRows(int rows, int cols, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> value(0.0, 3.0);
+    TDoubleMatrix M(rows, TDoubleVector(cols));
+    for (TDoubleVector& row : M)
+        for (int c = 0; c < cols; ++c) row[c] = 1000.0 * c + value(gen) * (c + 1);
+    return M;
+}
+
+TEST(ProjectNormalisation, VectorsEqualStandardizeColumnsToTheLastBit) {
+    struct Case {
+        std::vector<int> classSizes;
+        int columns;
+    };
+    const Case cases[] = {{{40, 25, 3}, 7}, {{1}, 4}, {{2}, 3}};
+    for (const Case& c : cases) {
+        TClassList p;
+        unsigned seed = 0;
+        for (int size : c.classSizes) {
+            ++seed;
+            p.Add(test::FeatureClass(QString::number(seed), RandomRows(size, c.columns, seed)));
+        }
+        // A constant column keeps the factor 1.
+        for (TSample* s : p.GetSampleList()) s->FeaturesNew.Items(0).Data[1] = 5.0;
+        const TDoubleMatrix raw = p.GetFeatureMatrix(nullptr);
+        TDoubleMatrix M = raw;
+        TDoubleVector means, factors;
+        StandardizeColumns(M, means, factors);
+        TDoubleMatrix expected = raw;
+        for (TDoubleVector& row : expected)
+            for (size_t k = 0; k < row.size(); ++k) row[k] = (row[k] - means[k]) * factors[k];
+        p.SetNormalizationVectors();
+        EXPECT_EQ(p.FeatureOffset, means);
+        EXPECT_EQ(p.FeatureNorm, factors);
+        EXPECT_FALSE(p.Saved());
+        p.ClassifierPars.NormalizeColumns = true;
+        EXPECT_EQ(p.NormalizeMatrix(p.GetFeatureMatrix(nullptr)), expected);
+    }
+    TClassList ragged;
+    ragged.Add(test::FeatureClass("a", {{1, 2}, {3}}));
+    EXPECT_THROW(ragged.SetNormalizationVectors(), Exception);
 }
 
 class ProjectMap : public ::testing::Test {
@@ -128,6 +177,26 @@ TEST(ProjectCounts, FeatureFinalCountAndProjection) {
     EXPECT_EQ(p.PCAVector({2, 3}), (TDoubleVector{2, 3, 5}));
     p.ClassifierPars.PCAReduction = 0;
     EXPECT_EQ(p.FeatureFinalCount(), 10);
+}
+
+TEST(ProjectCounts, RegressionProjectionWithoutReductionStopsAtTheAxesThereAre) {
+    struct TCase {
+        const char* name;
+        TDoubleMatrix PC;
+        TDoubleVector expected;
+    };
+    const TCase cases[] = {
+        {"no axes", {}, {}},
+        {"fewer axes than columns", {{1, 0, 0, 0}, {0, 1, 0, 0}}, {2, 3}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClassList p;
+        p.FeatureOffset.assign(4, 0.0);  // four raw columns, no reduction
+        p.PC = c.PC;
+        EXPECT_EQ(p.PCAVector({2, 3, 4, 5}), c.expected);
+        EXPECT_EQ(p.PCAMatrix({{2, 3, 4, 5}, {1, 1, 1, 1}}).front(), c.expected);
+    }
 }
 
 TEST(ProjectCounts, DoPcaKeepsTheAxesAndThePercent) {

@@ -124,6 +124,40 @@ TEST_F(ProjectWork, NoClassesAndNoFeaturesSelected) {
     EXPECT_EQ(LinesWith("Feature extraction ended").size(), 2);
 }
 
+// A new project used to extract nothing, its feature set being filled only
+// by a database load, and still report success.
+TEST_F(ProjectWork, RegressionAFreshProjectExtractsWhatTheRegistryHasChecked) {
+    TClassList fresh;
+    fresh.Add(ImageList("only", {{10, 20}}));
+    ASSERT_TRUE(fresh.CalculateFeatures(fresh.GetSampleList()));
+    ASSERT_EQ(fresh.FeatureSetNew.Count(), 1);
+    EXPECT_EQ(fresh.FeatureSetNew.Items(0).FeatureName(), "PIXELS**");
+    EXPECT_EQ(fresh.FilterSet.Count(), 0);
+    const std::vector<TSample*> samples = fresh.GetSampleList();
+    ASSERT_EQ(samples.size(), 5u);
+    EXPECT_EQ(samples[1]->FeaturesNew.AsOneVector(), (TDoubleVector{13, 24}));
+    EXPECT_EQ(ExtractionError, 0);
+    EXPECT_TRUE(messages.isEmpty());
+
+    RegisteredExtractors()->CheckAll(false);
+    TClassList none;
+    none.Add(ImageList("only", {{10, 20}}));
+    EXPECT_FALSE(none.CalculateFeatures(none.GetSampleList()));
+    EXPECT_EQ(messages, QStringList{"|No features selected"});
+}
+
+TEST_F(ProjectWork, RegressionNothingExtractedIsAFailureWithItsReason) {
+    TClassList fresh;
+    auto plate = std::make_unique<TPlate>();
+    for (int i = 0; i < 3; ++i) plate->Add(std::make_unique<TSample>()).Checked = true;  // no images
+    auto list = std::make_unique<TPlateList>();
+    list->Add(plate);
+    fresh.Add(std::move(list));
+    EXPECT_FALSE(fresh.CalculateFeatures(fresh.GetSampleList()));
+    EXPECT_EQ(messages, QStringList{"|No features extracted: the samples have no image"});
+    EXPECT_EQ(LinesWith("Feature Extraction Error 1").size(), 1);
+}
+
 // Testing used to replace the trained axes with the test list's own.
 TEST_F(ProjectWork, TestSetsClassNAndKeepsTheTrainedAxes) {
     TwoTrainedClasses();

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 
 #include "SvmTestSupport.h"
@@ -92,6 +93,47 @@ TEST_F(SvmTest, MissingLibraryLeavesTheBindingUnloaded) {
     EXPECT_FALSE(LoadSvmLibrary(dir.filePath("libsvm-missing.so")));
     EXPECT_FALSE(SvmLibraryLoaded());
     EXPECT_EQ(LinesWith("SVM: cannot load").size(), 1);
+}
+
+// Whether libsvm is still mapped into the process.
+bool LibraryOpen() {
+    void* handle = dlopen(LibSvmFileName, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// A model made by the library used to outlive it: once unloaded, its free
+// function was gone and the model leaked.
+TEST_F(LoadedSvmTest, RegressionAModelThatOutlivesItsLibraryIsStillFreed) {
+    const TDoubleVector y{1, 1, 2, 2};
+    const TDoubleMatrix x{{0.0, 0.0}, {0.1, 0.0}, {1.0, 1.0}, {0.9, 1.0}};
+    UnloadSvmLibrary();
+    ASSERT_FALSE(LibraryOpen()) << "the test program must not link libsvm";
+    struct TCase {
+        const char* name;
+        std::function<void()> betweenTrainingAndFreeing;
+        bool loadedAfter;
+    };
+    const TCase cases[] = {{"unloaded", [] { UnloadSvmLibrary(); }, false},
+                           {"reloaded", [] { ASSERT_TRUE(LoadSvmLibrary()); }, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!SvmLibraryLoaded()) {
+            ASSERT_TRUE(LoadSvmLibrary());
+        }
+        auto svm = std::make_unique<TSVMmodel>();
+        TAllParams param = RbfParams();
+        ASSERT_TRUE(svm->Train(param, y, x));
+        EXPECT_EQ(LiveSvmModels(), 1);
+        c.betweenTrainingAndFreeing();
+        EXPECT_EQ(SvmLibraryLoaded(), c.loadedAfter);
+        EXPECT_TRUE(LibraryOpen()) << "kept open for its model";
+        svm.reset();
+        EXPECT_EQ(LiveSvmModels(), 0);
+        EXPECT_EQ(LibraryOpen(), c.loadedAfter);
+    }
+    UnloadSvmLibrary();
+    EXPECT_FALSE(LibraryOpen());
 }
 
 TEST_F(LoadedSvmTest, LibraryTextReachesTheLog) {

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <cmath>
+#include <cstdlib>
+#include <tuple>
 
 #include "SvmBytes.h"
 #include "SvmTestSupport.h"
@@ -121,6 +123,26 @@ TEST_F(SvmModelTest, GridOnPoolMatchesGridWhereEverySplitClassifiesAlike) {
     EXPECT_EQ(single.net, pooled.net);
     EXPECT_EQ(single.params.svm_pars.C, pooled.params.svm_pars.C);
     EXPECT_EQ(single.params.svm_pars.gamma, pooled.params.svm_pars.gamma);
+}
+
+// The search used libsvm's own cross-validation, whose folds follow the
+// process-wide rand(): runs on the same data chose different points.
+TEST_F(SvmModelTest, RegressionGridSearchesGiveTheSameTableAndChoiceEveryRun) {
+    NoisyClusters();
+    const auto search = [this](bool pooled) {
+        TSVMmodel svm;
+        svm.params = RbfParams();
+        svm.BuildProblem(Y, X);
+        pooled ? svm.gridMP(FullGrid) : svm.grid(FullGrid);
+        return std::make_tuple(svm.net, svm.params.svm_pars.C, svm.params.svm_pars.gamma);
+    };
+    const auto single = search(false);
+    std::srand(12345);  // the process-wide generator plays no part
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(search(true), single);
+        std::rand();
+    }
 }
 
 TEST_F(SvmModelTest, EmptyOrReversedGridsChangeNothing) {

@@ -81,9 +81,9 @@ TEST(LumoChartLayers, ThreeSeriesKindsAndBothToolsSavedForViewing) {
     EXPECT_GT(CountOf(chart.SerBitmap, Purple), 200);
     EXPECT_EQ(CountOf(chart.SerBitmap, Teal), 0);  // tools only on the tool layer
     EXPECT_GT(CountOf(chart.ToolBitmap, Teal), 20);
-    EXPECT_GT(CountOf(chart.ToolBitmap, clRed), 0);
+    EXPECT_GT(CountOf(chart.ToolBitmap, clRed), 0);  // the cursor's flags
     EXPECT_EQ(chart.grab().toImage().pixel(chart.XValueToScreen(2), chart.PanelRect().top() + 30),
-              ToQColor(clRed).rgb());
+              ToQColor(0x000000).rgb());  // its line in the default colour
 }
 
 TEST(LumoChartLayers, WholeChartWithAxesGridAndLegendSavedForViewing) {

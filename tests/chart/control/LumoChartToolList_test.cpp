@@ -39,6 +39,22 @@ TEST_F(ToolList, AddContourWithUnequalArraysTakesTheShorter) {
     EXPECT_EQ(dynamic_cast<TLumoSelectTool*>(chart.Tools[1])->Count(), 1);
 }
 
+// A chart that was never drawn has a 1 x 1 series layer: corners that went
+// through its pixels all landed on one point.
+TEST(ToolListUndrawn, AContourGateKeepsItsCornersBeforeTheFirstDrawing) {
+    TLumoChart undrawn;
+    int a = 0;
+    undrawn.AddContour({10, 40, 40, 10}, {100, 100, 300, 300}, &a, Blue);
+    ASSERT_EQ(undrawn.Tools.Count(), 1);
+    auto* gate = dynamic_cast<TLumoSelectTool*>(undrawn.Tools[0]);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->Count(), 4);
+    EXPECT_DOUBLE_EQ(gate->Vertex(1).x, 40);
+    EXPECT_DOUBLE_EQ(gate->Vertex(2).y, 300);
+    EXPECT_TRUE(gate->IsValueIn(25.0f, 200.0f));
+    EXPECT_FALSE(gate->IsValueIn(50.0f, 200.0f));
+}
+
 TEST_F(ToolList, DeletesByObjectClassAndMark) {
     int a = 0, b = 0;
     chart.AddContour({1, 2, 2}, {1, 1, 2}, &a, Blue);

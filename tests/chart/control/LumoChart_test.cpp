@@ -78,6 +78,22 @@ TEST_F(PanelChart, RectangleConversionsGoThroughTheParent) {
     chart.setParent(nullptr);  // the fixture owns the chart
 }
 
+// A chart on a panel of its form converts through the form, not the panel.
+TEST_F(PanelChart, RectangleConversionsGoThroughTheFormPastItsPanels) {
+    QWidget form;
+    QWidget panel(&form);
+    panel.move(100, 50);
+    chart.setParent(&panel);
+    chart.move(7, 3);
+    const QRectF values = chart.AbsoluteToValueRect(QRect(QPoint(147, 73), QPoint(196, 122)));
+    EXPECT_FLOAT_EQ(values.left(), 0);
+    EXPECT_FLOAT_EQ(values.right(), 5);
+    EXPECT_FLOAT_EQ(values.top(), 0);
+    EXPECT_FLOAT_EQ(values.bottom(), 1);
+    EXPECT_EQ(chart.ValueRectToAbsolute(values), QRect(QPoint(147, 73), QPoint(196, 122)));
+    chart.setParent(nullptr);
+}
+
 TEST_F(PanelChart, Rectangles) {
     chart.MinY = -1;
     EXPECT_EQ(chart.ValueRect(), QRectF(QPointF(0, -1), QPointF(10, 1)));

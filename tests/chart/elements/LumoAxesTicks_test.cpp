@@ -2,7 +2,9 @@
 
 #include "../ChartTestSupport.h"
 #include "chart/series/LumoSeriesKinds.h"
+#include "chart/elements/LumoLabels.h"
 #include "platform/Exceptions.h"
+#include "platform/SameValue.h"
 
 #include <QFontMetrics>
 #include <cmath>
@@ -207,6 +209,15 @@ TEST_F(CategoryChart, OnlyCategoriesInTheVisibleRange) {
     chart.XAxes->CreateLabels();
     ASSERT_EQ(chart.XAxes->labels.size(), 2u);
     EXPECT_EQ(chart.XAxes->labels[0].Text, "b");
+}
+
+// The tick labels and the platform share one SameValue: a file that sees
+// both compiles and calls it unambiguously.
+TEST(LumoLabelsTest, OneSameValueForTicksAndPlatform) {
+    EXPECT_TRUE(SameValue(1.0, 1.0 + 1e-13));
+    EXPECT_FALSE(SameValue(1.0, 1.0 + 1e-9));
+    EXPECT_TRUE(SameValue(0.0, 1e-13));
+    EXPECT_TRUE(SameValue(1.0f, 1.00001f));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST_F(ToolChart, CursorDefaults) {
     EXPECT_EQ(c.Cursors, std::vector<TCursor>{crHSplit});
     EXPECT_EQ(c.LeftColor(), clRed);
     EXPECT_EQ(c.RightColor(), clRed);
+    EXPECT_EQ(c.Color(), 0u);  // the line in the element's default colour, black
     EXPECT_EQ(c.XValue, 0.5f);
     EXPECT_EQ(c.ValRect(), QRectF(QPointF(0.5, 0), QPointF(0.5, 0)));
 }
@@ -50,7 +51,7 @@ TEST_F(ToolChart, CursorDragReportsMovesAndTheRelease) {
     c->MouseMove({}, 110, 45);
     EXPECT_FLOAT_EQ(c->XValue, 7);
     EXPECT_EQ(chart.cursor().shape(), Qt::SplitHCursor);
-    EXPECT_EQ(At(70, 40), Rgb(clRed));  // the tool layer shows it at once
+    EXPECT_EQ(At(70, 40), Rgb(Black));  // the tool layer shows its line at once
     c->MouseUp(Qt::LeftButton, {}, 110, 45);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], std::make_tuple(int64_t(77), int64_t(3), 7.0, 0.0));
@@ -102,6 +103,7 @@ TEST_F(BandChart, Defaults) {
     EXPECT_EQ(b.XLeft, 0.25f);
     EXPECT_EQ(b.XRight, 0.75f);
     EXPECT_EQ(b.TopColor(), clRed);
+    EXPECT_EQ(b.Color(), 0u);  // its edge lines black
     EXPECT_TRUE(b.HasX);
 }
 

@@ -79,6 +79,25 @@ TEST_F(Gates, ANewGateClosesOnItsFirstCornerOnlyWithMoreThanThreeCorners) {
     EXPECT_TRUE(g->IsValueIn(5.5f, 2.5f));
 }
 
+// The release that closes a gate leaves the picture a fresh drawing gives:
+// the corner that followed the pointer is not left behind.
+TEST_F(Gates, ClosingAGateLeavesTheFreshPicture) {
+    chart.DoDrawRepaint();
+    const QPoint a = Screen(2, 2);
+    TLumoSelectTool* g = StartDrawing(a);
+    g->Caption = "G1";
+    Place(Screen(6, 2));
+    Place(Screen(6, 6));
+    Place(Screen(2, 6));
+    Move(a);
+    Press(a);
+    Release(a);
+    ASSERT_EQ(events, QStringList({"end", "create"}));
+    const QImage shown = chart.grab().toImage();
+    chart.DoDrawRepaint();
+    EXPECT_EQ(shown, chart.grab().toImage());
+}
+
 TEST_F(Gates, TheRightButtonEndsTheDrawingKeepingTheFollowingCorner) {
     const QPoint a = Screen(2, 2), b = Screen(6, 2), c = Screen(6, 6);
     TLumoSelectTool* g = StartDrawing(a);

@@ -253,6 +253,25 @@ TEST(LumoSeries, DataPointsRoundTripAndReorder) {
     EXPECT_EQ(s.ZValue(1), h0);
 }
 
+// A record may bring a histogram from elsewhere: the series takes it over
+// and frees the one it replaces; one histogram named twice is placed once.
+TEST(LumoSeries, FromDataPointArrayTakesAHistogramFromElsewhere) {
+    TLumoAreaSeries s(nullptr);
+    s.AddY(std::vector<float>{1, 2, 3});
+    TLumoHistogramList hists;
+    for (int i = 0; i < 3; ++i) hists.push_back(std::make_unique<TSimplehistogram>(0.0f, 1.0f, 4));
+    TSimplehistogram* h0 = hists[0].get();
+    s.SetZValues(std::move(hists));
+    std::vector<TLumoDataPoint> points = s.AsDataPointArray();
+    auto brought = std::make_unique<TSimplehistogram>(0.0f, 5.0f, 10);
+    points[1].ZValue = brought.release();
+    points[2].ZValue = h0;
+    s.FromDataPointArray(points);
+    EXPECT_EQ(s.ZValue(0), h0);
+    EXPECT_EQ(s.ZValue(1), points[1].ZValue);
+    EXPECT_EQ(s.ZValue(2), nullptr);  // h0 is already at index 0
+}
+
 // Fewer records than points write only the records there are.
 TEST(LumoSeries, FromDataPointArrayWithFewerRecordsWritesThoseItHas) {
     TLumoAreaSeries s(nullptr);

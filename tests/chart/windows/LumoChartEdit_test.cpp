@@ -56,6 +56,7 @@ struct ExportDialogs {
                                   },
                                   [this, path](const TFileDialogRequest& r) {
                                       proposed = r.FileName;
+                                      suffix = r.DefaultSuffix;
                                       return path;
                                   }});
     }
@@ -63,6 +64,7 @@ struct ExportDialogs {
     TDialogHook previous;
     QStringList messages;
     QString proposed;
+    QString suffix;
 };
 
 struct ChartEditor : ::testing::Test {
@@ -83,6 +85,7 @@ TEST_F(ChartEditor, ChartWithoutSeriesGivesEmptyBoxTwoByTwoGridAndTwoLineCsv) {
         ExportDialogs dialogs(dir.filePath("empty.csv"));
         editor.Exportascsv->click();
         EXPECT_EQ(dialogs.proposed, "empty.csv");
+        EXPECT_EQ(dialogs.suffix, "csv");  // the dialog adds it before asking to overwrite
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }, false);
     EXPECT_EQ(test::ReadFile(dir.filePath("empty.csv")), QByteArray("\r\n#\r\n"));

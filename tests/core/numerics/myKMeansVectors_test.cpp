@@ -67,6 +67,39 @@ TEST(KMeansVectors, TwoGroupsSplitTheSameWayWhateverTheStart) {
     }
 }
 
+// Repeated rows: the second start is drawn among the samples that differ
+// from the first, so both groups always get their centre.
+TEST(KMeansVectors, DuplicateSamplesSplitIntoTheirTwoGroups) {
+    TSingleMatrix mat(8, TSingleVector{0, 0});
+    mat.push_back({10, 10});
+    mat.push_back({10, 10});
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        SetRandomSeed(seed);
+        TSplit r = Split(mat);
+        if (r.Member[0]) {
+            r.Member.flip();
+            std::swap(r.C1, r.C2);
+            std::swap(r.n1, r.n2);
+        }
+        ASSERT_EQ(r.n1, 8) << "seed " << seed;
+        ASSERT_EQ(r.n2, 2) << "seed " << seed;
+        EXPECT_EQ(r.C1, (TSingleVector{0, 0})) << "seed " << seed;
+        EXPECT_EQ(r.C2, (TSingleVector{10, 10})) << "seed " << seed;
+        EXPECT_EQ(r.s1, 0.0);
+        EXPECT_EQ(r.s2, 0.0);
+    }
+}
+
+TEST(KMeansVectors, AllSamplesEqualAreOneCluster) {
+    const TSplit r = Split(TSingleMatrix(5, TSingleVector{3, 4}));
+    EXPECT_EQ(r.Member, TBoolVector(5, false));
+    EXPECT_EQ(r.n1, 5);
+    EXPECT_EQ(r.n2, 0);
+    EXPECT_EQ(r.C1, (TSingleVector{3, 4}));
+    EXPECT_EQ(r.C2, (TSingleVector{0, 0}));
+    EXPECT_EQ(r.s1, 0.0);
+}
+
 TEST(KMeansVectors, ASampleAsFarFromBothCentresStaysInTheFirst) {
     // Identical samples: both starting centres are the same point, so every
     // sample is as far from one as from the other.

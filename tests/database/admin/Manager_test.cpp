@@ -1,6 +1,7 @@
 #include "database/admin/UManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include "../windows/WindowsTestSupport.h"
 #include "core/services/DefaultIniFile.h"
 #include "database/connection/BlobImages.h"
+#include "database/connection/PrivilegeNames.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
@@ -119,9 +121,21 @@ protected:
         TMysqlCustom trial;
         return trial.Connect(QString(), Server.Host, FromAnsi(user), FromAnsi(password), Server.Port);
     }
+    // The databases the user's rows of mysql.db stand for (their patterns read back as names).
     QStringList DbRows(const QByteArray& user) {
-        return Rows("SELECT Db,Select_priv,Delete_priv FROM mysql.db WHERE User=" + SqlLiteral(*Admin, user) +
-                    " ORDER BY Db");
+        QStringList rows;
+        for (const TMysqlRow& row : Admin->Select("SELECT Db,Select_priv,Delete_priv FROM mysql.db WHERE User=" +
+                                                  SqlLiteral(*Admin, user) + " ORDER BY Db"))
+            rows << QString::fromLatin1(GrantPatternName(row[0]) + "|" + row[1] + "|" + row[2]);
+        rows.sort();
+        return rows;
+    }
+    // Whether a user, over a connection of its own, reads table t of a database.
+    bool Reads(const QByteArray& user, const QByteArray& password, const QByteArray& database) {
+        TMysqlCustom own;
+        EXPECT_TRUE(own.Connect(QString(), Server.Host, FromAnsi(user), FromAnsi(password), Server.Port));
+        own.IgnoreErrors = true;
+        return !own.Select("SELECT count(*) FROM " + SqlIdentifier(database) + ".t").empty();
     }
     QByteArray NewDatabase(const QByteArray& suffix) {
         const QByteArray name = ExtraDatabase(suffix);
@@ -191,6 +205,10 @@ TEST_F(ManagerTest, ExecuteListsEachHostOnceAndEmptiesTheLists) {
 TEST_F(ManagerTest, HostChangePresetsTheStoredAdministratorPassword) {
     SetManagerAdminPassword("s3cret");
     EXPECT_NE(MainIniFile().ReadString("Manager", "AdminPassword", ""), "s3cret");
+    // The settings file holds the preset: owner-only.
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(MainIniFile().FileName()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     Window->Host->setEditText("somewhere");
     EXPECT_EQ(Window->RootPassword->text(), "s3cret");
     EXPECT_EQ(Window->RootPassword->echoMode(), QLineEdit::Password);
@@ -212,8 +230,15 @@ TEST_F(ManagerTest, ConnectListsTheServersDatabasesAndUsers) {
     Connect();
     QStringList databases;
     Window->Connection->GetDbList(databases);
-    EXPECT_EQ(Texts(*Window->ReadOnlyList), databases);
-    EXPECT_EQ(Texts(*Window->FullAccessList), databases);
+    // Other tests make and drop their databases on the same server meanwhile.
+    const auto steady = [this](QStringList names) {
+        names.removeIf([this](const QString& name) {
+            return name.startsWith("zt_") && name != QString::fromLatin1(DatabaseName);
+        });
+        return names;
+    };
+    EXPECT_EQ(steady(Texts(*Window->ReadOnlyList)), steady(databases));
+    EXPECT_EQ(steady(Texts(*Window->FullAccessList)), steady(databases));
     EXPECT_TRUE(Texts(*Window->ReadOnlyList).contains(QString::fromLatin1(DatabaseName)));
     EXPECT_EQ(Window->ConnectionPort, Server.Port);
     const QStringList users = Texts(*Window->UserList);
@@ -367,7 +392,7 @@ TEST_F(ManagerTest, ReadOnlyGrantsSelectOnCheckedDatabasesAndKeepsOthers) {
     const QByteArray kept = NewDatabase("kept");
     const QByteArray granted = NewDatabase("granted");
     Exec("CREATE USER 'mgr_ro'@'%' IDENTIFIED BY 'pw'");
-    Exec("GRANT SELECT ON " + SqlIdentifier(kept) + ".* TO 'mgr_ro'@'%'");
+    Exec("GRANT SELECT ON " + SqlIdentifier(GrantPattern(kept)) + ".* TO 'mgr_ro'@'%'");
     Connect();
     Select(name);
     Window->UserListClick();
@@ -375,6 +400,50 @@ TEST_F(ManagerTest, ReadOnlyGrantsSelectOnCheckedDatabasesAndKeepsOthers) {
     Window->ReadOnlyBtnClick();
     EXPECT_EQ(DbRows(name), QStringList({granted + "|Y|N", kept + "|Y|N"}));
     EXPECT_EQ(Checked(*Window->ReadOnlyList), QStringList({QString::fromLatin1(granted), QString::fromLatin1(kept)}));
+}
+
+// GRANT and mysql.db read "_" as any character: the granted database's name
+// is escaped so that a neighbour such as "..._1" and "...X1" stays closed,
+// and the lists still check the granted names.
+TEST_F(ManagerTest, GrantsOfNamesWithUnderscoresReachThatDatabaseOnly) {
+    TServiceDatabaseLock lock(*Admin);
+    const QByteArray name = User("mgr_under");
+    const QByteArray read = NewDatabase("r_1");
+    const QByteArray readNeighbour = NewDatabase("rX1");
+    const QByteArray full = NewDatabase("f_1");
+    const QByteArray fullNeighbour = NewDatabase("fX1");
+    Exec("CREATE USER 'mgr_under'@'%' IDENTIFIED BY 'pw'");
+    Connect();
+    Select(name);
+    Check(*Window->ReadOnlyList, read);
+    Window->ReadOnlyBtnClick();
+    Check(*Window->FullAccessList, full);
+    Window->FullAccessBtnClick();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+    EXPECT_EQ(Checked(*Window->ReadOnlyList), (QStringList{QString::fromLatin1(full), QString::fromLatin1(read)}));
+    EXPECT_EQ(Checked(*Window->FullAccessList), QStringList{QString::fromLatin1(full)});
+    for (const QByteArray& database : {read, full, readNeighbour, fullNeighbour})
+        Exec("CREATE TABLE " + SqlIdentifier(database) + ".t (x INT)");
+    EXPECT_TRUE(Reads(name, "pw", read));
+    EXPECT_TRUE(Reads(name, "pw", full));
+    EXPECT_FALSE(Reads(name, "pw", readNeighbour));
+    EXPECT_FALSE(Reads(name, "pw", fullNeighbour));
+    EXPECT_EQ(DbRows(name).size(), 3);  // read, full and moltrax_info: none deleted as stale
+}
+
+// A user name longer than the server's user column is refused before any
+// statement, with the limit named.
+TEST_F(ManagerTest, UserNameLongerThanTheServersColumnIsRefused) {
+    Connect();
+    const QByteArray length = Rows("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                                   "table_schema='mysql' AND table_name='user' AND column_name='User'")
+                                  .value(0)
+                                  .toLatin1();
+    const QString name(length.toInt() + 1, 'n');
+    Create(name, "pw", true);
+    EXPECT_EQ(Boxes, QStringList{"User name '" + name + "' is longer than the server's " + QString::fromLatin1(length) +
+                                 " characters"});
+    EXPECT_EQ(Accounts(name.toLatin1()), 0);
 }
 
 TEST_F(ManagerTest, FullAccessEndsAtTheFirstRefusedDatabase) {

@@ -166,6 +166,31 @@ TEST_F(ModelStorageTest, RefusedMembershipLeavesNoClass) {
 
 // --- models ---------------------------------------------------------------
 
+// A model whose class cannot be saved is reported and not kept: no model
+// row, no memberships, no id given back. Both ways a class fails: the server
+// refuses it, or its name cannot be stored.
+TEST_F(ModelStorageTest, APartialSaveIsReportedAndRolledBack) {
+    struct TCase {
+        const char* what;
+        bool refuseClassRows;
+        QString secondClassName;
+    } cases[] = {{"server refuses the class rows", true, QStringLiteral("d2")},
+                 {"class name outside the code page", false, QString::fromUtf8("日本")}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logged.clear();
+        Admin->MysqlQuery("DROP TRIGGER IF EXISTS " + SqlIdentifier(DatabaseName) + ".refuse");
+        if (c.refuseClassRows) Refuse("INSERT", "class");
+        auto model = MakeModel("partial", 2);
+        model->GetPlateList(1)->cname = c.secondClassName;
+        EXPECT_EQ(Moltrax->SaveModel(*model, true), 0);
+        EXPECT_EQ(model->DBId, 0);
+        EXPECT_TRUE(LoggedText("Model partial not saved: its class")) << Logged.join('\n').toStdString();
+        EXPECT_EQ(Count("model"), 0);
+        EXPECT_EQ(Count("model_class"), 0);
+    }
+}
+
 TEST_F(ModelStorageTest, StoredHashWithIgnoreAsksNothingWithoutItAsksToReplace) {
     auto model = MakeModel("a", 1);
     const int id = Moltrax->SaveModel(*model, false);

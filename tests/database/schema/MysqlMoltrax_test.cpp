@@ -2,6 +2,7 @@
 // database, the check at each selection, and the taxonomy pairs.
 
 #include "SchemaTestSupport.h"
+#include "database/connection/PrivilegeNames.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/ApplicationSchema.h"
 
@@ -35,15 +36,93 @@ TEST_F(MysqlMoltraxTest, ServiceDatabaseRefusalStopsCreationWithTheMessage) {
     EXPECT_EQ(Rows("SELECT count(*) FROM mysql.db WHERE Db='mysql' AND User='root'"), QStringList{"0"});
 }
 
-// In mysql.db a name is a pattern: a row for "zt%" would give rights on
-// every database whose name starts so.
-TEST_F(MysqlMoltraxTest, NameHoldingAPercentSignIsRefused) {
+// In mysql.db a database name is a pattern ("_" any character, "%" any
+// run). A name created through the service database grants exactly that
+// database: "mysq_" must not reach mysql, "lab_1" not labX1; a name holding
+// "%" or too long for the table once escaped is refused with the reason.
+TEST_F(MysqlMoltraxTest, CreatedNamesGrantExactlyThatDatabase) {
     TServiceDatabaseLock lock(*Admin);
-    const QByteArray name = ExtraDatabase("p%");
-    Moltrax->CreateDB(name);
-    EXPECT_EQ(Boxes, QStringList{"You can not create database " + QString::fromLatin1(name)});
-    EXPECT_FALSE(Admin->DBExists(QString::fromLatin1(name)));
+    struct TCase {
+        QByteArray name;
+        QByteArray neighbour;  // a database the pattern would also match
+        bool created;
+    };
+    const QByteArray underscores = QByteArray(40, '_');
+    const TCase cases[] = {{"mysq_", "mysql", true},
+                           {"lab_1", "labX1", true},
+                           {"a%b", "aXYb", false},
+                           {underscores, QByteArray(40, 'u'), false}};
+    const auto dropAll = [&] {
+        for (const TCase& c : cases) {
+            Admin->MysqlQuery("DROP DATABASE IF EXISTS " + SqlIdentifier(c.name));
+            if (c.neighbour != "mysql") Admin->MysqlQuery("DROP DATABASE IF EXISTS " + SqlIdentifier(c.neighbour));
+        }
+    };
+    dropAll();
+    CreateFullAccessUser("zt67full", "pw");
+    auto user = ConnectAs("zt67full", "pw");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name.constData());
+        const QByteArray neighbourTable =
+            c.neighbour == "mysql" ? QByteArray("mysql.user") : SqlIdentifier(c.neighbour) + ".t";
+        if (c.neighbour != "mysql") {
+            Exec("CREATE DATABASE " + SqlIdentifier(c.neighbour));
+            Exec("CREATE TABLE " + neighbourTable + " (x INT)");
+        }
+        Boxes.clear();
+        user->CreateDB(c.name);
+        EXPECT_EQ(Admin->DBExists(QString::fromLatin1(c.name)), c.created);
+        if (c.created) {
+            EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(Boxes, QStringList{GrantNameRefusal(c.name)});
+        }
+        // The user's own connection reaches the created database, not its neighbour.
+        TMysqlCustom own;
+        ASSERT_TRUE(own.Connect(QString(), Server.Host, "zt67full", "pw", Server.Port));
+        own.IgnoreErrors = true;
+        if (c.created) {
+            EXPECT_TRUE(own.MysqlQuery("CREATE TABLE " + SqlIdentifier(c.name) + ".mine (x INT)"))
+                << own.LastErrorStr.toStdString();
+        }
+        EXPECT_TRUE(own.Select("SELECT count(*) FROM " + neighbourTable).empty());
+    }
+    const QStringList grants = Rows("SHOW GRANTS FOR 'zt67full'@'%'");
+    EXPECT_EQ(grants.filter("ON `mysq\\_`.*").size(), 1) << grants.join('\n').toStdString();
+    EXPECT_EQ(grants.filter("ON `lab\\_1`.*").size(), 1) << grants.join('\n').toStdString();
+    EXPECT_EQ(grants.filter("`.* TO").size(), 3) << grants.join('\n').toStdString();  // and moltrax_info
     EXPECT_EQ(Rows("SELECT count(*) FROM mysql.db WHERE Db LIKE '%\\%%'"), QStringList{"0"});
+    dropAll();
+}
+
+// The function itself escapes: a user calling it directly gains no pattern.
+TEST_F(MysqlMoltraxTest, SetaccessCalledDirectlyWritesTheEscapedName) {
+    TServiceDatabaseLock lock(*Admin);
+    Admin->MysqlQuery("DROP DATABASE IF EXISTS `mysq_`");
+    CreateFullAccessUser("zt67direct", "pw");
+    const QByteArray longUser(200, 'u');
+    auto user = ConnectAs("zt67direct", "pw");
+    user->MysqlQuery("use moltrax_info");
+    struct TCase {
+        QByteArray database;
+        QByteArray user;
+        const char* answer;
+    };
+    const TCase cases[] = {{"mysq_", "zt67direct", "1"}, {QByteArray(40, '_'), "zt67direct", "0"},
+                           {"a%b", "zt67direct", "0"}};
+    for (const TCase& c : cases) {
+        const TMysqlResult answer = user->Select("select setaccess('%'," + SqlLiteral(*user, c.database) + "," +
+                                                 SqlLiteral(*user, c.user) + ")");
+        ASSERT_FALSE(answer.empty()) << c.database.constData();
+        EXPECT_EQ(answer[0][0], c.answer) << c.database.constData();
+    }
+    // A user name longer than the server's column is refused, not truncated (root may name anyone).
+    Admin->MysqlQuery("use moltrax_info");
+    const TMysqlResult tooLong = Admin->Select("select setaccess('%','zt67x'," + SqlLiteral(*Admin, longUser) + ")");
+    ASSERT_FALSE(tooLong.empty()) << Admin->LastErrorStr.toStdString();
+    EXPECT_EQ(tooLong[0][0], "0");
+    EXPECT_EQ(Rows("SELECT Db FROM mysql.db WHERE User='zt67direct' AND Db<>'moltrax_info'"),
+              QStringList{"mysq\\_"});
 }
 
 TEST_F(MysqlMoltraxTest, NameWithAQuoteReachesSetaccessAsOneLiteral) {
@@ -53,10 +132,10 @@ TEST_F(MysqlMoltraxTest, NameWithAQuoteReachesSetaccessAsOneLiteral) {
         Moltrax->CreateDB(name);
     }
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('\n').toStdString();
-    EXPECT_EQ(Rows("SELECT User,Host,Alter_priv FROM mysql.db WHERE Db=" + SqlLiteral(*Admin, name)),
+    EXPECT_EQ(Rows("SELECT User,Host,Alter_priv FROM mysql.db WHERE Db=" + SqlLiteral(*Admin, GrantPattern(name))),
               QStringList{"root|%|Y"});
     EXPECT_TRUE(Admin->DBExists(QString::fromLatin1(name)));
-    Exec("DELETE FROM mysql.db WHERE Db=" + SqlLiteral(*Admin, name));
+    Exec("DELETE FROM mysql.db WHERE Db=" + SqlLiteral(*Admin, GrantPattern(name)));
 }
 
 TEST_F(MysqlMoltraxTest, FullAccessUserCreatesItsOwnDatabaseOnly) {

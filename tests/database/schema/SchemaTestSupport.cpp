@@ -43,7 +43,8 @@ void TSchemaTest::TearDown() {
 }
 
 QByteArray TSchemaTest::ExtraDatabase(const QByteArray& suffix) {
-    const QByteArray name = DatabaseName.left(60 - suffix.size()) + "_" + suffix;
+    // Room for the suffix and for the escapes of the name's privilege pattern.
+    const QByteArray name = DatabaseName.left(58 - suffix.size()) + "_" + suffix;
     Admin->MysqlQuery("DROP DATABASE IF EXISTS " + SqlIdentifier(name));
     FDatabases.push_back(name);
     return name;

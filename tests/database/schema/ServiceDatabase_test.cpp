@@ -1,6 +1,7 @@
 // The service database made by "Init" on the test server.
 
 #include "SchemaTestSupport.h"
+#include "database/connection/PrivilegeNames.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/ServiceDatabase.h"
 
@@ -79,7 +80,7 @@ TEST_F(ServiceDatabaseTest, RootMayGrantAnyUserOnAnExistingDatabase) {
     }
     EXPECT_EQ(Rows("SELECT Db,Select_priv,Insert_priv,Update_priv,Delete_priv,Create_priv,Drop_priv,Alter_priv,"
                    "Create_view_priv,References_priv,Grant_priv,Execute_priv FROM mysql.db WHERE User='zt35grant' AND Db<>'moltrax_info'"),
-              QStringList{QString::fromLatin1(DatabaseName) + "|Y|Y|Y|Y|Y|Y|Y|Y|Y|N|N"});
+              QStringList{QString::fromLatin1(GrantPattern(DatabaseName)) + "|Y|Y|Y|Y|Y|Y|Y|Y|Y|N|N"});
 }
 
 }  // namespace

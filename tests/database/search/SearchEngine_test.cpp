@@ -119,16 +119,20 @@ TEST_F(SearchEngineTest, ReadsColoniesInPagesOfAThousandOrderedById) {
     }
     const TSingleVector stored{0.5f, 0.25f, 0.25f};
     FillColonies(DatabaseName, 2500, &stored);
-    AddLogin(DatabaseName);
-    AddLogin(empty);
+    // The general log is the server's: a login of this test's own tells its
+    // statements from those of searches that other suites run meanwhile.
+    CreateUser("zt_search_pages", "ALL PRIVILEGES");
+    Exec("GRANT ALL PRIVILEGES ON " + SqlIdentifier(empty) + ".* TO 'zt_search_pages'@'%'");
+    AddLogin(DatabaseName, QStringLiteral("zt_search_pages"), QStringLiteral("pw"));
+    AddLogin(empty, QStringLiteral("zt_search_pages"), QStringLiteral("pw"));
     TSearchData& query = AddQuery({0.25f, 0.5f, 0.25f});
     Exec("SET GLOBAL log_output='TABLE'");
     Exec("TRUNCATE mysql.general_log");
     Exec("SET GLOBAL general_log=1");
     RunToEnd();
     Exec("SET GLOBAL general_log=0");
-    QStringList pages = Rows("SELECT argument FROM mysql.general_log WHERE argument LIKE "
-                             "'SELECT colony.id, colony.plateid%' ORDER BY event_time");
+    QStringList pages = Rows("SELECT argument FROM mysql.general_log WHERE user_host LIKE 'zt\\_search\\_pages[%' "
+                             "AND argument LIKE 'SELECT colony.id, colony.plateid%' ORDER BY event_time");
     for (QString& page : pages) {
         EXPECT_TRUE(page.contains("ORDER BY colony.id LIMIT 1000")) << page.toStdString();
         page = page.section(u' ', -2);
@@ -137,7 +141,7 @@ TEST_F(SearchEngineTest, ReadsColoniesInPagesOfAThousandOrderedById) {
     EXPECT_EQ(pages, (QStringList{"OFFSET 0", "OFFSET 0", "OFFSET 1000", "OFFSET 2000"}));
     EXPECT_EQ(Form->Nowrunning->text(), "Done");
     ASSERT_EQ(query.Tail.size(), size_t(NearestCount));
-    EXPECT_EQ(query.Tail[0]->DbName, Nick(DatabaseName));
+    EXPECT_EQ(query.Tail[0]->DbName, Nick(DatabaseName, QStringLiteral("zt_search_pages")));
     EXPECT_NE(Form->GridMap[0][9], nullptr);
 }
 

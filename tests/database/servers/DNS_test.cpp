@@ -7,7 +7,7 @@
 
 #include "ServersTestSupport.h"
 #include "core/services/DefaultIniFile.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 using namespace zentrel;
 using namespace zentrel::test;

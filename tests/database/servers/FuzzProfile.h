@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/services/DefaultIniFile.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 namespace zentrel::test {
 

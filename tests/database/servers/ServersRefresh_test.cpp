@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "database/connection/SafeSql.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/Dialogs.h"
 
 using namespace zentrel;

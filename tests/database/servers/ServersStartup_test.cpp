@@ -8,7 +8,7 @@
 #include "database/connection/NickResolver.h"
 #include "database/servers/DNS.h"
 #include "database/servers/Servers.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/Exceptions.h"
 
 using namespace zentrel;
@@ -33,7 +33,8 @@ protected:
     static QStringList Logins(const TServers& servers) {
         QStringList lines;
         for (const TServerHost& host : servers.HostTree())
-            for (const TServerLogin& login : host.Logins) lines << host.Line + " " + login.Line;
+            for (const TServerLogin& login : host.Logins)
+                lines << host.Line + " " + login.Line + " " + login.Databases.join(',');
         return lines;
     }
 };
@@ -49,19 +50,19 @@ TEST_F(ServersStartupTest, TheLegacyListIsMigratedOnce) {
         QString Selected;
     } cases[] = {
         {"with ports", Legacy(1, true), "",
-         {"archive.lab=3307 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
+         {"archive.lab=3307 arch=" + ScramblePassword(QString::fromUtf8("päss")) + " old", "dbserver=0 reader=3D1267EA7997 labdb"},
          "/archive.lab:3307/arch/old"},
         {"without ports", Legacy(0, false), "",
-         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
+         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")) + " old", "dbserver=0 reader=3D1267EA7997 labdb"},
          "/dbserver/reader/labdb"},
         {"index -1 takes the setting", Legacy(-1, false), "Archive",
-         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
+         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")) + " old", "dbserver=0 reader=3D1267EA7997 labdb"},
          "/archive.lab/arch/old"},
         {"a last string past the end is cut", Legacy(1, false).chopped(1), "",
-         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
+         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")) + " ol", "dbserver=0 reader=3D1267EA7997 labdb"},
          "/archive.lab/arch/ol"},
         {"index past the end, unknown setting", Legacy(7, false), "nothing",
-         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")), "dbserver=0 reader=3D1267EA7997"},
+         {"archive.lab=0 arch=" + ScramblePassword(QString::fromUtf8("päss")) + " old", "dbserver=0 reader=3D1267EA7997 labdb"},
          ""},
     };
     for (const auto& c : cases) {
@@ -72,6 +73,10 @@ TEST_F(ServersStartupTest, TheLegacyListIsMigratedOnce) {
         StartServers();
         EXPECT_EQ(Logins(Servers()), c.Logins);
         EXPECT_EQ(Servers().Selected(), c.Selected);
+        // The migrated selection names a database the list holds.
+        TConnectionParameters selected;
+        EXPECT_EQ(Servers().GetParameters(c.Selected, selected), !c.Selected.isEmpty());
+        EXPECT_EQ(selected.Database, c.Selected.section('/', 3));
         EXPECT_EQ(QFileInfo::exists(ServersFileName()), !c.Logins.isEmpty());
         StopServers();
         if (c.Logins.isEmpty()) continue;

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "core/services/DefaultIniFile.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 namespace zentrel::test {
 

@@ -13,7 +13,7 @@
 #include "core/services/ErrorMessages.h"
 #include "core/streams/Streams.h"
 #include "database/servers/DNS.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 
 using namespace zentrel;
 using namespace zentrel::test;

@@ -14,6 +14,8 @@
 #include "database/windows/UUpdatePlate.h"
 #include "platform/AnsiCodec.h"
 
+#include <random>
+
 namespace zentrel::test {
 namespace {
 
@@ -172,6 +174,52 @@ TEST_F(PlateStorageTest, LoadGivesBackTheSavedPlate) {
     EXPECT_FALSE(withoutImages->Image.isNull());
 }
 
+// A colony picture of noise, which PNG cannot shrink: a few dozen of them
+// fill more than one multi-row insert.
+QImage NoiseImage(int side, unsigned seed) {
+    std::mt19937 random(seed);
+    QImage image(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < side; ++x) line[x] = static_cast<uchar>(random() & 0xFF);
+    }
+    return image;
+}
+
+TEST_F(PlateStorageTest, ManyColoniesRoundTripByteIdenticalAcrossBatches) {
+    auto plate = ThreeSamplePlate();
+    for (int i = 0; i < 40; ++i) {
+        auto sample = ImageSample(QStringLiteral("M%1").arg(i), 10 + i);
+        sample->SetImage(TSampleBitmap::CreateBMP(NoiseImage(256, static_cast<unsigned>(i))));
+        if (i % 7 == 0) sample->Fingerprint.clear();
+        plate->Add(std::move(sample));
+    }
+    const int id = Moltrax->SavePlate(*plate, true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Cell("SELECT colonycount FROM plate WHERE id=" + QByteArray::number(id)), "42");
+    auto loaded = Load(id);
+    ASSERT_EQ(loaded->Count(), 42);
+    int original = 0;
+    for (int i = 0; i < loaded->Count(); ++i, ++original) {
+        if (!plate->GetSample(original)->Image()) ++original;
+        const TSample& a = *loaded->GetSample(i);
+        const TSample& b = *plate->GetSample(original);
+        SCOPED_TRACE(b.sName.toStdString());
+        EXPECT_EQ(a.sName, b.sName.right(8));
+        EXPECT_EQ(a.DBId, b.DBId);
+        EXPECT_EQ(a.xydr.ind, i);
+        EXPECT_DOUBLE_EQ(a.xydr.X, b.xydr.X);
+        EXPECT_EQ(a.Chain, b.Chain);
+        EXPECT_EQ(a.Color, b.Color);
+        EXPECT_EQ(a.Zoom, 2);
+        ASSERT_TRUE(a.Image());
+        EXPECT_EQ(a.Image()->Width(), b.Image()->Width());
+        EXPECT_EQ(a.Image()->Matrix(), b.Image()->Matrix());
+        // A sample stored without fingerprint gets the radial profile.
+        EXPECT_EQ(a.Fingerprint, b.Fingerprint.empty() ? b.Image()->IntensityDistributionNorm1() : b.Fingerprint);
+    }
+}
+
 TEST_F(PlateStorageTest, LoadFillsDefaultsOfStoredValues) {
     auto plate = ThreeSamplePlate();
     const int id = Moltrax->SavePlate(*plate, true);
@@ -200,6 +248,49 @@ TEST_F(PlateStorageTest, LoadFillsDefaultsOfStoredValues) {
 
     Moltrax->MysqlQuery("UPDATE plate SET dpm=0");
     EXPECT_DOUBLE_EQ(Load(id, false)->GetSample(0)->xydr.D, 400.0);
+}
+
+// A read-only login cannot add the appendix table an older database lacks:
+// the connection still opens the database and plates load without it.
+TEST_F(PlateStorageTest, ReadOnlyLoginOpensADatabaseWithoutAppendixAndLoads) {
+    auto plate = ThreeSamplePlate();
+    const int id = Moltrax->SavePlate(*plate, true);
+    ASSERT_GT(id, 0);
+    Exec("DROP TABLE " + SqlIdentifier(DatabaseName) + ".appendix");
+    Admin->MysqlQuery("DROP USER IF EXISTS 'zt67reader'@'%'");
+    Exec("CREATE USER 'zt67reader'@'%' IDENTIFIED BY 'pw'");
+    Exec("GRANT SELECT ON " + SqlIdentifier(DatabaseName) + ".* TO 'zt67reader'@'%'");
+    Nicks.Nicks["reader"] = {Server.Host, QString::number(Server.Port), "zt67reader", "pw",
+                             QString::fromLatin1(DatabaseName)};
+    TMysqlMoltrax reader;
+    EXPECT_TRUE(reader.Connect(QStringLiteral("reader")));
+    EXPECT_TRUE(reader.AfterConnectDBResult);
+    EXPECT_FALSE(Logged.filter("stays without its appendix table").isEmpty()) << Logged.join('\n').toStdString();
+    TPlate loaded;
+    EXPECT_TRUE(reader.LoadPlate(QByteArray::number(id), loaded, true));
+    EXPECT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.GetSample(1)->sName, plate->GetSample(2)->sName.right(8));
+    Admin->MysqlQuery("DROP USER IF EXISTS 'zt67reader'@'%'");
+}
+
+// A server that cannot be reached is reported as such, not as an old format.
+TEST_F(PlateStorageTest, LoadWithTheServerGoneReportsTheConnectionError) {
+    class TLosingConnection : public TMysqlMoltrax {
+    public:
+        void PointReconnectsAt(int port) { fPort = port; }
+    };
+    Nicks.Nicks["losing"] = Nicks.Nicks["test"];
+    TLosingConnection losing;
+    ASSERT_TRUE(losing.Connect(QStringLiteral("losing")));
+    TPlate plate;
+    // The server goes away for this connection: its reconnect finds nobody.
+    losing.PointReconnectsAt(1);
+    Kill(losing);
+    Boxes.clear();
+    EXPECT_FALSE(losing.LoadPlate("1", plate, false));
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith("Cannot load plate ID = 1: ")) << Boxes[0].toStdString();
+    EXPECT_FALSE(Boxes[0].contains("old format")) << Boxes[0].toStdString();
 }
 
 TEST_F(PlateStorageTest, ColonyTableWithoutColourLoadsWhite) {
@@ -436,6 +527,56 @@ TEST_F(PlateStorageTest, CopyPlateCopiesOnceAndAnUnloadablePlateAsksToContinue) 
     EXPECT_EQ(Moltrax->CopyPlate(dst, "999", abort), 0);
     EXPECT_TRUE(abort);
     EXPECT_EQ(Boxes.last(), "Continue");
+}
+
+// A copy holds the source's rows byte for byte: every column but the ids,
+// the list ids naming items of the same names. Through INSERT ... SELECT when
+// both databases are on one server, through the program (the destination
+// named by another address of the same server) otherwise.
+TEST_F(PlateStorageTest, CopyPlateIsByteIdenticalToItsSource) {
+    auto plate = ThreeSamplePlate();
+    plate->GetSample(2)->Fingerprint.clear();
+    const int id = Moltrax->SavePlate(*plate, true);
+    Exec("UPDATE " + SqlIdentifier(DatabaseName) + ".colony SET thumb=NULL WHERE number=2");
+    for (const char* host : {"127.0.0.1", "127.1"}) {
+        SCOPED_TRACE(host);
+        const QByteArray dstName = ExtraDatabase(host[4] == '0' ? "same" : "across");
+        {
+            TServiceDatabaseLock lock(*Admin);
+            Moltrax->CreateDB(dstName);
+        }
+        Nicks.Nicks["dst"] = Nicks.Nicks["test"];
+        Nicks.Nicks["dst"].Database = QString::fromLatin1(dstName);
+        Nicks.Nicks["dst"].Host = QString::fromLatin1(host);
+        TMysqlMoltrax dst;
+        ASSERT_TRUE(dst.Connect("dst"));
+        Exec("INSERT INTO " + SqlIdentifier(dstName) + ".media (name) VALUES ('first')");
+        bool abort = false;
+        const int copied = Moltrax->CopyPlate(dst, QByteArray::number(id), abort);
+        ASSERT_GT(copied, 0);
+        const QByteArray a = SqlIdentifier(DatabaseName) + ".", b = SqlIdentifier(dstName) + ".";
+        // {a} and {b} stand for the source and the destination database.
+        const auto same = [&](QByteArray query) { return Cell(query.replace("{a}", a).replace("{b}", b)); };
+        EXPECT_EQ(same("SELECT count(*) FROM {a}plate p JOIN {b}plate q WHERE p.id=" + QByteArray::number(id) +
+                       " AND q.id=" + QByteArray::number(copied) +
+                       " AND (p.barcode,p.name,p.host,p.dbname,p.hash,p.update_time,p.date_time,p.colonycount,"
+                       "p.camera_serial,p.dpm,p.exposure,p.thumb,p.imageformat,p.image) <=> "
+                       "(q.barcode,q.name,q.host,q.dbname,q.hash,q.update_time,q.date_time,q.colonycount,"
+                       "q.camera_serial,q.dpm,q.exposure,q.thumb,q.imageformat,q.image)"),
+                  "1");
+        EXPECT_EQ(same("SELECT m.name FROM {b}plate q JOIN {b}media m ON q.mediaid=m.id"), "agar");
+        EXPECT_EQ(same("SELECT count(*) FROM {a}colony p JOIN {b}colony q ON p.number=q.number"
+                       " LEFT JOIN {a}appendix r ON r.colonyid=p.id LEFT JOIN {b}appendix s ON s.colonyid=q.id"
+                       " WHERE q.plateid=" + QByteArray::number(copied) + " AND (p.name,p.checked,p.x,p.color,"
+                       "p.thumb,p.imageformat,p.image,r.zoom,r.mygoodness,r.features) <=> (q.name,q.checked,q.x,"
+                       "q.color,q.thumb,q.imageformat,q.image,s.zoom,s.mygoodness,s.features)"),
+                  "2");
+        EXPECT_EQ(same("SELECT count(*) FROM {b}appendix WHERE features IS NULL"), "1");
+        TPlate loaded;
+        ASSERT_TRUE(dst.LoadPlate(QByteArray::number(copied), loaded, true));
+        ASSERT_EQ(loaded.Count(), 2);
+        EXPECT_EQ(loaded.GetSample(0)->Image()->Matrix(), plate->GetSample(0)->Image()->Matrix());
+    }
 }
 
 TEST_F(PlateStorageTest, PurgeKeepsOnlyExperimentsOfPlates) {

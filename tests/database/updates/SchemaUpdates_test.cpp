@@ -98,8 +98,9 @@ TEST_F(SchemaUpdatesTest, MissingTablesLackEveryColumn) {
                   "add exposure DOUBLE after maxdiameter,add barcode CHAR(80) after id,"
                   "add temperature INT after incubation_time,add robotid INT after deviceid,"
                   "add csr INT after robotid"},
-        {"colony", "add color INT after chain,add chain INT after exposure,add checked INT default 1 after name,"
-                   "add exposure DOUBLE after roundness"},
+        // Each column is added before another is placed after it.
+        {"colony", "add checked INT default 1 after name,add exposure DOUBLE after roundness,"
+                   "add chain INT after exposure,add color INT after chain"},
         {"class", "add experimentid INT after name,add update_time DATETIME after name"},
         {"model", "add update_time DATETIME after data"},
         {"class_plate", "add colonies LONGBLOB"}};

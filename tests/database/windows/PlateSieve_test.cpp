@@ -17,6 +17,7 @@
 #include "../../imaging/windows/TestPlates.h"
 #include "WindowsTestSupport.h"
 #include "analysis/plates/PlateList.h"
+#include "database/connection/SafeSql.h"
 #include "core/services/DefaultIniFile.h"
 #include "core/windows/DrawGrid.h"
 #include "database/windows/ConnectionEdit.h"
@@ -314,6 +315,20 @@ TEST_F(PlateSieveTest, SaveToStoresTheClassAndTheNickIsOfferedAgain) {
     QString offered;
     Open([&](TPlateSieve& s) { offered = s.DBLabel->text(); });
     EXPECT_EQ(offered, DatabaseNick());
+}
+
+TEST_F(PlateSieveTest, SaveToTellsWhenTheClassIsNotSaved) {
+    AddPlate(60, {{0, 0}}, QStringLiteral("P"));
+    Exec("CREATE TRIGGER " + SqlIdentifier(DatabaseName) + ".refuse BEFORE INSERT ON " + SqlIdentifier(DatabaseName) +
+         ".class FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'");
+    Answer = mrYes;
+    Open([&](TPlateSieve& s) {
+        s.DBLabel->setText(DatabaseNick());
+        s.SaveButton->click();
+    });
+    ASSERT_FALSE(Boxes.isEmpty());
+    EXPECT_TRUE(Boxes.last().startsWith("The class was not saved")) << Boxes.last().toStdString();
+    EXPECT_EQ(ClassCount("E_P"), 0);
 }
 
 TEST_F(PlateSieveTest, SaveToWithoutADatabaseOrConnectionOrConsentSavesNothing) {

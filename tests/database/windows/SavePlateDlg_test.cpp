@@ -18,7 +18,7 @@
 #include "database/storage/MainDB.h"
 #include "database/windows/Triprogress.h"
 #include "database/windows/UOrganism.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "database/windows/USelectColony.h"
 #include "platform/IniFile.h"
 

@@ -243,6 +243,34 @@ TEST_F(ServoDriveTest, UnsolicitedLinesEndTheMotionOrReachTheTranspoint) {
     }
 }
 
+// The owner forgets a two-phase move while the receive thread is inside the
+// old handler (paused here by the test): forgetting returns only after that
+// handler has finished, so it cannot act on the owner's next move.
+TEST_F(ServoDriveTest, ForgettingTheTranspointHandlerWaitsForACallInProgress) {
+    TManualResetEvent entered, resume;  // outlive the drive that uses them
+    std::atomic<bool> finished{false};
+    auto motor = Connect(drive);
+    motor->SetOnTranspoint([&](TPELMotor&) {
+        entered.SetEvent();
+        resume.WaitFor(10s);
+        finished = true;
+    });
+    motor->Moving = true;
+    motor->MoveEvent.ResetEvent();
+    drive.Reply("p\r\n");
+    ASSERT_TRUE(entered.WaitFor(10s));
+    auto forgetting = std::async(std::launch::async, [&] {
+        motor->SetOnTranspoint(nullptr);
+        return finished.load();
+    });
+    EXPECT_EQ(forgetting.wait_for(200ms), std::future_status::timeout);
+    resume.SetEvent();
+    EXPECT_TRUE(forgetting.get());
+    // The next "p" finds no handler and ends the motion.
+    drive.Reply("p\r\n");
+    EXPECT_TRUE(motor->MoveEvent.WaitFor(1000ms));
+}
+
 TEST_F(ServoDriveTest, RepliesSplitOrTogetherAreHandledInOrder) {
     std::atomic<bool> dataBeforeTranspoint{true};  // outlive the drive that sets them
     TManualResetEvent called;
@@ -321,6 +349,9 @@ TEST_F(ServoDriveTest, SilentDriveTimesOutAndALockWaitFailsWithoutSending) {
     EXPECT_EQ(command.get(), TWaitResult::wrTimeout);
     EXPECT_EQ(Reported(), QStringList{"AX WaitData timeout"});
     ClearReported();
+    // The time-out comes at once on the test's clock: the drive must have
+    // read the command while still silent, or it would answer it now.
+    ASSERT_TRUE(drive.WaitForHandled([](const QByteArray& all) { return all.endsWith("EN\r"); }));
 
     // A request holds the lock until its reply is waited for; others give up.
     drive.SetSilent(false);

@@ -10,7 +10,7 @@
 
 #include "CytomatTestSupport.h"
 #include "database/windows/PlateParsFrame.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "platform/MessageNumbers.h"
 
 namespace zentrel::test {

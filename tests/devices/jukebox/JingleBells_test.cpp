@@ -117,9 +117,6 @@ protected:
         ini->WriteString("Main", "RelayPort", relay.Path());
         ini->WriteInteger("Main", "RelayBaud", 13);
         auto vxm = std::make_unique<TVXM>(ini.get(), [] { return QStringList(); });
-        vxm->CharWait = [](TManualResetEvent& event, std::chrono::milliseconds timeout) {
-            return event.WaitFor(timeout / 20);
-        };
         TVXM& result = *vxm;
         Own(std::move(vxm), 2);
         return result;

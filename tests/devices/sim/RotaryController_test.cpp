@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "LineKinds.h"
+#include "PlainPort.h"
 #include "RotaryCommands.h"
 #include "RotaryControllerPeer.h"
 #include "SimHarness.h"
-#include "platform/serial/ComPort.h"
 
 namespace zentrel {
 namespace {
@@ -74,12 +74,7 @@ protected:
     sim::TSimRotaryTable& table = harness.World().RotaryTable();
     TComPort port;
 
-    void SetUp() override {
-        port.SetSyncMethod(TSyncMethod::smNone);
-        port.SetReadTotalTimeout(10000);
-        port.SetPort(line.Path());
-        port.Open();
-    }
+    void SetUp() override { test::OpenPlainPort(port, line.Path()); }
     void Send(const QByteArray& text) { ASSERT_TRUE(port.WriteStr(text + "\n\r")); }
 };
 

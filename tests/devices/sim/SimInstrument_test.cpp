@@ -13,16 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Sets an environment variable for one test.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const QByteArray& value) : FName(name) { qputenv(name, value); }
-    ~TScopedEnv() { qunsetenv(FName); }
-
-private:
-    const char* FName;
-};
-
 TEST(SimProgram, PublishesLinksThatThePortListShowsAndRemovesThemOnSigterm) {
     QTemporaryDir links;
     test::TSimProcess sim;
@@ -33,7 +23,7 @@ TEST(SimProgram, PublishesLinksThatThePortListShowsAndRemovesThemOnSigterm) {
     const QString hotel = QDir(links.path()).filePath("hotel");
     EXPECT_TRUE(out.contains(("robot " + robot + "\n").toLocal8Bit())) << out.toStdString();
 
-    TScopedEnv env("ZENTREL_SIM_PORTS", links.path().toLocal8Bit());
+    test::TScopedEnv env("ZENTREL_SIM_PORTS", links.path().toLocal8Bit());
     const QStringList ports = ListComPorts();
     ASSERT_GE(ports.size(), 2);
     EXPECT_EQ(ports.mid(ports.size() - 2), (QStringList{hotel, robot}));  // after the device ports

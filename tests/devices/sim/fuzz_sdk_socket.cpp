@@ -1,8 +1,10 @@
-// The two readers of the SDK socket: the world's answer to a request line
-// and the stand-ins' reply reader. The first byte picks the reader.
-// Requests: any words give a reply, ERR for anything but the GPIO requests
-// and the chip's registers stay bytes. Replies: a reply read whole carries
-// exactly the payload its line announced.
+// The readers of the SDK socket: the world's answer to a GPIO request line,
+// its answer to a camera request line, and the stand-ins' reply reader. The
+// first byte picks the reader. GPIO requests: any words give a reply, ERR
+// for anything but the GPIO requests, and the chip's registers stay bytes.
+// Camera requests (grabs left out: they render whole frames): a refused
+// request changes no camera's features or write log. Replies: a reply read
+// whole carries exactly the payload its line announced.
 #include <unistd.h>
 
 #include <QByteArray>
@@ -12,6 +14,7 @@
 
 #include "FuzzCheck.h"
 #include "SdkRequests.h"
+#include "SimWorld.h"
 #include "SimGpioChip.h"
 #include "SimSdkClient.h"
 
@@ -33,6 +36,27 @@ void Request(const uint8_t* data, size_t size) {
         const int value = reply.Payload.toInt();
         Check(value >= 0 && value <= 0xFF, "registers hold bytes");
     }
+}
+
+// Every camera's feature lines and write log.
+QByteArray CameraState(TSimWorld& world) {
+    QByteArray state;
+    for (const auto& camera : world.Cameras().All()) {
+        for (const TSimFeature& f : camera->Features()) state += FeatureLine(f) + '\n';
+        state += camera->Writes().join('\n').toUtf8() + '\n';
+    }
+    return state;
+}
+
+void CameraRequest(const uint8_t* data, size_t size) {
+    static TSimWorld world;
+    const QByteArray line = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).simplified();
+    const QList<QByteArray> words = ("CAM " + line).split(' ');
+    if (words.value(1) == "GRAB") return;
+    for (const TSimCameraSettings& camera : DefaultCameras()) world.Cameras().Add(camera);
+    const QByteArray before = CameraState(world);
+    const TSimReply reply = AnswerSdkRequest(world, words);
+    if (!reply.Ok) Check(CameraState(world) == before, "a refused camera request changes nothing");
 }
 
 void Reply(const uint8_t* data, size_t size) {
@@ -58,9 +82,10 @@ void Reply(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    if (data[0] & 1)
-        Reply(data + 1, size - 1);
-    else
-        Request(data + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: Request(data + 1, size - 1); break;
+        case 1: Reply(data + 1, size - 1); break;
+        default: CameraRequest(data + 1, size - 1); break;
+    }
     return 0;
 }

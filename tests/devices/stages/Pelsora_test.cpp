@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <future>
+#include <thread>
 
 #include "../PelsoraDrives.h"
 #include "../TestDevice.h"
@@ -40,12 +41,17 @@ constexpr std::array<int, 4> kStart = {-66000, 180000, -73500, 177000};
 // time.
 class PelsoraTest : public ::testing::Test {
 protected:
+    PelsoraTest() : PelsoraTest(0.001) {}
+    // A world at timeFactor of real time.
+    explicit PelsoraTest(double timeFactor) : sim{sim::TSimOptions{QString(), 1, timeFactor}} {}
+
     QTemporaryDir dir;
     QStringList logLines;
-    test::TSimHarness sim{sim::TSimOptions{QString(), 1, 0.001}};
+    test::TSimHarness sim;
     std::array<sim::TServoDrivePeer*, 4> drives{};
     std::unique_ptr<TIniFile> ini = TIniFile::InMemory("main.ini");
     std::shared_ptr<TManualWaitClock> clock = std::make_shared<TManualWaitClock>();
+    bool realClock = false;  // the drives wait on the steady clock instead
     QStringList ports;
     std::vector<std::unique_ptr<TPelsora>> sides;
     std::vector<std::unique_ptr<TTestDevice>> devices;
@@ -69,7 +75,7 @@ protected:
 
     void Start(int version = 2) {
         ini->WriteInteger("Motors", "Version", version);
-        StartPelsoraMotors({ini.get(), clock, [this] { return ports; }});
+        StartPelsoraMotors({ini.get(), realClock ? nullptr : clock, [this] { return ports; }});
     }
     TPelsora& AddSide() {
         sides.push_back(std::make_unique<TPelsora>(nullptr));
@@ -449,6 +455,102 @@ TEST_F(PelsoraTest, BothSidesShareTheBatonOverTheRedZone) {
     ASSERT_TRUE(b.WaitEndMove());
     EXPECT_EQ(baton.Holder(), &b);
     EXPECT_NEAR(Mm(axBX), -100, 1e-3);
+}
+
+// The instrument window moves its side on the main thread and answers
+// WM_CLEARREDZONE there. Side B's worker waits for the baton that side A
+// holds; a main-thread move of side B waits for that task and meanwhile A's
+// window gets the request and has A leave the zone. Should the main thread
+// stay blocked, the baton is let go after 10 s so that the test ends.
+TEST_F(PelsoraTest, MainThreadMoveOfTheWaitingSideLetsTheHolderClearTheZone) {
+    Start();
+    TPelsora& a = AddSide();
+    TPelsora& b = AddSide();
+    TStageBaton baton;
+    int clearRequests = 0;
+    TMessageWindow windowA([&](unsigned msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg != WM_CLEARREDZONE) return 0;
+        ++clearRequests;
+        a.ClearRedZone();
+        return 0;
+    });
+    TMessageSink windowB;
+    baton.RegisterWindow(&a, windowA.Handle());
+    baton.RegisterWindow(&b, windowB.Handle());
+    for (TPelsora* side : {&a, &b}) {
+        side->OnGetBaton = [&](TGizmo* g) { return baton.GetBaton(g); };
+        side->OnReleaseBaton = [&](TGizmo* g) { baton.ReleaseBaton(g); };
+    }
+    ASSERT_TRUE(a.MoveWait(100, 80));
+    ASSERT_EQ(baton.Holder(), &a);
+    ASSERT_TRUE(b.Move(-100, 80, 0));  // into B's red zone: its worker asks for the baton
+    TManualResetEvent returned;
+    std::thread watchdog([&] {
+        if (!returned.WaitFor(10s)) baton.ReleaseBaton(&a);
+    });
+    const bool queued = b.Move(-60, 80, 0);
+    returned.SetEvent();
+    watchdog.join();
+    ASSERT_TRUE(queued);
+    ASSERT_TRUE(b.WaitEndMove());
+    EXPECT_GE(clearRequests, 1);
+    EXPECT_NEAR(Mm(axAX), 74.5, 1e-3);
+    EXPECT_NEAR(Mm(axBX), -60, 1e-3);
+    EXPECT_EQ(baton.Holder(), nullptr);
+    EXPECT_TRUE(Reported().isEmpty()) << Reported().join("|").toStdString();
+}
+
+// Side B's worker waits for the baton that side A holds when side B is
+// freed: the wait gives up within a second and side B moves nothing.
+TEST_F(PelsoraTest, FreeingASideWhoseWorkerWaitsForTheBatonMovesNothing) {
+    Start();
+    TPelsora& a = AddSide();
+    TPelsora& b = AddSide();
+    TStageBaton baton;
+    TMessageSink windowA;
+    baton.RegisterWindow(&a, windowA.Handle());
+    for (TPelsora* side : {&a, &b}) {
+        side->OnGetBaton = [&](TGizmo* g) { return baton.GetBaton(g); };
+        side->OnReleaseBaton = [&](TGizmo* g) { baton.ReleaseBaton(g); };
+    }
+    ASSERT_TRUE(a.MoveWait(100, 80));
+    ASSERT_TRUE(b.Move(-100, 80, 0));
+    ASSERT_TRUE(windowA.PumpUntilMessages(1, WM_CLEARREDZONE));
+    const qsizetype before = CommandCount();
+    auto freeing = std::async(std::launch::async, [this] { sides.pop_back(); });
+    const bool freed = freeing.wait_for(1s) == std::future_status::ready;
+    if (!freed) baton.ReleaseBaton(&a);  // lets a stuck worker end, so the test ends
+    freeing.get();
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(MotionCommands(before).isEmpty());
+    EXPECT_EQ(baton.Holder(), &a);
+}
+
+// Travel on the real clock: the drives' waits read the steady clock, with
+// their 3 s stall watch, and the world runs at 0.4 of real time, so a long
+// axis travel outlasts two encoder checks.
+class PelsoraRealTimeTest : public PelsoraTest {
+protected:
+    PelsoraRealTimeTest() : PelsoraTest(0.4) { realClock = true; }
+};
+
+// From the plate rectangle back to the laser rectangle X stands at the
+// transfer corner while Y travels 70 mm (8.4 s here); X is not stuck there.
+TEST_F(PelsoraRealTimeTest, PlateToLaserReturnOfSideACompletes) {
+    drives[axAX]->SetEncoder(-285000);  // 190 mm
+    drives[axAY]->SetEncoder(360000);   // 120 mm
+    Start();
+    TPelsora& a = AddSide();
+    const qsizetype before = CommandCount();
+    ASSERT_TRUE(a.Move(180, 50, 0));
+    EXPECT_TRUE(a.WaitEndMove());
+    // On a busy machine a reply of the real-time drive may come late and an
+    // encoder read be tried again; the fault looked for is the stall verdict.
+    EXPECT_TRUE(Reported().filter("stuck").isEmpty()) << Reported().join("|").toStdString();
+    EXPECT_EQ(MotionCommands(before),
+              (QStringList{"AY LA150000", "AX LA-285000", "AY LA150000", "AX LA-270000"}));
+    EXPECT_NEAR(Mm(axAX), 180, 1e-3);
+    EXPECT_NEAR(Mm(axAY), 50, 1e-3);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <future>
 #include <thread>
 
+#include "../TestDevice.h"
 #include "MessageSink.h"
 #include "devices/stages/Gizmo.h"
 
 using namespace zentrel;
+using namespace std::chrono_literals;
 using zentrel::test::TMessageSink;
 
 namespace {
@@ -80,6 +83,31 @@ TEST_F(TBatonFixture, OfTwoWaitersOneTakesTheBatonAndTheOtherAsksAgain) {
     EXPECT_EQ(taken.load(), 2);
     TGizmo* second = Baton.Holder();
     EXPECT_TRUE(second != first && (second == &B || second == &C));
+}
+
+// A stage whose worker waits for the baton held by the other side is freed:
+// the wait gives up, its task fails as a failed move step, and the baton
+// stays with its holder.
+TEST_F(TBatonFixture, FreeingAStageWhoseWorkerWaitsForTheBatonEndsTheWait) {
+    ASSERT_TRUE(Baton.GetBaton(&A));
+    test::TTestDevice device(1);
+    device.ParentHandle = static_cast<uint64_t>(WindowB.Handle());
+    auto stage = std::make_unique<TGizmo>(nullptr);
+    stage->XRed = 10;
+    stage->OnGetBaton = [&](TGizmo* g) { return Baton.GetBaton(g); };
+    stage->SetOwner(&device);
+    ASSERT_TRUE(stage->Move(20, 0, 0));
+    ASSERT_TRUE(WindowA.PumpUntilMessages(1, WM_CLEARREDZONE));
+    auto freeing = std::async(std::launch::async, [&] { stage.reset(); });
+    const bool freed = freeing.wait_for(1s) == std::future_status::ready;
+    if (!freed) Baton.ReleaseBaton(&A);  // lets a stuck worker end, so the test ends
+    freeing.get();
+    EXPECT_TRUE(freed);
+    ASSERT_TRUE(WindowB.PumpUntilMessages(1, WM_STAGEMOVED));
+    EXPECT_EQ(WindowB.Messages()[0].LParam, 3);
+    if (freed) {
+        EXPECT_EQ(Baton.Holder(), &A);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ using test::TScriptedDialogs;
 using test::TTestInstrument;
 
 // AX at 10 mm, AY at 20 mm, BX at -10 mm, BY at 20 mm.
-constexpr std::array<int, 4> kStart = {-15000, 60000, -15000, 60000};
+constexpr std::array<int, 4> kWizardStart = {-15000, 60000, -15000, 60000};
 const QString kWrongModel = "This module for a Pelsora device configuration only";
 const QString kNoMotors = "Did not find motor(s)!";
 
@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         StartSyslogger(dir.filePath("log/"));
         StartErrorMessages();
-        drives = test::AddPelsoraDrives(sim, *ini, kStart, dir.path());
+        drives = test::AddPelsoraDrives(sim, *ini, kWizardStart, dir.path());
         // Currents the drives get at start, so that the wizard's own show.
         ini->WriteInteger("Motors", "PeakCurrent", 700);
         ini->WriteInteger("Motors", "ContCurrent", 600);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "FuzzCheck.h"
-#include "devices/constants/Constants1.h"
+#include "database/constants/Constants1.h"
 #include "devices/windows/GizmoSelector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,6 @@
 #include "imaging/fourier/imagenationFourier.h"
 #include "imaging/images/imagenation.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,51 @@ TEST(FourierFilters, LowPassWithZeroSigmasKeepsAllButTheNyquistLines) {
         ExpectNear(LowPassFFT(M, 0, 0), expected, 1e-9);
         if (rows % 2 && cols % 2) ExpectNear(LowPassFFT(M, 0, 0), M, 1e-9);
     }
+}
+
+// The filters through the full complex spectrum, term by term as the
+// public pieces define them.
+TDoubleMatrix ComplexRoute(const TDoubleMatrix& M, bool High, int32_t sx, int32_t sy) {
+    const int32_t rows = static_cast<int32_t>(M.size()), cols = static_cast<int32_t>(M[0].size());
+    const TDoubleMatrix mask = High ? HighPassMask(cols, rows, sx, sy) : LowPassMask(cols, rows, sx, sy);
+    const TDoubleMatrix out = FFTMatrixInv(MultiplySpectrum(FFTMatrix(M), MirrorQuadrants(mask)));
+    return High ? ZeroBelow(out, 0.0) : out;
+}
+
+// Every element of a within Relative of the largest magnitude of b.
+void ExpectRelativelyNear(const TDoubleMatrix& a, const TDoubleMatrix& b, double Relative) {
+    ASSERT_EQ(a.size(), b.size());
+    double largest = 0.0;
+    for (const TDoubleVector& row : b)
+        for (double v : row) largest = std::max(largest, std::abs(v));
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size());
+        for (size_t j = 0; j < a[i].size(); ++j)
+            ASSERT_NEAR(a[i][j], b[i][j], Relative * largest) << "at " << i << ", " << j;
+    }
+}
+
+TEST(FourierFilters, EqualTheFullComplexSpectrumRoute) {
+    struct Case {
+        int rows, cols, sx, sy;
+    };
+    const Case cases[] = {{64, 64, 4, 4},  {128, 64, 20, 3}, {63, 65, 5, 0},   {50, 36, 0, 7},
+                          {33, 17, 0, 0},  {1, 16, 3, 3},    {16, 1, 2, 2},    {200, 300, 9, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << "x" << c.cols << " sigmas " << c.sx << ", " << c.sy);
+        const TDoubleMatrix M = RandomMatrix(c.rows, c.cols, c.rows * 31 + c.cols);
+        ExpectRelativelyNear(HighPassFFT(M, c.sx, c.sy), ComplexRoute(M, true, c.sx, c.sy), 1e-9);
+        ExpectRelativelyNear(LowPassFFT(M, c.sx, c.sy), ComplexRoute(M, false, c.sx, c.sy), 1e-9);
+    }
+    const TDoubleMatrix M = RandomMatrix(300, 200, 9);
+    ExpectRelativelyNear(HighPassFilter(M, 20, 10),
+                         CropMatrix(ComplexRoute(PadToPow2(M), true, 20, 10), 300, 200), 1e-9);
+}
+
+TEST(FourierFilters, HighPassFilterOfAMatrixWithoutColumnsKeepsItsRows) {
+    EXPECT_EQ(HighPassFilter(TDoubleMatrix(3), 2, 2), TDoubleMatrix(3));
+    EXPECT_TRUE(HighPassFilter({}, 2, 2).empty());
+    EXPECT_THROW(HighPassFilter({{1.0, 2.0}, {3.0}}, 2, 2), Exception);
 }
 
 TEST(GaussianSmooth, KernelOf13TapsAtSigma2) {

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -18,6 +20,13 @@ namespace zentrel {
 namespace {
 
 bool Shows(const QLabel& image) { return !GetImageBitmap(image).isNull(); }
+
+// Lets the surface fit's thread finish and its result arrive (30 s at most).
+bool WaitForFit(const TFilterTestForm& form) {
+    QDeadlineTimer deadline(30000);
+    while (form.Fitting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !form.Fitting();
+}
 
 struct FilterTest : ::testing::Test {
     void Run(int filter, int w, int h) {
@@ -71,6 +80,7 @@ TEST_F(FilterTest, EachFilterFillsTheRightImages) {
         fresh.filterwidth->setValue(c.w);
         fresh.filterheight->setValue(c.h);
         fresh.Execute(plate, true);
+        ASSERT_TRUE(WaitForFit(fresh)) << c.filter;
         EXPECT_TRUE(Shows(*fresh.srcimage)) << c.filter;
         EXPECT_TRUE(Shows(*fresh.dstimage)) << c.filter;
         EXPECT_EQ(GetImageBitmap(*fresh.dstimage).size(), QSize(64, 64)) << c.filter;
@@ -79,9 +89,29 @@ TEST_F(FilterTest, EachFilterFillsTheRightImages) {
     }
 }
 
+// The polynomial fit runs off the window's thread: the change handler
+// returns at once, and of several quick changes the last one is shown.
+TEST_F(FilterTest, PolynomFitsOffTheWindowThreadAndTheLatestOrderWins) {
+    form.Execute(plate, true);
+    const QImage before = GetImageBitmap(*form.dstimage);
+    Run(3, 6, 0);
+    form.filterwidthChange();
+    EXPECT_TRUE(form.Fitting());
+    Run(3, -4, 0);  // below 0: order 0, a flat surface
+    form.filterwidthChange();
+    ASSERT_TRUE(WaitForFit(form));
+    const QImage shown = GetImageBitmap(*form.dstimage).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(shown.size(), QSize(64, 64));
+    EXPECT_NE(shown, before.convertToFormat(QImage::Format_Grayscale8));
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) ASSERT_EQ(shown.pixelColor(x, y), shown.pixelColor(0, 0));
+    EXPECT_TRUE(Shows(*form.reimage));
+}
+
 TEST_F(FilterTest, RankWithWindowZeroKeepsTheBottomLeftPicture) {
     Run(3, 2, 0);
     form.Execute(plate, true);
+    ASSERT_TRUE(WaitForFit(form));
     const QImage polynom = GetImageBitmap(*form.reimage);
     ASSERT_FALSE(polynom.isNull());
     Run(4, 0, 30);

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zentrel {
 namespace {
 
@@ -91,6 +93,44 @@ TEST(Plot3D, SurfacePaintsInItsColourAndHidesWhenInvisible) {
     EXPECT_GT(tinted(), 2000);
     plot.Ser->Visible = false;
     EXPECT_EQ(tinted(), 0);
+}
+
+// The axis names and values stand outside the box that holds the surface,
+// in the window's first view and turned about.
+TEST(Plot3D, AxisLabelsStayOffTheSurface) {
+    TPlot3D plot;
+    plot.resize(1126, 685);
+    std::vector<double> x, y, z;
+    for (int i = 0; i < 40; ++i) {
+        x.push_back(i % 7);
+        z.push_back(i / 7);
+        y.push_back(std::sin(i * 0.3) * 100);
+    }
+    plot.AddVar("Centering Radius", x);
+    plot.AddVar("Intensity", y);
+    plot.AddVar("Entropy", z);
+    plot.YVar->setCurrentIndex(1);
+    plot.ZVar->setCurrentIndex(2);
+    plot.PlotBtnClick();
+    plot.show();
+    TSurfaceView& view = *plot.Chart;
+    for (double rotation : {317.0, 0.0, 45.0, 135.0, 250.0})
+        for (double elevation : {348.0, 20.0}) {
+            view.Rotation = rotation;
+            view.Elevation = elevation;
+            const QRectF surface = view.SurfaceRect();
+            EXPECT_GT(surface.width(), 300);
+            EXPECT_GT(surface.height(), 200);
+            EXPECT_TRUE(surface.contains(view.Project(QVector3D(0, 0, 0))));
+            const auto labels = view.AxisLabels();
+            ASSERT_EQ(labels.size(), 9u);
+            for (size_t i = 0; i < labels.size(); ++i) {
+                EXPECT_FALSE(labels[i].Rect.intersects(surface))
+                    << labels[i].Text.toStdString() << " at rotation " << rotation << ", elevation " << elevation;
+                for (size_t j = 0; j < i; ++j) EXPECT_FALSE(labels[i].Rect.intersects(labels[j].Rect));
+            }
+        }
+    EXPECT_EQ(view.AxisLabels()[6].Text, "Entropy");
 }
 
 TEST(Plot3D, AddWithoutSelectionAddsNothing) {

@@ -1,14 +1,18 @@
 // The filter-test window on a plate picture with the "Rank" filter, the 3-D
 // plot of a colony's centering history and the size chart, saved as
 // "filter-test-rank.png", "plot-3d.png" and "size-chart.png" in the working
-// directory to be looked at; run under a real X server they are the
-// screenshots of the three windows.
+// directory to be looked at, and the colony counter on a photographed dish
+// inside a dark margin as "colony-counter-margin.png"; run under a real X
+// server they are the screenshots of the windows.
 
+#include "imaging/windows/ColonyCounter.h"
 #include "imaging/windows/FilterTestForm.h"
 #include "imaging/windows/Plot3D.h"
 #include "imaging/windows/SizeChart.h"
 #include "imaging/windows/SurfaceView.h"
 #include "WindowTestSupport.h"
+#include "analysis/plates/Plate.h"
+#include "SyntheticPlate.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -52,6 +56,26 @@ TEST(ImagingWindowShots, FilterTestPlotAndSizeChartSavedForViewing) {
     sizes.ShowLine({2, 3, 5, 9, 14, 20, 25, 28, 30});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sizes));
     sizes.grab().save("size-chart.png");
+}
+
+TEST(ImagingWindowShots, CounterOnADishInADarkMarginSavedForViewing) {
+    bench::TPlateLook look;
+    look.PlateFraction = 0.84;
+    look.ShiftX = 0.03;
+    look.WallGrey = 25.0;
+    look.TouchingShare = 0.2;
+    const bench::TSyntheticPlate generated = bench::MakeSyntheticPlate(1024, 80, 21, look);
+    TPlate plate;
+    plate.Image = generated.Image;
+    plate.DPM = generated.DPM;
+    plate.PlateName = "Margin";
+    TColonyCounter counter;
+    counter.resize(1200, 900);
+    counter.Execute(&plate);
+    counter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&counter));
+    counter.grab().save("colony-counter-margin.png");
+    EXPECT_NEAR(counter.Counting.Count(), 80, 2);
 }
 
 }  // namespace

@@ -164,6 +164,26 @@ def decoder(rng):
     return g
 
 
+def flat_classifier(rng):
+    """Two Dense layers on a flat input of four numbers, ending in softmax:
+    the model of the first converter generation's files."""
+    g = Graph("flat_classifier")
+    x = g.input("features", (4,))
+    hidden = g(Dense("dense_1", rng, 4, 5, activation="relu"), [x])
+    g.output(g(Dense("dense_2", rng, 5, 3, activation="softmax"), [hidden]))
+    return g
+
+
+def small_image_classifier(rng):
+    """Flatten and Dense on a 2 x 3 x 2 image, whose stored values change
+    order in the first generation's depth-first layout."""
+    g = Graph("small_image_classifier")
+    x = g.input("image", (2, 3, 2))
+    flat = g(s.flatten("flatten_1"), [x])
+    g.output(g(Dense("dense_1", rng, 12, 3, activation="sigmoid"), [flat]))
+    return g
+
+
 def fixed(layer, kernel, bias):
     """The layer with constant weights, for models whose outputs tests know."""
     layer.weights["kernel"][:] = kernel
@@ -253,7 +273,11 @@ FIXTURES = [
     # input would be a megabyte of noise, so they have none.
     ("keras_side_%d" % side, keras_features(side, side, *depths), "keras2", {"tests": False})
     for side, depths in [(64, (3,)), (100, (3,)), (128, (5, 2)), (256, (3,)), (512, (4,))]
-] + [("keras_128x256", keras_features(128, 256, 3), "keras2", {"tests": False})]
+] + [("keras_128x256", keras_features(128, 256, 3), "keras2", {"tests": False})] + [
+    # Files in the layout of the converter's first generation (2018).
+    ("first_generation_dense", flat_classifier, "keras2", {"first": True}),
+    ("first_generation_image", small_image_classifier, "keras2", {"first": True}),
+]
 
 # The judge model that the build installs; its stored test case would be a
 # megabyte of noise, so it has none.

@@ -127,9 +127,47 @@ def test_shape(shape, legacy):
     return [1, *shape] if legacy else list(shape)
 
 
-def model_file(graph, dialect, seed, legacy=False, plain=False, tests=True):
+# The window-offset flags as the first converter generation wrote them: the
+# backend it probed shifted `same` convolutions. None applies to a model
+# without convolutions.
+FIRST_GENERATION_FLAGS = {
+    "conv2d_valid_offset_depth_1": False, "conv2d_valid_offset_depth_2": False,
+    "conv2d_same_offset_depth_1": True, "conv2d_same_offset_depth_2": True,
+    "separable_conv2d_valid_offset_depth_1": False, "separable_conv2d_valid_offset_depth_2": False,
+    "separable_conv2d_same_offset_depth_1": True, "separable_conv2d_same_offset_depth_2": False,
+    "max_pooling_2d_valid_offset": False, "max_pooling_2d_same_offset": False,
+    "average_pooling_2d_valid_offset": False, "average_pooling_2d_same_offset": False,
+}
+
+
+def depth_first(shape):
+    """A shape of rank 1 to 3 as the first converter generation lists it:
+    three numbers, [depth, height, width]."""
+    height, width, depth = [1] * (3 - len(shape)) + list(shape)
+    return [depth, height, width]
+
+
+def depth_first_tensor(x):
+    """A stored tensor of the first generation: values in C order over its
+    [depth, height, width] listing, so depth changes slowest."""
+    x3 = x.reshape([1] * (3 - x.ndim) + list(x.shape))
+    return np.ascontiguousarray(np.moveaxis(x3, -1, 0)), depth_first(x.shape)
+
+
+def first_generation(file):
+    """The file in the layout of the converter's first generation (2018):
+    every shape three numbers, depth first, no batch dimension in the test
+    shapes, the window-offset flags and no weight hash."""
+    file["input_shapes"] = [depth_first(s) for s in file["input_shapes"]]
+    file["output_shapes"] = [depth_first(s) for s in file["output_shapes"]]
+    del file["hash"]
+    file.update(FIRST_GENERATION_FLAGS)
+    return file
+
+
+def model_file(graph, dialect, seed, legacy=False, plain=False, tests=True, first=False):
     """The model file of a graph as a dict, with one stored test case unless
-    `tests` is false."""
+    `tests` is false; `first` writes it in the first generation's layout."""
     rng = np.random.default_rng(seed)
     concrete = [tuple(32 if n is None else n for n in shape) for _, shape in graph.inputs]
     inputs32 = [rng.integers(0, graph.index_ranges[name], size=shape).astype(np.float32)
@@ -154,14 +192,21 @@ def model_file(graph, dialect, seed, legacy=False, plain=False, tests=True):
     else:
         architecture.update({"module": "keras", "registered_name": "Functional",
                              "build_config": {}, "compile_config": None})
+    def stored(x):
+        if first:
+            x, shape = depth_first_tensor(x)
+        else:
+            shape = test_shape(x.shape, legacy)
+        return {"shape": shape, "values": encode(x, plain)}
+
     file = {
         "architecture": architecture,
         "image_data_format": "channels_last",
         "input_shapes": [shape_entry(s) for _, s in graph.inputs],
         "output_shapes": [shape_entry(s) for s in open_outputs],
         "tests": [{
-            "inputs": [{"shape": test_shape(x.shape, legacy), "values": encode(x, plain)} for x in inputs32],
-            "outputs": [{"shape": test_shape(y.shape, legacy), "values": encode(y, plain)} for y in outputs32],
+            "inputs": [stored(x) for x in inputs32],
+            "outputs": [stored(y) for y in outputs32],
         }],
         "trainable_params": {name: {k: encode(v, plain) for k, v in stored.items()}
                              for name, stored in graph.stored_weights().items()},
@@ -171,4 +216,4 @@ def model_file(graph, dialect, seed, legacy=False, plain=False, tests=True):
         del file["tests"]
     if legacy:
         file.update({"conv2d_valid_offset_depth_1": False, "max_pooling_2d_same_offset": False})
-    return file
+    return first_generation(file) if first else file

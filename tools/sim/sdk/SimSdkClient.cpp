@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,38 +12,6 @@
 namespace zentrel::sim {
 
 namespace {
-
-struct TConnection {
-    std::mutex Lock;
-    int Fd = -1;
-    std::string Path;
-};
-
-TConnection& Connection() {
-    static TConnection connection;
-    return connection;
-}
-
-void Close(TConnection& c) {
-    if (c.Fd >= 0) ::close(c.Fd);
-    c.Fd = -1;
-}
-
-bool Connect(TConnection& c, const std::string& path) {
-    Close(c);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    c.Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (c.Fd < 0) return false;
-    if (::connect(c.Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        Close(c);
-        return false;
-    }
-    c.Path = path;
-    return true;
-}
 
 bool ReadByte(int fd, char& c) { return ::read(fd, &c, 1) == 1; }
 
@@ -54,10 +23,6 @@ bool SendAll(int fd, const std::string& bytes) {
         sent += size_t(n);
     }
     return true;
-}
-
-bool Exchange(TConnection& c, const std::string& request, bool& ok, std::string& payload) {
-    return c.Fd >= 0 && SendAll(c.Fd, request + '\n') && ReadReply(c.Fd, ok, payload);
 }
 
 }  // namespace
@@ -78,32 +43,67 @@ bool ReadReply(int fd, bool& ok, std::string& payload) {
     const unsigned long long size = std::stoull(count);
     if (size > (1ull << 30)) return false;
     ok = status == "OK";
-    payload.resize(size);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, payload.data() + got, size - got);
+    // The payload grows by what arrives, from room for 16 MiB (a camera's
+    // frame): a reply that announces more than it sends costs no more than
+    // that and what it sends. A caller that keeps its payload string keeps
+    // its room from reply to reply.
+    payload.clear();
+    payload.reserve(std::min<size_t>(size, 16u << 20));
+    char chunk[65536];
+    while (payload.size() < size) {
+        const ssize_t n = ::read(fd, chunk, std::min<size_t>(sizeof chunk, size - payload.size()));
         if (n <= 0) return false;
-        got += size_t(n);
+        payload.append(chunk, size_t(n));
     }
     return true;
 }
 
-TSdkAnswer AskWorld(const std::string& request, std::string& payload) {
+TSdkConnection::~TSdkConnection() { Close(); }
+
+void TSdkConnection::Close() {
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+}
+
+bool TSdkConnection::Connect(const std::string& path) {
+    Close();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    FFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (FFd < 0) return false;
+    if (::connect(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+        return false;
+    }
+    FPath = path;
+    return true;
+}
+
+bool TSdkConnection::Exchange(const std::string& request, bool& ok, std::string& payload) {
+    return FFd >= 0 && SendAll(FFd, request + '\n') && ReadReply(FFd, ok, payload);
+}
+
+TSdkAnswer TSdkConnection::Ask(const std::string& request, std::string& payload) {
     const char* variable = std::getenv("ZENTREL_SIM_SOCKET");
     const std::string path = variable ? variable : "";
-    TConnection& c = Connection();
-    std::lock_guard guard(c.Lock);
+    std::lock_guard guard(FLock);
     bool ok = false;
-    if (path == c.Path && Exchange(c, request, ok, payload))
-        return ok ? TSdkAnswer::Ok : TSdkAnswer::Refused;
+    if (path == FPath && Exchange(request, ok, payload)) return ok ? TSdkAnswer::Ok : TSdkAnswer::Refused;
     // A new world, or the old one went away: one fresh connection.
-    c.Path.clear();
-    if (!Connect(c, path) || !Exchange(c, request, ok, payload)) {
-        Close(c);
-        c.Path.clear();
+    FPath.clear();
+    if (!Connect(path) || !Exchange(request, ok, payload)) {
+        Close();
+        FPath.clear();
         return TSdkAnswer::NoWorld;
     }
     return ok ? TSdkAnswer::Ok : TSdkAnswer::Refused;
+}
+
+TSdkAnswer AskWorld(const std::string& request, std::string& payload) {
+    static TSdkConnection connection;
+    return connection.Ask(request, payload);
 }
 
 }  // namespace zentrel::sim

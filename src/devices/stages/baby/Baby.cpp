@@ -135,14 +135,6 @@ void TBaby::RxChar(int Count) {
 
 float TBaby::RadialTravel() const { return fModel == 3 ? 36.0f : 56.0f; }
 
-template <typename F>
-void TBaby::InRawMode(F f) {
-    const bool raw = RawMode();
-    SetRawMode(true);
-    f();
-    SetRawMode(raw);
-}
-
 TPointDouble TBaby::StagePoint() {
     const TPoint p = Position();
     return TPointDouble(double(X_Step) * p.X, double(Y_step) * p.Y);
@@ -237,7 +229,7 @@ void TBaby::ParkMotors() {
     SendCommand(RotaryParkHomeCommand());
     SendCommand(RotaryParkSpeedCommand(XSpeed(), YSpeed()));
     SetPosition(TPoint{0, 0});
-    InRawMode([this] { MoveMotors(0, 0); });
+    MoveMotors(0, 0);  // stage coordinates whatever the mode
 }
 
 bool TBaby::WaitMotors() {
@@ -259,13 +251,15 @@ bool TBaby::Move(float x, float y, unsigned EndMoveMessage) {
     return TGizmo::Move(x, y, EndMoveMessage);
 }
 
-void TBaby::GoHome() {
-    InRawMode([this] { Move(0, 0, 0); });
-}
+// Home and the loading position are stage coordinates: they go to the base
+// Move as they are, whatever the operator's mode. The stage-wide raw mode
+// is not switched for them, or another thread's plate target would be taken
+// as a stage one meanwhile.
+void TBaby::GoHome() { TGizmo::Move(0, 0, 0); }
 
-void TBaby::Eject(unsigned EndMoveMessage) {
-    InRawMode([this, EndMoveMessage] { TGizmo::Eject(EndMoveMessage); });
-}
+void TBaby::Eject(unsigned EndMoveMessage) { TGizmo::Move(XLoading(), YLoading(), EndMoveMessage); }
+
+float TBaby::YLoading() { return RadialTravel(); }
 
 int TBaby::GetTravelTime(float Distance) {
     return RotaryTravelTime(Distance, X_Step, Y_step, XSpeed(), YSpeed());

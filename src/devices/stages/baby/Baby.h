@@ -5,6 +5,9 @@
 // model 4 (56 mm). Stage coordinates are the table angle in degrees (X) and
 // the radial travel in mm (Y); outside raw mode the stage takes and reports
 // plate millimetres through the owner's rotary transforms.
+// GoHome, Eject and the park's last move go to stage coordinates without
+// touching the raw mode, which is the operator's setting shared by every
+// thread.
 //
 // Every command is written as its text, LF, CR under CritSection. A motion
 // clears RXCharEvent; the receive handler (on the port's reader thread) sets
@@ -64,6 +67,8 @@ public:
     void SetYSpeed(int Value) override;
     void SetOwner(TDeviceInfo* Value) override;
     float XLoading() override { return 0; }
+    // The end of the radial travel, in stage coordinates.
+    float YLoading() override;
 
     bool MoveMotors(float a, float b) override;
     void ParkMotors() override;
@@ -107,9 +112,6 @@ private:
     bool HasPort() const { return MotorPort != nullptr; }
     TPointDouble StagePoint();
     TPointDouble PlatePoint(const TPointDouble& stage);
-    // Runs f in raw mode and restores the mode afterwards.
-    template <typename F>
-    void InRawMode(F f);
 
     QString FPortName;  // where the controller answered; set before the port is used
     std::atomic<bool> FPortLost{false};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "../../TestDevice.h"
 #include "MessageSink.h"
@@ -253,6 +254,44 @@ TEST_F(BabyTest, GoHomeAndEjectRunInRawModeAndRestoreIt) {
     EXPECT_EQ(sink.Messages().back().WParam, 77u);
 }
 
+// GoHome on one thread waits for the task in flight while the main thread
+// moves to a plate point: the plate point is taken in plate millimetres, and
+// the operator's mode never changes. The stage's wait hook holds each caller
+// until the other is inside its call, and lets the plate move go last.
+TEST_F(BabyTest, PlateMoveOfAnotherThreadDuringGoHomeStaysInPlateMillimetres) {
+    TBaby& s = ConnectAndMoveRaw(90, 10, "AXLP0;AAMR800,630;GN;\n\r");
+    int modeChanges = 0;
+    s.OnRawModeChange = [&](TGizmo*) { ++modeChanges; };
+    TManualResetEvent homeWaiting, plateWaiting, homeQueued;
+    s.EndMoveWait = [&](TManualResetEvent& event, std::chrono::milliseconds timeout) {
+        if (IsMainThread()) {
+            plateWaiting.SetEvent();
+            homeQueued.WaitFor(10s);
+        } else {
+            homeWaiting.SetEvent();
+            plateWaiting.WaitFor(10s);
+        }
+        return event.WaitFor(timeout);
+    };
+    std::thread home([&] {
+        s.GoHome();
+        homeQueued.SetEvent();
+    });
+    ASSERT_TRUE(homeWaiting.WaitFor(10s));
+    const bool queued = s.Move(5, 10, 0);
+    home.join();
+    ASSERT_TRUE(queued);
+    ASSERT_TRUE(s.WaitEndMove());
+    // Home first, then the plate point.
+    EXPECT_TRUE(line.Received().mid(expected.size()).startsWith("AXLP0;AAMR-800,-630;GN;\n\r"));
+    EXPECT_FALSE(s.RawMode());
+    EXPECT_EQ(modeChanges, 0);
+    const double radius = TPointDouble(5, 10).Dist(TPointDouble(device.RotationCenterX, device.RotationCenterY));
+    const double step = radius * s.X_Step * std::numbers::pi / 180 + s.Y_step;
+    EXPECT_NEAR(s.Xpos(), 5, step);
+    EXPECT_NEAR(s.Ypos(), 10, step);
+}
+
 // Calibration values of a real instrument: the turntable's centre, the laser
 // and the radial axis all a little off the model's defaults.
 void Calibrate(TTestDevice& device, float platePositionY) {
@@ -466,10 +505,13 @@ TEST_F(BabyTest, ControllerFaults) {
         const QString timeOut = (row.park ? parkTimeOut : moveTimeOut).arg(row.lastError);
         const QStringList errors = Errors();
         ASSERT_EQ(errors.size(), row.lost ? 2 : 1) << errors.join("\n").toStdString();
-        EXPECT_EQ(errors.last(), timeOut);
-        if (row.lost) {
-            EXPECT_TRUE(errors.first().startsWith("ERROR: Motor controller port " + controller.Path() + " lost: "))
-                << errors.first().toStdString();
+        // The reader's word of a lost port and the waiter's time-out race
+        // each other on a fast clock, so the order of the two is free.
+        QStringList rest = errors;
+        EXPECT_TRUE(rest.removeOne(timeOut)) << errors.join("\n").toStdString();
+        if (row.lost && !rest.isEmpty()) {
+            EXPECT_TRUE(rest.first().startsWith("ERROR: Motor controller port " + controller.Path() + " lost: "))
+                << rest.first().toStdString();
         }
         EXPECT_EQ(bool(stage->Connected), !row.lost);
         stage.reset();
