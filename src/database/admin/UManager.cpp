@@ -23,6 +23,7 @@
 #include "database/connection/BlobImages.h"
 #include "database/connection/PrivilegeNames.h"
 #include "database/connection/SafeSql.h"
+#include "database/connection/StorableText.h"
 #include "database/schema/MysqlMoltrax.h"
 #include "database/schema/ServiceDatabase.h"
 #include "database/servers/DNS.h"
@@ -324,6 +325,8 @@ bool TManager::CreateUser(const QString& name) {
         ShowMessage(QStringLiteral("Cannot create User '") + name + QStringLiteral("'"));
         return false;
     }
+    if (!Storable(QStringLiteral("The user name"), name) || !StorableSecret(QStringLiteral("The password"), Password->text()))
+        return false;
     if (!Connection->Connected()) {
         ShowMessage(QStringLiteral("Not connected to MySQL server"));
         return false;
@@ -369,7 +372,8 @@ void TManager::GrantFullAccessGlobals(const QByteArray& account) {
 
 void TManager::ChangePasswordClick() {
     const QString user = SelectedUser();
-    if (user.isEmpty() || Password->text().trimmed().isEmpty() || !AreYouSure()) return;
+    if (user.isEmpty() || Password->text().trimmed().isEmpty()) return;
+    if (!StorableSecret(QStringLiteral("The password"), Password->text()) || !AreYouSure()) return;
     Connection->MysqlQuery("use mysql");
     const QByteArray name = SqlLiteral(*Connection, user);
     for (const TMysqlRow& row : Connection->Select("select Host from user where User=" + name)) {

@@ -283,6 +283,34 @@ TEST_F(ManagerTest, RefusedNamesCreateNothingAndGrantNothing) {
     EXPECT_EQ(Rows("SELECT count(*) FROM mysql.user WHERE User='mgr_taken' AND Reload_priv='Y'").value(0), "0");
 }
 
+// Text outside the stored character set would reach the server as "?":
+// "пароль" would be stored as "??????", which then logs in.
+TEST_F(ManagerTest, NamesAndPasswordsOutsideTheStoredCharactersAreRefused) {
+    const QByteArray plain = User("mgr_cs");
+    Connect();
+    const QString cyrillic = QString::fromUtf8("пароль");
+    for (const bool fullAccess : {false, true}) {
+        Logged.clear();
+        Create(QString::fromUtf8("mgr_日本"), "pw", fullAccess);
+        Create("mgr_cs", cyrillic, fullAccess);
+        EXPECT_EQ(Logged.filter("holds characters that cannot be stored").size(), 2) << Logged.join("\n").toStdString();
+        EXPECT_TRUE(Logged.filter(cyrillic).isEmpty()) << "the password's characters are not logged";
+        EXPECT_TRUE(Logged.filter("CREATE USER").isEmpty() && Logged.filter("GRANT").isEmpty());
+    }
+    EXPECT_EQ(Accounts(plain), 0);
+    EXPECT_EQ(Rows("SELECT count(*) FROM mysql.user WHERE User LIKE 'mgr\\_%?%'").value(0), "0");
+
+    Exec("CREATE USER 'mgr_cs'@'%' IDENTIFIED BY 'old'");
+    Connect();
+    Select(plain);
+    Window->Password->setText(cyrillic);
+    Boxes.clear();
+    Window->ChangePasswordClick();
+    EXPECT_TRUE(Boxes.filter("sure", Qt::CaseInsensitive).isEmpty()) << "refused before the confirmation";
+    EXPECT_TRUE(LogsIn(plain, "old"));
+    EXPECT_FALSE(LogsIn(plain, "??????"));
+}
+
 TEST_F(ManagerTest, NotConnectedRefusesCreation) {
     Create("mgr_none", "pw");
     EXPECT_EQ(Boxes, QStringList({"Not connected to MySQL server"}));

@@ -96,6 +96,10 @@ TEST_F(DNSTest, AddRecordWritesTheFileAsTheAliasRulesSay) {
         {"dbserver=lab2\r\ndbserver=lab\r\n", "dbserver", "lab", "dbserver=lab\r\ndbserver=lab2\r\n"},
         {"a=x\r\ndbserver=lab\r\nb=y\r\n", "dbserver", "lab2", "a=x\r\ndbserver=lab2\r\ndbserver=lab\r\nb=y\r\n"},
         {"a=x\r\n", "dbserver", "Labor-S\xC3\xBC" "d", "a=x\r\ndbserver=Labor-S\xFC" "d\r\n"},
+        // Outside the code page "日本" and "中国" would both be written "??".
+        {nullptr, "dbserver", "日本", nullptr},
+        {"dbserver=??\r\n", "dbserver", "中国", "dbserver=??\r\n"},
+        {nullptr, "сервер", "lab", nullptr},
     };
     for (const auto& c : cases) {
         QFile::remove(HostsFileName());

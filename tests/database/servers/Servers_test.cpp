@@ -60,6 +60,25 @@ TEST_F(ServersTest, OneLoginIsWrittenAsTheFormatSaysAndReadBack) {
     EXPECT_EQ(read.CreateCopy()->GetNickList(), QStringList({"/lab/reader/labdb"}));
 }
 
+// Every field is code-page text in the file or on the wire: one outside it is
+// refused and nothing is written, neither the list nor the alias.
+TEST_F(ServersTest, FieldsOutsideTheStoredCharactersAreRefused) {
+    const QString bad = QString::fromUtf8("日本");
+    const QStringList fields[] = {{bad, "0", "reader", "secret", "lab", "labdb"},
+                                  {"dbserver", "0", bad, "secret", "lab", "labdb"},
+                                  {"dbserver", "0", "reader", QString::fromUtf8("пароль"), "lab", "labdb"},
+                                  {"dbserver", "0", "reader", "secret", bad, "labdb"},
+                                  {"dbserver", "0", "reader", "secret", "lab", bad}};
+    for (const QStringList& f : fields) {
+        SCOPED_TRACE(f.join('/').toStdString());
+        TServers servers;
+        servers.Add(f[0], f[1], f[2], f[3], f[4], f[5]);
+        EXPECT_FALSE(QFileInfo::exists(ServersFileName()));
+        EXPECT_FALSE(QFileInfo::exists(HostsFileName()));
+        EXPECT_TRUE(servers.HostTree().empty());
+    }
+}
+
 TEST_F(ServersTest, DamagedFilesReadAsFarAsTheyGo) {
     StartErrorMessages();
     const struct {
