@@ -1,0 +1,46 @@
+#include "cameras/windows/AssignCamerasDLG.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "cameras/drivers/CameraList.h"
+
+namespace zentrel {
+
+TAssigncams::TAssigncams(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Assing Cameras");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Label1 = new QLabel("Plate Camera", this);
+    Camera = new QComboBox(this);
+    Camera->setMinimumWidth(200);
+    Camera->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Button1 = new QPushButton("OK", this);
+    Button2 = new QPushButton("Cancel", this);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Camera);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+int SelectCameraSerial(const QString& Caption, int DefaultSerial) {
+    TCameraList* cameras = CameraList();
+    if (!cameras || cameras->Count() == 0) return DefaultSerial;
+    TAssigncams form;
+    for (int i = 0; i < cameras->Count(); ++i) form.Camera->addItem(QString::number(cameras->Items(i)->Serial));
+    form.Camera->setCurrentIndex(std::max(form.Camera->findText(QString::number(DefaultSerial)), 0));
+    form.Label1->setText(Caption);
+    if (form.exec() != QDialog::Accepted) return -1;
+    return form.Camera->currentText().toInt();
+}
+
+}  // namespace zentrel
