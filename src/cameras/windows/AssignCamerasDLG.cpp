@@ -1,9 +1,10 @@
 #include "cameras/windows/AssignCamerasDLG.h"
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <QLayout>
+#include <algorithm>
 
 #include "cameras/drivers/CameraList.h"
+#include "core/windows/ChoiceDialog.h"
 
 namespace zentrel {
 
@@ -13,23 +14,10 @@ TAssigncams::TAssigncams(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel("Plate Camera", this);
     Camera = new QComboBox(this);
     Camera->setMinimumWidth(200);
-    Camera->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Button1 = new QPushButton("OK", this);
     Button2 = new QPushButton("Cancel", this);
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Camera);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutChoiceDialog(*this, Label1, Camera, Button1, Button2);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 int SelectCameraSerial(const QString& Caption, int DefaultSerial) {

@@ -226,7 +226,7 @@ TEST_F(CameraSelectorTest, AVanishedCameraKeepsTheLastPictureAndOnlyTheDriverRep
     form.TimerTimer();
     const QImage last = form.Picture();
     ASSERT_FALSE(last.isNull());
-    WorldCamera(test::MonoPlateSerial).Vanish();
+    WorldCamera(test::MonoPlateSerial)->Vanish();
     Log.clear();
     form.TimerTimer();
     EXPECT_EQ(form.Picture(), last);
