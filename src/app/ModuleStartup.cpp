@@ -3,6 +3,8 @@
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/CameraList.h"
 #include "cameras/drivers/PxL.h"
+#include "cameras/windows/CameraSel.h"
+#include "cameras/windows/MicroscopLive.h"
 #include "chart/elements/LumoIcons.h"
 #include "chart/windows/LumoChartEdit.h"
 #include "core/numerics/BLASWrapper.h"
@@ -28,6 +30,8 @@ void StartModules() {
     StartVideoDevice();
     StartBasler();
     StartPxlCameras();
+    StartMicroscopView();
+    StartCameraSelector();
     StartServers();
     StartMainDB();
 }
@@ -35,6 +39,8 @@ void StartModules() {
 void StopModules() {
     StopMainDB();
     StopServers();
+    StopCameraSelector();
+    StopMicroscopView();
     StopVideoDevice();
     StopBasler();
     StopChartEditor();

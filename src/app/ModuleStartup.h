@@ -4,9 +4,11 @@
 // folders, the logger and the pending-error list, the data folders of the
 // run, the two BLAS bindings, the chart icons and the chart editor behind the
 // charts' double click, the camera list (empty until the vendor drivers
-// enumerate into it), the server list ("Servers.dat") and MainDB, connected
-// to the nick selected in that list (none selected: MainDB stays unconnected).
-// Main thread only.
+// enumerate into it), the Basler and PixeLINK cameras, the microscope view
+// and the camera selector (made hidden), the server list ("Servers.dat")
+// and MainDB, connected to the nick selected in that list (none selected:
+// MainDB stays unconnected).
+// Main thread only; the windows need the QApplication made before.
 
 namespace zentrel {
 

@@ -1,11 +1,10 @@
 #include "devices/windows/GizmoSelector.h"
 
 #include <QDir>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "core/services/DefaultIniFile.h"
 #include "core/text/FileHelpers.h"
+#include "core/windows/ChoiceDialog.h"
 #include "database/constants/Constants1.h"
 #include "core/services/ErrorMessages.h"
 #include "platform/Dialogs.h"
@@ -35,22 +34,9 @@ TGizmoElector::TGizmoElector(QWidget* parent) : QDialog(parent) {
     ListBox = new QComboBox(this);
     ListBox->setEditable(false);
     ListBox->setMinimumWidth(260);
-    ListBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Button1 = new QPushButton("OK", this);
     Button2 = new QPushButton("Cancel", this);
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ListBox);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    LayOutChoiceDialog(*this, Label1, ListBox, Button1, Button2);
 }
 
 void TGizmoElector::FillList(const QString& folder) {

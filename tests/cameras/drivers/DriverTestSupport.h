@@ -37,7 +37,7 @@ struct TSensor {
     bool Colour = false;
 };
 
-class TSensorDriver final : public TVideoDevice {
+class TSensorDriver : public TVideoDevice {
 public:
     explicit TSensorDriver(TSensor sensor) : FSensor(sensor) { Create(0); }
 
