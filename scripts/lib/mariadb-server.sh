@@ -29,8 +29,12 @@ mariadb_as_user() {
 # Makes a new data folder in DIR (which must not hold one).
 mariadb_install() {
   local dir=$1
+  # Each server keeps its temporary tables in a folder of its own: with the
+  # shared /tmp a bootstrap beside other servers once lost one of them
+  # ("Could not remove temporary table", "Unknown table 'mysql.tmp_user_sys'").
+  mkdir -p "$dir/tmp"
   # shellcheck disable=SC2046
-  mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
+  mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --auth-root-authentication-method=normal \
     --skip-test-db $(mariadb_as_user) >"$dir/install.log" 2>&1 \
     || { echo "$(basename "$0"): mariadb-install-db failed:" >&2; cat "$dir/install.log" >&2; return 1; }
 }
@@ -68,7 +72,8 @@ mariadb_launch() {
     # for the script's output to end is not held by the server, and a closed
     # terminal does not take it down before the caller stops it.
     # shellcheck disable=SC2046
-    setsid mariadbd --no-defaults --datadir="$dir/data" --bind-address=127.0.0.1 --port="$port" \
+    mkdir -p "$dir/tmp"
+    setsid mariadbd --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --bind-address=127.0.0.1 --port="$port" \
       --socket="$socket" --pid-file="$dir/server.pid" --log-error="$dir/server.log" \
       --skip-log-bin --skip-name-resolve --innodb-buffer-pool-size=64M \
       --innodb-log-file-size=16M --max-connections=500 $(mariadb_as_user) \
