@@ -1,11 +1,14 @@
 #pragma once
 // A small application camera for the tests of the base: its frames keep the
 // low byte of each of the driver's samples, every level counted in the
-// histogram, and it counts the frames it processed.
+// histogram. It counts the grabs it began (BeforeFrame) and the frames it
+// processed; a test may hold each grab in BeforeFrame on a gate.
 
 #include <atomic>
+#include <chrono>
 
 #include "cameras/application/UGetPicture.h"
+#include "core/threads/ManualResetEvent.h"
 
 namespace zentrel::test {
 
@@ -14,6 +17,12 @@ public:
     using TCustomCamera::TCustomCamera;
     ~TLowByteCamera() override { StopLiveView(); }
 
+    void BeforeFrame() override {
+        ++Grabs;
+        Entered.SetEvent();
+        if (TManualResetEvent* gate = Gate) gate->WaitFor(std::chrono::seconds(10));
+    }
+
     void ProcessFrame(TImageData& Frame) override {
         Frame.SetFrameSize(fCam->Width(), fCam->Height());
         for (size_t i = 0; i < Frame.bwimage.size(); ++i) Frame.bwimage[i] = uint8_t(fCam->Buf[i] & 0xFF);
@@ -21,7 +30,10 @@ public:
         ++Processed;
     }
 
+    std::atomic<int> Grabs{0};
     std::atomic<int> Processed{0};
+    TManualResetEvent Entered;                  // set by each grab's BeforeFrame
+    std::atomic<TManualResetEvent*> Gate{nullptr};  // when set, each grab waits for it
 };
 
 }  // namespace zentrel::test
