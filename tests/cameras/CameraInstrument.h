@@ -183,7 +183,7 @@ protected:
     std::unique_ptr<TVXM> Stage;
     std::unique_ptr<TCameraInstrument> Device;
     TMessageSink Sink;
-    std::atomic<double> Scale{0.05};
+    std::atomic<double> Scale{0.2};
 
 private:
     mutable std::mutex FLogLock;

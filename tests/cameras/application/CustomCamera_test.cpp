@@ -57,5 +57,70 @@ TEST_F(CustomCameraTest, AFrameForACallerIsFilledAndShownLive) {
     EXPECT_FALSE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, std::chrono::milliseconds(50)));
 }
 
+TEST_F(CustomCameraTest, HDRFromTheLeastExposureTakesNothingAndRestoresTheCamera) {
+    TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
+    cam.SetMapTo255(mtLog);
+    const float exposure = cam.Exposure();
+    const TDoubleBitmap hdr = cam.TakeHDR(cam.MinExposure(), 3);
+    EXPECT_EQ(cam.Grabs, 0);
+    EXPECT_TRUE(hdr.Finalized);
+    EXPECT_EQ(hdr.Width(), 0);
+    EXPECT_FLOAT_EQ(float(hdr.SavedExposure), exposure);
+    EXPECT_FLOAT_EQ(cam.Exposure(), exposure);
+    EXPECT_EQ(cam.MapTo255(), mtLog);
+    EXPECT_FALSE(cam.DoNotShow);
+}
+
+TEST_F(CustomCameraTest, HDRHalvesTheExposureUntilNothingIsSaturated) {
+    struct Case {
+        const char* Scene;
+        bool Light;
+        double Expo;
+    };
+    for (const Case& c : {Case{"dark", false, 0.02}, Case{"lit", true, 2.0}}) {
+        Sim->World().Stage().SetSwitch(sim::TSimSwitch::PlateLight, c.Light);
+        TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
+        ASSERT_EQ(cam.PixelBitSize(), 8);
+        cam.SetMapTo255(mtSinh);
+        const float exposure = cam.Exposure();
+        const TDoubleBitmap hdr = cam.TakeHDR(c.Expo, 3);
+        if (c.Light) {
+            EXPECT_GT(cam.Grabs, 1);
+        } else {
+            EXPECT_EQ(cam.Grabs, 1);
+        }
+        EXPECT_DOUBLE_EQ(hdr.fExposure, c.Expo) << c.Scene;
+        EXPECT_DOUBLE_EQ(hdr.LastExposure, c.Expo / (1 << (cam.Grabs - 1))) << c.Scene;
+        EXPECT_EQ(hdr.Width(), cam.Width());
+        EXPECT_TRUE(hdr.Finalized);
+        EXPECT_FLOAT_EQ(cam.Exposure(), exposure);
+        EXPECT_EQ(cam.MapTo255(), mtSinh);
+        EXPECT_FALSE(cam.DoNotShow);
+        EXPECT_FALSE(NewImagePending(*cam.ImageOff)) << "no frame of the series is shown live";
+    }
+}
+
+TEST_F(CustomCameraTest, TakeAtMovesTheStageFirstAndGrabsNothingWhereItCannotGo) {
+    TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
+    cam.Gear = Stage.get();
+    TImageData frame;
+    EXPECT_FALSE(cam.TakeAt(500, 10, &frame));
+    EXPECT_EQ(cam.Grabs, 0);
+    ASSERT_TRUE(cam.TakeAt(20, 30, &frame)) << Errors().join("\n").toStdString();
+    EXPECT_EQ(cam.Grabs, 1);
+    EXPECT_NEAR(Stage->Xpos(), 20, 0.1);
+    EXPECT_NEAR(Stage->Ypos(), 30, 0.1);
+    EXPECT_EQ(frame.Error, 0);
+}
+
+TEST_F(CustomCameraTest, TheDriverForgetsACameraThatIsGone) {
+    TVideoDevice* driver = Camera(PlateSerial);
+    auto cam = std::make_unique<TLowByteCamera>(Device.get(), driver, 2);
+    EXPECT_TRUE(driver->OnSetPixelFormat);
+    cam.reset();
+    EXPECT_FALSE(driver->OnSetPixelFormat);
+    driver->SetImageFormat(IFmono16);  // no call into the freed camera
+}
+
 }  // namespace
 }  // namespace zentrel
