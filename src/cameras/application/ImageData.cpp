@@ -1,6 +1,7 @@
 #include "cameras/application/ImageData.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -87,12 +88,21 @@ void TImageData::RebuildHistogram(bool Count255) {
 }
 
 QImage& TImageData::GetBitmap() {
-    if (Im.isNull()) {
-        Im = QImage(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_Grayscale8);
-        Im.fill(Qt::white);
-    }
-    FillBitmap(AsByteMatrix());
+    CreateBitmap();
+    if (!Filled() || Width() == 0 || Height() == 0) return Im;
+    // The live view draws every frame through here: the rows are copied
+    // straight into an 8-bit image, without a matrix between.
+    if (Im.format() != QImage::Format_Grayscale8 || Im.size() != QSize(Width(), Height()))
+        Im = QImage(Width(), Height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(Im.scanLine(y), bwimage.data() + size_t(y) * Width(), size_t(Width()));
     return Im;
+}
+
+void TImageData::CreateBitmap() {
+    if (!Im.isNull()) return;
+    Im = QImage(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_Grayscale8);
+    Im.fill(Qt::white);
 }
 
 QImage& TImageData::GetColorBitmap() {
@@ -187,10 +197,7 @@ QImage& TImageData::GetBitmapPolyBackgroundCut() {
 }
 
 void TImageData::FillBitmap(const TByteMatrix& M) {
-    if (Im.isNull()) {
-        Im = QImage(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_Grayscale8);
-        Im.fill(Qt::white);
-    }
+    CreateBitmap();
     ByteMatrixToBitmap(M, Im);
 }
 

@@ -100,6 +100,8 @@ private:
     }
     // Whether the buffers hold Width x Height pixels.
     bool Filled() const { return size_t(std::max(ImageSize(), 0)) <= bwimage.size(); }
+    // Im made white on first use.
+    void CreateBitmap();
     void FillBitmap(const TByteMatrix& M);
 };
 
