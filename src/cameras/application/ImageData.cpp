@@ -1,7 +1,9 @@
 #include "cameras/application/ImageData.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -49,7 +51,7 @@ void TImageData::SetFrameSize(int W, int H) {
 
 void TImageData::Assign(const TImageData& Src) {
     if (&Src == this) return;
-    Info = Src.Info;
+    CopyInfoButNewImage(Src.Info);
     SetSize(Src.fSize);
     Histogram = Src.Histogram;
     RadialProfile = Src.RadialProfile;
@@ -57,6 +59,17 @@ void TImageData::Assign(const TImageData& Src) {
     Camera = Src.Camera;
     if (Info.Color) cimage = Src.cimage;
     bwimage = Src.bwimage;
+}
+
+// The flag may be read by the window's thread at any time (through
+// std::atomic_ref), so the bytes before and after it are copied around it.
+void TImageData::CopyInfoButNewImage(const TImageInfo& Src) {
+    static_assert(std::is_trivially_copyable_v<TImageInfo>);
+    constexpr size_t flag = offsetof(TImageInfo, NewImage);
+    auto* to = reinterpret_cast<unsigned char*>(&Info);
+    const auto* from = reinterpret_cast<const unsigned char*>(&Src);
+    std::memcpy(to, from, flag);
+    std::memcpy(to + flag + 1, from + flag + 1, sizeof(TImageInfo) - flag - 1);
 }
 
 void TImageData::Erase(uint8_t C) {

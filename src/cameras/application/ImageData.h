@@ -53,6 +53,8 @@ public:
     void SetSize(int32_t N);
     // Width and height in Info, and the buffers sized for them.
     void SetFrameSize(int W, int H);
+    // Copies Src, but not its Info.NewImage: that flag is this frame's own
+    // hand-off state (the live image's, see UGetPicture.h).
     void Assign(const TImageData& Src);
     // Fills both buffers with the byte C.
     void Erase(uint8_t C);
@@ -100,6 +102,7 @@ private:
     }
     // Whether the buffers hold Width x Height pixels.
     bool Filled() const { return size_t(std::max(ImageSize(), 0)) <= bwimage.size(); }
+    void CopyInfoButNewImage(const TImageInfo& Src);
     // Im made white on first use.
     void CreateBitmap();
     void FillBitmap(const TByteMatrix& M);

@@ -47,8 +47,13 @@ TEST(ImageDataTest, AssignCopiesTheRecordTheImagesAndTheProfiles) {
     src.cimage[1] = {10, 20, 30};
     src.RadialProfile = {1.5, 2.5};
     src.RadialCount = {3, 4};
+    src.Info.NewImage = true;
+    src.Info.Entropy = 2.5;
+    src.Info.BitResolution = 12;
     TImageData dst;
     dst.Assign(src);
+    EXPECT_FALSE(dst.Info.NewImage);  // the destination's own hand-off flag
+    dst.Info.NewImage = true;
     EXPECT_EQ(dst.Info, src.Info);
     EXPECT_EQ(dst.bwimage, src.bwimage);
     EXPECT_EQ(dst.cimage[1], (TRGB48{10, 20, 30}));
