@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "../CameraInstrument.h"
 #include "LowByteCamera.h"
 
@@ -98,6 +100,23 @@ TEST_F(CustomCameraTest, HDRHalvesTheExposureUntilNothingIsSaturated) {
         EXPECT_FALSE(cam.DoNotShow);
         EXPECT_FALSE(NewImagePending(*cam.ImageOff)) << "no frame of the series is shown live";
     }
+}
+
+TEST_F(CustomCameraTest, HDRRestoresTheCameraWhenATakeRaises) {
+    TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
+    cam.SetMapTo255(mtSinh);
+    const float exposure = cam.Exposure();
+    cam.Fail = true;
+    EXPECT_THROW(cam.TakeHDR(0.05, 3), Exception);
+    EXPECT_FLOAT_EQ(cam.Exposure(), exposure);
+    EXPECT_EQ(cam.MapTo255(), mtSinh);
+    EXPECT_FALSE(cam.DoNotShow);
+    // The driver's lock was let go: another thread gets it.
+    auto other = std::async(std::launch::async, [&] {
+        cam.Cam()->Acquire();
+        cam.Cam()->Release();
+    });
+    EXPECT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST_F(CustomCameraTest, TakeAtMovesTheStageFirstAndGrabsNothingWhereItCannotGo) {

@@ -139,6 +139,8 @@ TEST_F(LiveViewTest, ACameraVanishingMidGrabFailsTheTakeAndPostsNothing) {
     EXPECT_FALSE(taken);
     EXPECT_EQ(frame.Error, 2);
     EXPECT_EQ(Cam->Processed, 0);
+    EXPECT_FALSE(NewImagePending(*Cam->ImageOff));  // the live image as it was
+    EXPECT_TRUE(Cam->ImageOff->bwimage.empty());
     Settle();
     EXPECT_EQ(Frames(), 0);
     EXPECT_FALSE(Log().filter("Frame was not grabbed. Camera: " + QString::number(PlateSerial)).isEmpty())
