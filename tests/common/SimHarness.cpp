@@ -33,6 +33,16 @@ sim::TRotaryControllerPeer& TSimHarness::AddRotaryLine(const QString& name) {
         FWorld->AddLine(std::make_unique<sim::TRotaryControllerPeer>(*FWorld, name)));
 }
 
+sim::TStepperPeer& TSimHarness::AddStepperLine(const QString& name, bool oneMotor) {
+    return static_cast<sim::TStepperPeer&>(
+        FWorld->AddLine(std::make_unique<sim::TStepperPeer>(*FWorld, name, oneMotor)));
+}
+
+sim::TRelayBoardPeer& TSimHarness::AddRelayLine(const QString& name, sim::TRelayRole role) {
+    return static_cast<sim::TRelayBoardPeer&>(
+        FWorld->AddLine(std::make_unique<sim::TRelayBoardPeer>(*FWorld, name, role)));
+}
+
 TSimProcess::~TSimProcess() {
     if (FChild > 0) {
         ::kill(FChild, SIGKILL);

@@ -10,7 +10,9 @@
 #include "RotaryControllerPeer.h"
 #include "ServoDrivePeer.h"
 #include "HotelPeer.h"
+#include "RelayBoardPeer.h"
 #include "SimWorld.h"
+#include "StepperPeer.h"
 #include "TextLinePeer.h"
 
 namespace zentrel::test {
@@ -39,6 +41,11 @@ public:
     sim::THotelPeer& AddHotelLine(const QString& name = QStringLiteral("hotel"));
     // A new simulated rotary controller.
     sim::TRotaryControllerPeer& AddRotaryLine(const QString& name = QStringLiteral("rotary"));
+    // A new stepper-motor controller of the XY stage.
+    sim::TStepperPeer& AddStepperLine(const QString& name = QStringLiteral("motor"), bool oneMotor = false);
+    // A new relay board (the lights, or the heater).
+    sim::TRelayBoardPeer& AddRelayLine(const QString& name = QStringLiteral("relay"),
+                                       sim::TRelayRole role = sim::TRelayRole::Lights);
 
 private:
     std::unique_ptr<sim::TSimWorld> FWorld;
