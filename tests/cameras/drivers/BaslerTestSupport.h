@@ -45,10 +45,12 @@ protected:
     }
 
     // The world with these cameras; their feature files written unless told
-    // otherwise, so that no question is asked.
-    void World(std::vector<sim::TSimCameraSettings> cameras = sim::DefaultCameras(), bool featureFiles = true) {
+    // otherwise, so that no question is asked. The world's times run at
+    // timeFactor of their nominal length.
+    void World(std::vector<sim::TSimCameraSettings> cameras = sim::DefaultCameras(), bool featureFiles = true,
+               double timeFactor = 0.01) {
         sim::TSimOptions options;
-        options.TimeFactor = 0.01;
+        options.TimeFactor = timeFactor;
         options.Cameras = std::move(cameras);
         Sim = std::make_unique<TSimHarness>(options);
         Sim->World().OpenSdkSocket(Dir.filePath("world"));

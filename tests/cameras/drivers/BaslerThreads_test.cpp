@@ -13,11 +13,14 @@ namespace {
 using BaslerThreadTest = test::TBaslerTest;
 
 TEST_F(BaslerThreadTest, ACameraVanishingDuringAGrabEndsItAndLaterGrabsFailAtOnce) {
-    World({test::SmallBasler(1001, {"Mono8"}, true)});
+    // The exposure runs at its full length, so that the grab still waits when
+    // the other thread gets to run however loaded the machine is; the
+    // vanishing ends it at once.
+    World({test::SmallBasler(1001, {"Mono8"}, true)}, true, 1.0);
     Start();
     TBaslerCamera* cam = Camera(1001);
     ASSERT_TRUE(cam);
-    cam->SetExposure(cam->MaxExposure());  // 10 s, waited at the world's time factor
+    cam->SetExposure(cam->MaxExposure());  // 10 s
     const auto world = WorldCamera(1001);
     std::thread vanisher([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
