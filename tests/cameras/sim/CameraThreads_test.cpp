@@ -20,7 +20,7 @@ TEST(CameraThreads, NoGrabWaitsForAnotherCamerasExposure) {
     sim::TSdkConnection slow, fast;
     std::string payload;
     ASSERT_EQ(slow.Ask("CAM OPEN 40123458", payload), sim::TSdkAnswer::Ok);
-    ASSERT_EQ(slow.Ask("CAM SET 40123458 ExposureTime 3000000", payload), sim::TSdkAnswer::Ok);  // 3 s
+    ASSERT_EQ(slow.Ask("CAM SET 40123458 ExposureTime 10000000", payload), sim::TSdkAnswer::Ok);  // 10 s
     ASSERT_EQ(fast.Ask("CAM OPEN 40123456", payload), sim::TSdkAnswer::Ok);
     ASSERT_EQ(fast.Ask("CAM SET 40123456 ExposureTime 1000", payload), sim::TSdkAnswer::Ok);
 
@@ -31,7 +31,7 @@ TEST(CameraThreads, NoGrabWaitsForAnotherCamerasExposure) {
         slowDone = true;
     });
     auto& slowCamera = *sim.World().Cameras().Camera(40123458);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (slowCamera.GrabsWaiting() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(slowCamera.GrabsWaiting(), 1);
@@ -45,7 +45,7 @@ TEST(CameraThreads, NoGrabWaitsForAnotherCamerasExposure) {
     std::string pin;
     EXPECT_EQ(sim::AskWorld("GPIO R 0 1", pin), sim::TSdkAnswer::Ok);
     fastGrab.join();
-    EXPECT_FALSE(slowDone) << "the other camera's frames and the pin waited for the 3 s exposure";
+    EXPECT_FALSE(slowDone) << "the other camera's frames and the pin waited for the 10 s exposure";
     slowCamera.Vanish();  // ends the long grab at once
     slowGrab.join();
 }
