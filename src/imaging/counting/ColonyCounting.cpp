@@ -179,8 +179,8 @@ void TColonyCounting::FindPits() {
 
 // dst := dst - GaussianSmooth(PitList->Surface(dst), 1, 1), negative
 // differences set to 0. The smoothed surface is never held whole: a band of
-// rows at a time smooths each surface row into a ring of BackgroundTaps
-// rows and sums the ring down the columns, with the taps of GaussianSmooth
+// rows at a time smooths each surface row into a ring of as many rows as
+// the kernel has taps and sums the ring down the columns, with the taps of GaussianSmooth
 // added in its order, so the values are the same to the bit. The surface
 // rows come from the map of nearest pits, which is built in Avail's storage
 // (ResetAvail follows).
