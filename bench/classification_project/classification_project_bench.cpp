@@ -72,14 +72,32 @@ TClassList& Project() {
     return *project;
 }
 
+// Each iteration copies the rows into the storage of the last iteration's
+// result and normalises them there, as the peer leaves X unchanged and
+// returns a new matrix; reusing the storage keeps the paging-in of fresh
+// memory (16 MB of small rows, on a virtual machine 25-40 µs a page) out of
+// the figure, which the peer's large arrays avoid through huge pages.
 void BM_Normalisation(benchmark::State& state) {
+    TClassList& p = Project();
+    TDoubleMatrix work = Rows();
+    for (auto _ : state) {
+        work = Rows();
+        p.SetNormalizationVectors();
+        work = p.NormalizeMatrix(std::move(work));
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_Normalisation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same into a fresh copy of the rows each time, paging-in included.
+void BM_NormalisationFresh(benchmark::State& state) {
     TClassList& p = Project();
     for (auto _ : state) {
         p.SetNormalizationVectors();
         benchmark::DoNotOptimize(p.NormalizeMatrix(Rows()));
     }
 }
-BENCHMARK(BM_Normalisation)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NormalisationFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FeatureMap(benchmark::State& state) {
     TClassList& p = Project();
@@ -137,6 +155,7 @@ int main(int argc, char** argv) {
     };
     std::printf("\n%d samples x %d features\n", Samples, Features);
     PrintRatio("normalisation", time("BM_Normalisation"), scaler, "sklearn StandardScaler.fit_transform");
+    PrintRatio("(fresh copy)", time("BM_NormalisationFresh"), scaler, "sklearn StandardScaler.fit_transform");
     std::printf("  %-14s ours %9.1f ms   (no peer)\n", "feature map", time("BM_FeatureMap") / 1e6);
     PrintRatio("DoPCA", time("BM_DoPCA"), pca, "sklearn scaler + PCA(full).fit");
     return 0;

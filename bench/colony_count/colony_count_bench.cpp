@@ -208,8 +208,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool peer = access(OpenCFU, X_OK) == 0;
     for (const TPlateCase& c : cases) {
-        const double ours = reporter.Times["BM_ColonyCount/" + std::to_string(c.Side) + "/real_time"] / 1000.0;
-        std::printf("\n%d x %d plate, %d colonies, DPM %.2f: our count %.1f ms\n", c.Side, c.Side,
+        const double ours = reporter.MedianSeconds("BM_ColonyCount/" + std::to_string(c.Side));
+        std::printf("\n%d x %d plate, %d colonies, DPM %.2f: our count %.1f ms (median)\n", c.Side, c.Side,
                     c.Colonies, c.Plate.DPM, ours * 1000.0);
         const std::string file = c.File.toStdString();
         const TRun self =

@@ -3,7 +3,8 @@
 // same encoded rows in one transaction and a plain select of them. Reads the
 // private test server: the one named by ZENTREL_TEST_DB, or one the program
 // starts with scripts/start-test-db and stops at the end. Prints seconds per
-// plate, both ratios and the load without colony images.
+// plate, both ratios, the load without colony images and the encoding of
+// the images alone.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,9 @@
 #include "BenchServer.h"
 #include "RecordingReporter.h"
 #include "analysis/plates/Plate.h"
+#include "core/graphics/EightBitPng.h"
 #include "core/graphics/FittedImage.h"
+#include "core/threads/ParallelFor.h"
 #include "database/connection/BlobImages.h"
 #include "database/connection/SafeSql.h"
 #include "database/schema/MysqlMoltrax.h"
@@ -123,6 +126,18 @@ void BM_PlainInsert(benchmark::State& state) {
     }
 }
 
+// What SavePlate's encoder does for all images (the PNG writer's level 6
+// and the thumbnails) on all processors, without the server.
+void BM_EncodeImages(benchmark::State& state) {
+    for (auto _ : state) {
+        zentrel::ParallelFor(Plate->Count() + 1, [](int i) {
+            const QImage image = i == Plate->Count() ? Plate->Image : Plate->GetSample(i)->Image()->Bitmap();
+            benchmark::DoNotOptimize(zentrel::ThumbnailJpeg(image, zentrel::TSample::ThumbSide).size());
+            benchmark::DoNotOptimize(zentrel::EightBitPng(image, 6));
+        });
+    }
+}
+
 void StoreOnce() {
     Db->MysqlQuery("DELETE FROM plate");
     StoredId = Db->SavePlate(*Plate, true);
@@ -171,6 +186,7 @@ int main(int argc, char** argv) {
 
     RegisterMilliseconds({{"SavePlate", BM_SavePlate},
                           {"PlainInsert", BM_PlainInsert},
+                          {"EncodeImages", BM_EncodeImages},
                           {"LoadPlate", BM_LoadPlate},
                           {"LoadPlateWithoutImages", BM_LoadPlateWithoutImages},
                           {"PlainSelect", BM_PlainSelect}},
@@ -180,7 +196,8 @@ int main(int argc, char** argv) {
     auto seconds = [&](const std::string& name) { return reporter.Seconds(name); };
     const double save = seconds("SavePlate"), insert = seconds("PlainInsert");
     const double load = seconds("LoadPlate"), select = seconds("PlainSelect");
-    std::printf("\nplate of %d colonies: SavePlate %.3f s per plate, plain insert %.3f s (ratio %.2f); "
+    std::printf("\nencoding of all images alone %.3f s\n", seconds("EncodeImages"));
+    std::printf("plate of %d colonies: SavePlate %.3f s per plate, plain insert %.3f s (ratio %.2f); "
                 "LoadPlate %.3f s, plain select %.3f s (ratio %.2f); LoadPlate without colony images %.3f s\n",
                 Colonies, save, insert, insert > 0 ? save / insert : 0.0, load, select,
                 select > 0 ? load / select : 0.0, seconds("LoadPlateWithoutImages"));

@@ -4,6 +4,8 @@
 
 #include <QColorSpace>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -75,28 +77,79 @@ int Paeth(int a, int b, int c) {
 // Weight of a filtered byte: read as a signed value, its size.
 inline uint32_t Weight(uint8_t v) { return v < 128 ? v : 256u - v; }
 
+// The five filters of 16 pixels at once with SSE2, which every x86-64
+// processor has: v the pixels, a those to their left, b those above, c
+// above-left. Paeth works on 16-bit lanes.
+struct TFilters16 {
+    __m128i f[5];
+
+    static __m128i Blend(__m128i mask, __m128i x, __m128i y) {
+        return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
+    }
+    static __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+    // Libpng's predictor on eight 16-bit lanes, as Paeth below.
+    static __m128i Paeth8(__m128i a, __m128i b, __m128i c) {
+        const __m128i pa = Abs16(_mm_sub_epi16(b, c)), pb = Abs16(_mm_sub_epi16(a, c));
+        const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        return Blend(notA, Blend(_mm_cmpgt_epi16(pb, pc), c, b), a);
+    }
+
+    TFilters16(__m128i v, __m128i a, __m128i b, __m128i c) {
+        const __m128i zero = _mm_setzero_si128();
+        // (a + b) >> 1 without leaving 8 bits: the common bits plus half the others.
+        const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7F));
+        const __m128i mean = _mm_add_epi8(_mm_and_si128(a, b), half);
+        const __m128i low = Paeth8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+        const __m128i high = Paeth8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+        f[0] = v;
+        f[1] = _mm_sub_epi8(v, a);
+        f[2] = _mm_sub_epi8(v, b);
+        f[3] = _mm_sub_epi8(v, mean);
+        f[4] = _mm_sub_epi8(v, _mm_packus_epi16(low, high));
+    }
+    // The weights of a filter's 16 bytes as two 64-bit partial sums.
+    static __m128i Weights(__m128i x) {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_sad_epu8(_mm_min_epu8(x, _mm_sub_epi8(zero, x)), zero);
+    }
+};
+
+__m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
 // Writes the filter type and the filtered bytes of a line to out, with the
 // filter of least weight. line and above hold the line and the one before
 // (zeros for the first) from index 1, with a zero at index 0 for the pixel
-// left of the first, so that every loop runs without branches.
+// left of the first, so that every loop runs without branches. Sixteen
+// pixels at a time, the rest one by one.
 void FilterRow(const uint8_t* line, const uint8_t* above, int width, std::array<std::vector<uint8_t>, 5>& trial,
                uint8_t* out) {
-    uint32_t weight[5] = {0, 0, 0, 0, 0};
+    __m128i sums[5];
+    for (__m128i& sum : sums) sum = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const TFilters16 f(Load(line + x + 1), Load(line + x), Load(above + x + 1), Load(above + x));
+        for (size_t k = 0; k < 5; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(trial[k].data() + x), f.f[k]);
+            sums[k] = _mm_add_epi64(sums[k], TFilters16::Weights(f.f[k]));
+        }
+    }
+    uint32_t weight[5];
+    for (size_t k = 0; k < 5; ++k)
+        weight[k] = static_cast<uint32_t>(_mm_cvtsi128_si64(sums[k]) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums[k], sums[k])));
     uint8_t *none = trial[0].data(), *sub = trial[1].data(), *up = trial[2].data(), *average = trial[3].data(),
             *paeth = trial[4].data();
-    for (int x = 0; x < width; ++x) {
+    for (; x < width; ++x) {
         const uint8_t v = line[x + 1];
         none[x] = v;
         sub[x] = uint8_t(v - line[x]);
         up[x] = uint8_t(v - above[x + 1]);
         average[x] = uint8_t(v - ((line[x] + above[x + 1]) >> 1));
+        paeth[x] = uint8_t(v - Paeth(line[x], above[x + 1], above[x]));
         weight[0] += Weight(none[x]);
         weight[1] += Weight(sub[x]);
         weight[2] += Weight(up[x]);
         weight[3] += Weight(average[x]);
-    }
-    for (int x = 0; x < width; ++x) {
-        paeth[x] = uint8_t(line[x + 1] - Paeth(line[x], above[x + 1], above[x]));
         weight[4] += Weight(paeth[x]);
     }
     int best = 0;

@@ -1,7 +1,9 @@
 // Saving a plate: its row with the plate image and thumbnail inline, one
 // colony row per sample with an image and one appendix row per colony, the
 // colony and appendix rows sent as multi-row inserts. The images are encoded
-// on all processors while the rows before them are sent.
+// on all processors while the rows before them are sent; the plate row goes
+// first without its picture, which takes longest to encode, and receives it
+// after the colonies.
 //
 // Each statement is assembled in one buffer (text, then the escaped bytes of
 // the images) and sent with its length, so no second copy as text is made.
@@ -209,8 +211,8 @@ void AppendText(TMysqlCustom& db, QByteArray& buffer, const QByteArray& text) {
     db.AppendEscaped(buffer, text.constData(), static_cast<size_t>(text.size()));
 }
 
-void AppendPlateStatement(TMysqlCustom& db, QByteArray& b, const TPlate& Plate, const TListIds& ids,
-                          const TEncodedImage& image) {
+// The plate row without its picture (empty thumb, format and image).
+void AppendPlateStatement(TMysqlCustom& db, QByteArray& b, const TPlate& Plate, const TListIds& ids) {
     const TPlateParametersRecord& p = Plate.Parameters;
     b = "INSERT INTO plate SET barcode='";
     AppendText(db, b, PlateText(Plate.Barcode));
@@ -229,15 +231,15 @@ void AppendPlateStatement(TMysqlCustom& db, QByteArray& b, const TPlate& Plate, 
          ",agarcompensation=" + FloatToAnsi(Plate.AgarCompensation) + ",threshold=" + Number(p.Threshold) +
          ",filterwidth=" + Number(p.HalfFilterWidth) + ",roundness=" + FloatToAnsi(p.Roundness) +
          ",mindiameter=" + FloatToAnsi(p.MinDiameter) + ",maxdiameter=" + FloatToAnsi(p.MaxDiameter) +
-         ",exposure=" + FloatToAnsi(Plate.Exposure) + ",thumb='";
-    if (Plate.Image.isNull()) {
-        b += "',imageformat='',image='";
-    } else {
-        AppendText(db, b, image.Thumb);
-        b += "',imageformat='PNG',image='";
-        AppendText(db, b, image.Png);
-    }
-    b += "'";
+         ",exposure=" + FloatToAnsi(Plate.Exposure) + ",thumb='',imageformat='',image=''";
+}
+
+void AppendPictureStatement(TMysqlCustom& db, QByteArray& b, int plateid, const TEncodedImage& image) {
+    b = "UPDATE plate SET thumb='";
+    AppendText(db, b, image.Thumb);
+    b += "',imageformat='PNG',image='";
+    AppendText(db, b, image.Png);
+    b += "' WHERE id=" + Number(plateid);
 }
 
 // One colony's values for the multi-row insert of ColonyColumns.
@@ -282,8 +284,8 @@ void AppendAppendixValues(TMysqlCustom& db, QByteArray& b, const TSample& Sample
 
 // Encodes the thumbnails and PNGs of the plate image and of every sample
 // with an image on all processors, in the background, while the rows
-// already encoded are sent: Get waits for one. The plate image, the largest
-// and the first needed, starts first, the samples follow in order.
+// already encoded are sent: Get waits for one. The plate image, the largest,
+// starts first, the samples follow in order.
 class TImageEncoder {
 public:
     explicit TImageEncoder(const TPlate& Plate)
@@ -344,10 +346,11 @@ private:
     std::thread FThread;  // last: starts when the rest is ready
 };
 
-// Half the server's largest packet, between 1 MB and 16 MB: room for the
-// escaping of the last row added.
+// Half the server's largest packet (room for the escaping of the last row
+// added), between 1 MB and 2 MB: the last batch waits for the last image to
+// be encoded, so small batches keep the encoding and the sending overlapped.
 size_t StatementLimit(TMysqlCustom& db) {
-    constexpr size_t Smallest = 1 << 20, Largest = 16 << 20;
+    constexpr size_t Smallest = 1 << 20, Largest = 2 << 20;
     const TMysqlResult rows = db.Select("SELECT @@max_allowed_packet");
     const size_t packet = rows.empty() || rows[0].empty() ? 0 : rows[0][0].toULongLong();
     return std::clamp(packet / 2, Smallest, Largest);
@@ -393,9 +396,14 @@ int TMysqlMoltrax::WriteNewPlate(TPlate& Plate, QByteArray& buffer) {
     const TListIds ids = SaveListIds(*this, Plate);
     CheckStatement(true);
     const int count = Plate.Count();
-    AppendPlateStatement(*this, buffer, Plate, ids, images.Get(count));
+    AppendPlateStatement(*this, buffer, Plate, ids);
     CheckStatement(MysqlQuery(buffer.constData(), static_cast<size_t>(buffer.size())));
     const int plateid = static_cast<int>(LastInsertId());
+    const auto sendPicture = [&] {
+        if (Plate.Image.isNull()) return;
+        AppendPictureStatement(*this, buffer, plateid, images.Get(count));
+        CheckStatement(MysqlQuery(buffer.constData(), static_cast<size_t>(buffer.size())));
+    };
     const bool withColour = FieldExists(QStringLiteral("colony"), QStringLiteral("color"));
     const size_t limit = StatementLimit(*this);
     const auto send = [this](const QByteArray& b) {
@@ -412,6 +420,7 @@ int TMysqlMoltrax::WriteNewPlate(TPlate& Plate, QByteArray& buffer) {
         ++written;
     }
     colonies.Flush();
+    sendPicture();
     if (written == 0) return plateid;
 
     // The new colonies' ids by their numbers, which are unique in the plate.

@@ -48,11 +48,11 @@ void TPeak::DropLostMembers(const TIntMatrix& Avail) {
     std::erase_if(Border, [&](const TPoint& p) { return Avail[p.Y][p.X] != ID; });
 }
 
-bool TPeak::CanClaim(int32_t c, int32_t weight, int32_t n) const {
-    return c == -1 || (c >= 0 && c != ID && n >= weight);
+bool TPeak::CanClaim(int32_t c, const TIntVector& Weights, int32_t n) const {
+    return c == -1 || (c >= 0 && c != ID && n >= Weights[static_cast<size_t>(c)]);
 }
 
-bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights, double cutoff) {
+bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntVector& Weights, double cutoff) {
     DropLostMembers(Avail);
     const int32_t n = Area();
     const int32_t rows = Rows(Map), cols = Cols(Map);
@@ -64,7 +64,7 @@ bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights
         for (int32_t i = std::max(m.X - 1, 0); i <= std::min(m.X + 1, cols - 1); ++i)
             for (int32_t j = top; j <= bottom; ++j) {
                 int32_t& c = Avail[j][i];
-                if (!CanClaim(c, Weights[j][i], n)) continue;
+                if (!CanClaim(c, Weights, n)) continue;
                 const double v = Map[j][i];
                 if (!(cutoff < v && v < b)) continue;
                 Border.push_back(TPoint{i, j});
@@ -76,7 +76,7 @@ bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights
         Done = true;
         return true;
     }
-    for (const TPoint& p : Border) Weights[p.Y][p.X] = Area();
+    Weights[static_cast<size_t>(ID)] = Area();
     return false;
 }
 
@@ -122,60 +122,71 @@ int32_t TPitList::Add(int32_t x, int32_t y) {
 
 namespace {
 
-// The surface under construction: values and a filled flag per cell.
+// The nearest-pit map under construction: -1 marks a cell not yet filled.
 struct TRingFill {
-    TDoubleMatrix& S;
-    std::vector<uint8_t> filled;
+    TIntMatrix& N;
     int32_t rows, cols;
 
-    bool Fill(int32_t x, int32_t y, double v) {
-        uint8_t& f = filled[static_cast<size_t>(y) * cols + x];
-        if (f) return false;
-        f = 1;
-        S[y][x] = v;
+    bool Fill(int32_t x, int32_t y, int32_t pit) {
+        int32_t& f = N[y][x];
+        if (f >= 0) return false;
+        f = pit;
         return true;
     }
     // Fills the free cells of the square ring at Chebyshev distance r around
     // (x, y); true when it filled one.
-    bool Ring(int32_t x, int32_t y, int32_t r, double v) {
+    bool Ring(int32_t x, int32_t y, int32_t r, int32_t pit) {
         bool any = false;
         const int32_t x0 = std::max(0, x - r), x1 = std::min(cols - 1, x + r);
         for (int32_t row : {y - r, y + r})
             if (row >= 0 && row < rows)
-                for (int32_t c = x0; c <= x1; ++c) any |= Fill(c, row, v);
+                for (int32_t c = x0; c <= x1; ++c) any |= Fill(c, row, pit);
         const int32_t y0 = std::max(0, y - r + 1), y1 = std::min(rows - 1, y + r - 1);
         for (int32_t col : {x - r, x + r})
             if (col >= 0 && col < cols)
-                for (int32_t row = y0; row <= y1; ++row) any |= Fill(col, row, v);
+                for (int32_t row = y0; row <= y1; ++row) any |= Fill(col, row, pit);
         return any;
     }
 };
 
 }  // namespace
 
-TDoubleMatrix TPitList::Surface(const TDoubleMatrix& M) const {
-    const int32_t rows = Rows(M), cols = Cols(M);
-    TDoubleMatrix S(static_cast<size_t>(rows), TDoubleVector(static_cast<size_t>(cols), 0.0));
-    TRingFill fill{S, std::vector<uint8_t>(static_cast<size_t>(rows) * cols, 0), rows, cols};
+void TPitList::NearestPits(TIntMatrix& Nearest) const {
+    const int32_t rows = static_cast<int32_t>(Nearest.size());
+    const int32_t cols = rows ? static_cast<int32_t>(Nearest[0].size()) : 0;
+    for (TIntVector& row : Nearest) std::fill(row.begin(), row.end(), -1);
+    TRingFill fill{Nearest, rows, cols};
     // A pit whose ring filled nothing can fill nothing farther out: every cell
     // nearest to it has a neighbour one step closer that is nearest to it too.
     // So such pits are dropped, which keeps the rings from sweeping the whole
     // image around every pit.
-    std::vector<size_t> active;
-    for (size_t k = 0; k < FItems.size(); ++k) {
-        const TPoint& p = FItems[k];
+    std::vector<int32_t> active;
+    for (int32_t k = 0; k < Count(); ++k) {
+        const TPoint& p = FItems[static_cast<size_t>(k)];
         if (p.X < 0 || p.Y < 0 || p.X >= cols || p.Y >= rows) continue;
-        fill.Fill(p.X, p.Y, M[p.Y][p.X]);
-        active.push_back(k);
+        if (fill.Fill(p.X, p.Y, k)) active.push_back(k);
     }
     for (int32_t r = 1; !active.empty(); ++r) {
-        std::vector<size_t> still;
-        for (size_t k : active) {
-            const TPoint& p = FItems[k];
-            if (fill.Ring(p.X, p.Y, r, S[p.Y][p.X])) still.push_back(k);
+        std::vector<int32_t> still;
+        for (int32_t k : active) {
+            const TPoint& p = FItems[static_cast<size_t>(k)];
+            if (fill.Ring(p.X, p.Y, r, k)) still.push_back(k);
         }
         active.swap(still);
     }
+}
+
+TDoubleMatrix TPitList::Surface(const TDoubleMatrix& M) const {
+    const int32_t rows = Rows(M), cols = Cols(M);
+    TIntMatrix nearest(static_cast<size_t>(rows), TIntVector(static_cast<size_t>(cols)));
+    NearestPits(nearest);
+    TDoubleMatrix S(static_cast<size_t>(rows), TDoubleVector(static_cast<size_t>(cols), 0.0));
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < cols; ++j)
+            if (const int32_t k = nearest[i][j]; k >= 0) {
+                const TPoint& p = FItems[static_cast<size_t>(k)];
+                S[i][j] = M[p.Y][p.X];
+            }
     return S;
 }
 

@@ -5,7 +5,8 @@
 //
 // Matrices are [row][column]; points have x = column, y = row. Avail holds
 // per pixel -2 (not available), -1 (free) or the ID of the owning colony;
-// Weights the member count the owner had when it last claimed or held it.
+// Weights per colony ID the member count that colony had when it last
+// claimed cells (or was seeded), which is the weight of each cell it owns.
 
 #include "platform/PointTypes.h"
 #include "platform/numerics/MatrixTypes.h"
@@ -35,9 +36,10 @@ public:
     // One growth step: drops the members another colony took, then claims
     // every neighbour of the remaining members that is strictly downhill in
     // Map from that member and strictly above cutoff, and that is free or
-    // held by a colony whose weight this one's member count reaches. True
-    // (and Done) when nothing was claimed.
-    bool Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntMatrix& Weights, double cutoff);
+    // held by a colony whose weight this one's member count reaches; its
+    // own weight becomes its new member count. True (and Done) when nothing
+    // was claimed.
+    bool Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntVector& Weights, double cutoff);
 
     int32_t X = 0;
     int32_t Y = 0;
@@ -47,7 +49,7 @@ public:
 
 private:
     void DropLostMembers(const TIntMatrix& Avail);
-    bool CanClaim(int32_t c, int32_t weight, int32_t n) const;
+    bool CanClaim(int32_t c, const TIntVector& Weights, int32_t n) const;
 };
 
 class TPeakList {
@@ -86,6 +88,9 @@ public:
     // list winning ties; all 0 without pits. Grown ring by ring around the
     // pits.
     TDoubleMatrix Surface(const TDoubleMatrix& M) const;
+    // The same nearest pits as indices into the list, -1 without pits:
+    // Nearest keeps its shape (rows of equal length) and is overwritten.
+    void NearestPits(TIntMatrix& Nearest) const;
 
 private:
     std::vector<TPoint> FItems;

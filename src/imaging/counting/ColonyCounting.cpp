@@ -4,11 +4,13 @@
 
 #include "core/numerics/MatrixAlgebra.h"
 #include "core/numerics/NumericTools.h"
+#include "core/threads/ParallelFor.h"
 #include "core/services/Syslogger.h"
 #include "imaging/fourier/imagenationFourier.h"
 #include "imaging/images/imagenation.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 #include <cmath>
 #include <numbers>
@@ -25,6 +27,29 @@ TBoolMatrix BoolMatrix(int32_t rows, int32_t cols, bool value) {
     return TBoolMatrix(static_cast<size_t>(rows), TBoolVector(static_cast<size_t>(cols), value));
 }
 
+// The value at position k (from 0) of the values that values(take) passes
+// to take, in ascending order: what std::nth_element would put there, found
+// without keeping the values. The values must be non-negative, so their bit
+// patterns order as they do; each of four counting passes fixes 16 more bits
+// of the answer, the highest first.
+template <class Values>
+double NthSmallest(Values values, size_t k) {
+    uint64_t prefix = 0;
+    std::vector<size_t> counts(size_t{1} << 16);
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        const uint64_t fixed = shift == 48 ? 0 : ~uint64_t{0} << (shift + 16);
+        std::fill(counts.begin(), counts.end(), 0);
+        values([&](double v) {
+            const auto bits = std::bit_cast<uint64_t>(v);
+            if ((bits & fixed) == prefix) ++counts[(bits >> shift) & 0xFFFF];
+        });
+        size_t digit = 0;
+        for (; k >= counts[digit]; ++digit) k -= counts[digit];
+        prefix |= uint64_t{digit} << shift;
+    }
+    return std::bit_cast<double>(prefix);
+}
+
 }  // namespace
 
 void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
@@ -34,7 +59,7 @@ void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
     DPM = aDPM;
     RoundPlate = srcheight == srcwidth;
     Avail = IntMatrix(srcheight, srcwidth, -1);
-    Weights = IntMatrix(srcheight, srcwidth, 0);
+    Weights.clear();
     FDisc = BoolMatrix(srcheight, srcwidth, false);
     FDiscArea = CircularMask(FDisc);
     FDiscSpan.assign(static_cast<size_t>(srcheight), {0, -1});
@@ -132,12 +157,12 @@ double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * T
 
 void TColonyCounting::FilterImage() {
     PeakList.reset();
-    ResetAvail();
     // A High Pass of 0 or less leaves src as it is: no copy is made then.
     dst = HighPass > 0 ? GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass)
                        : GaussianSmooth(src, LowPass, LowPass);
     FindPits();
-    SubtractBackground(GaussianSmooth(PitList->Surface(dst), 1, 1));
+    SubtractBackground();
+    ResetAvail();
     DishMinMax();
     PlateauDepth = PlateauDepthOf();
     CutOff = CutOffAt();
@@ -152,14 +177,55 @@ void TColonyCounting::FindPits() {
             if (Extremum(i, j, [](double v, double n) { return v < n; })) PitList->Add(j, i);
 }
 
-// dst := dst - bg with negative differences set to 0, in place, which keeps
-// one image-sized matrix fewer alive than forming the difference first.
-void TColonyCounting::SubtractBackground(const TDoubleMatrix& bg) {
-    for (size_t i = 0; i < dst.size(); ++i)
-        for (size_t j = 0; j < dst[i].size(); ++j) {
-            const double v = dst[i][j] - bg[i][j];
-            dst[i][j] = v < 0.0 ? 0.0 : v;
+// dst := dst - GaussianSmooth(PitList->Surface(dst), 1, 1), negative
+// differences set to 0. The smoothed surface is never held whole: a band of
+// rows at a time smooths each surface row into a ring of as many rows as
+// the kernel has taps and sums the ring down the columns, with the taps of GaussianSmooth
+// added in its order, so the values are the same to the bit. The surface
+// rows come from the map of nearest pits, which is built in Avail's storage
+// (ResetAvail follows).
+void TColonyCounting::SubtractBackground() {
+    const int32_t rows = static_cast<int32_t>(dst.size());
+    const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
+    Avail.resize(static_cast<size_t>(rows));
+    for (TIntVector& row : Avail) row.resize(static_cast<size_t>(cols));
+    PitList->NearestPits(Avail);
+    TDoubleVector level(static_cast<size_t>(PitList->Count()));
+    for (int32_t k = 0; k < PitList->Count(); ++k) level[k] = dst[(*PitList)[k].Y][(*PitList)[k].X];
+    const TDoubleVector kernel = GaussianKernel(BackgroundSigma);
+    const int32_t taps = static_cast<int32_t>(kernel.size()), half = taps / 2;
+    ParallelFor((rows + BackgroundBand - 1) / BackgroundBand, [&](int band) {
+        std::vector<TDoubleVector> ring(static_cast<size_t>(taps), TDoubleVector(static_cast<size_t>(cols)));
+        TDoubleVector line(static_cast<size_t>(cols)), sum(static_cast<size_t>(cols));
+        const int32_t first = band * BackgroundBand, last = std::min(rows, first + BackgroundBand) - 1;
+        for (int32_t r = std::max(first - half, 0); r < std::min(first + half, rows); ++r)
+            SmoothSurfaceRow(r, level, kernel, line, ring[r % taps]);
+        for (int32_t i = first; i <= last; ++i) {
+            if (i + half < rows) SmoothSurfaceRow(i + half, level, kernel, line, ring[(i + half) % taps]);
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int32_t t = 0; t < taps; ++t) {
+                const int32_t r = i + half - t;
+                if (r < 0 || r >= rows) continue;
+                const double tap = kernel[static_cast<size_t>(t)];
+                const double* h = ring[r % taps].data();
+                for (int32_t j = 0; j < cols; ++j) sum[j] += tap * h[j];
+            }
+            double* row = dst[i].data();
+            for (int32_t j = 0; j < cols; ++j) {
+                const double v = row[j] - sum[j];
+                row[j] = v < 0.0 ? 0.0 : v;
+            }
         }
+    });
+}
+
+// Row r of the pit surface (the levels of the nearest pits in Avail, 0 where
+// there is none) smoothed along the row as GaussianSmooth does.
+void TColonyCounting::SmoothSurfaceRow(int32_t r, const TDoubleVector& level, const TDoubleVector& kernel,
+                                       TDoubleVector& line, TDoubleVector& out) const {
+    const TIntVector& nearest = Avail[static_cast<size_t>(r)];
+    for (size_t j = 0; j < line.size(); ++j) line[j] = nearest[j] < 0 ? 0.0 : level[static_cast<size_t>(nearest[j])];
+    ConvolveLines(line.data(), out.data(), line.size(), 1, kernel);
 }
 
 int32_t TColonyCounting::PlateArea() {
@@ -212,10 +278,9 @@ void TColonyCounting::PlantSeed(int32_t i, int32_t j) {
     TPeak& peak = (*PeakList)[PeakList->Add(j, i)];
     peak.Add(j, i);
     for (int32_t di = -1; di <= 1; ++di)
-        for (int32_t dj = -1; dj <= 1; ++dj) {
-            Avail[i + di][j + dj] = peak.ID;
-            Weights[i + di][j + dj] = 9;
-        }
+        for (int32_t dj = -1; dj <= 1; ++dj) Avail[i + di][j + dj] = peak.ID;
+    Weights.resize(static_cast<size_t>(PeakList->Count()));
+    Weights[static_cast<size_t>(peak.ID)] = 9;
     static constexpr int32_t order[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
                                             {1, 1},   {1, 0},  {1, -1}, {0, -1}};
     for (const auto& [dx, dy] : order) peak.Add(j + dx, i + dy);
@@ -225,13 +290,16 @@ void TColonyCounting::PlantSeed(int32_t i, int32_t j) {
 // magnitude of 0.6745·√2·s; every fourth row is enough for the median.
 // Gaussian smoothing of width l leaves s / (2·√π·l) of white noise.
 double TColonyCounting::PlateauDepthOf() const {
-    std::vector<double> steps;
-    for (size_t i = 0; i < src.size(); i += 4)
-        for (size_t j = 1; j < src[i].size(); ++j) steps.push_back(std::abs(src[i][j] - src[i][j - 1]));
-    if (steps.empty()) return 0.0;
-    const auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), mid, steps.end());
-    const double noise = *mid / (0.6745 * std::sqrt(2.0));
+    size_t count = 0;
+    for (size_t i = 0; i < src.size(); i += 4) count += src[i].empty() ? 0 : src[i].size() - 1;
+    if (count == 0) return 0.0;
+    const double median = NthSmallest(
+        [this](auto take) {
+            for (size_t i = 0; i < src.size(); i += 4)
+                for (size_t j = 1; j < src[i].size(); ++j) take(std::abs(src[i][j] - src[i][j - 1]));
+        },
+        count / 2);
+    const double noise = median / (0.6745 * std::sqrt(2.0));
     return PlateauDepthSigmas * noise / (2.0 * std::sqrt(std::numbers::pi) * std::max(LowPass, 1));
 }
 
@@ -254,6 +322,7 @@ void TColonyCounting::CountColonies() {
     EstimateNoise(PlateArea());
     CutOff = CutOffAt();
     PeakList = std::make_unique<TPeakList>();
+    Weights.clear();
     for (const TPoint& s : FindSeeds()) PlantSeed(s.Y, s.X);
     while (GrowStep()) {
     }

@@ -31,9 +31,13 @@ public:
     // Seeds on one plateau merge when the valley between them is less than
     // this many levels of the image noise after the Low Pass smoothing deep.
     static constexpr double PlateauDepthSigmas = 6.0;
+    // The background surface is smoothed with a Gaussian of this sigma,
+    // BackgroundBand rows at a time.
+    static constexpr int32_t BackgroundSigma = 1;
+    static constexpr int32_t BackgroundBand = 64;
 
     // Opens a plate image of grey values (0..255) with DPM pixels per
-    // millimetre: "Round Plate" := square image, Avail all free, Weights 0,
+    // millimetre: "Round Plate" := square image, Avail all free, no Weights,
     // Mask all true or, for a round plate, the plate disc with src zeroed
     // outside it, and "Low Pass" := max(Round(DPM / 10), 1) · 2. The dish is
     // looked for in the grey values: when a dark margin surrounds it inside
@@ -72,7 +76,7 @@ public:
     int32_t srcheight = 0;
     TDoubleMatrix dst;
     TIntMatrix Avail;
-    TIntMatrix Weights;
+    TIntVector Weights;  // per colony ID, see TPeak::Nip
     TBoolMatrix Mask;
     std::unique_ptr<TPeakList> PeakList;
     std::unique_ptr<TPitList> PitList;
@@ -108,7 +112,9 @@ private:
     std::vector<TPoint> FindSeeds() const;
     double CutOffAt() const;
     void FindPits();
-    void SubtractBackground(const TDoubleMatrix& bg);
+    void SubtractBackground();
+    void SmoothSurfaceRow(int32_t r, const TDoubleVector& level, const TDoubleVector& kernel, TDoubleVector& line,
+                          TDoubleVector& out) const;
     // The pixels of the plate (all, or the disc for a round plate).
     int32_t PlateArea();
     void EstimateNoise(int32_t area);

@@ -59,26 +59,6 @@ TDoubleMatrix FilterOwnSize(const TDoubleMatrix& M, const TFftwMaskFilter& Filte
     return FilterOnGrid(M, static_cast<int32_t>(M.size()), ColumnCount(M), Filter);
 }
 
-// out[k] = the sum over the taps t of kernel[t]·in[(k + half - t)·stride],
-// taps outside the line left out (zeros beyond its ends): the n values of
-// the full linear convolution from the kernel's centre on. Each tap is added
-// across the whole line at once, which vectorises; stride lets a block of
-// interleaved columns be convolved together.
-void ConvolveLines(const double* in, double* out, size_t n, size_t stride, const TDoubleVector& kernel) {
-    const ptrdiff_t half = static_cast<ptrdiff_t>(kernel.size() / 2), length = static_cast<ptrdiff_t>(n);
-    std::fill(out, out + n * stride, 0.0);
-    for (ptrdiff_t t = 0; t < static_cast<ptrdiff_t>(kernel.size()); ++t) {
-        const double tap = kernel[static_cast<size_t>(t)];
-        const ptrdiff_t shift = half - t;  // in index = out index + shift
-        const ptrdiff_t first = std::max<ptrdiff_t>(0, -shift), last = std::min(length, length - shift);
-        if (first >= last) continue;
-        const double* source = in + (first + shift) * static_cast<ptrdiff_t>(stride);
-        double* target = out + first * static_cast<ptrdiff_t>(stride);
-        const size_t count = static_cast<size_t>(last - first) * stride;
-        for (size_t k = 0; k < count; ++k) target[k] += tap * source[k];
-    }
-}
-
 }  // namespace
 
 TComplexMatrix FFTMatrix(const TDoubleMatrix& M) {
@@ -195,6 +175,22 @@ TDoubleMatrix CropMatrix(const TDoubleMatrix& M, int32_t rows, int32_t cols) {
     return result;
 }
 
+// Each tap is added across the whole line at once, which vectorises.
+void ConvolveLines(const double* in, double* out, size_t n, size_t stride, const TDoubleVector& kernel) {
+    const ptrdiff_t half = static_cast<ptrdiff_t>(kernel.size() / 2), length = static_cast<ptrdiff_t>(n);
+    std::fill(out, out + n * stride, 0.0);
+    for (ptrdiff_t t = 0; t < static_cast<ptrdiff_t>(kernel.size()); ++t) {
+        const double tap = kernel[static_cast<size_t>(t)];
+        const ptrdiff_t shift = half - t;  // in index = out index + shift
+        const ptrdiff_t first = std::max<ptrdiff_t>(0, -shift), last = std::min(length, length - shift);
+        if (first >= last) continue;
+        const double* source = in + (first + shift) * static_cast<ptrdiff_t>(stride);
+        double* target = out + first * static_cast<ptrdiff_t>(stride);
+        const size_t count = static_cast<size_t>(last - first) * stride;
+        for (size_t k = 0; k < count; ++k) target[k] += tap * source[k];
+    }
+}
+
 TDoubleVector GaussianKernel(int32_t Sigma) {
     if (Sigma <= 0) return {1.0};
     TDoubleVector taps(6 * static_cast<size_t>(Sigma) + 1);
@@ -232,17 +228,22 @@ TDoubleMatrix GaussianSmooth(TDoubleMatrix&& M, int32_t SigmaX, int32_t SigmaY) 
     if (SigmaY > 0) {
         // Columns are gathered a block at a time, reading along the rows,
         // which keeps the strided reads of single columns out of the cache;
-        // the block's columns are convolved together.
-        constexpr int32_t Block = 16;
+        // the block's columns are convolved together. A task takes several
+        // blocks in turn with one pair of buffers, so that fresh buffer
+        // memory is not paged in for every block.
+        constexpr int32_t Block = 16, BlocksPerTask = 8;
         const TDoubleVector kernel = GaussianKernel(SigmaY);
-        ParallelFor((cols + Block - 1) / Block, [&](int b) {
-            const int32_t j0 = b * Block, n = std::min(Block, cols - j0);
-            TDoubleVector in(static_cast<size_t>(rows) * n), out(in.size());
-            for (int32_t i = 0; i < rows; ++i)
-                std::copy_n(result[i].begin() + j0, n, in.begin() + static_cast<ptrdiff_t>(i) * n);
-            ConvolveLines(in.data(), out.data(), static_cast<size_t>(rows), static_cast<size_t>(n), kernel);
-            for (int32_t i = 0; i < rows; ++i)
-                std::copy_n(out.begin() + static_cast<ptrdiff_t>(i) * n, n, result[i].begin() + j0);
+        const int32_t blocks = (cols + Block - 1) / Block;
+        ParallelFor((blocks + BlocksPerTask - 1) / BlocksPerTask, [&](int task) {
+            TDoubleVector in(static_cast<size_t>(rows) * Block), out(in.size());
+            for (int32_t b = task * BlocksPerTask; b < std::min(blocks, (task + 1) * BlocksPerTask); ++b) {
+                const int32_t j0 = b * Block, n = std::min(Block, cols - j0);
+                for (int32_t i = 0; i < rows; ++i)
+                    std::copy_n(result[i].begin() + j0, n, in.begin() + static_cast<ptrdiff_t>(i) * n);
+                ConvolveLines(in.data(), out.data(), static_cast<size_t>(rows), static_cast<size_t>(n), kernel);
+                for (int32_t i = 0; i < rows; ++i)
+                    std::copy_n(out.begin() + static_cast<ptrdiff_t>(i) * n, n, result[i].begin() + j0);
+            }
         });
     }
     return result;

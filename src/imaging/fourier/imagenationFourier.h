@@ -57,6 +57,11 @@ TDoubleMatrix CropMatrix(const TDoubleMatrix& M, int32_t rows, int32_t cols);
 // The 6·sigma + 1 taps exp(-((t - 3 sigma)/sigma)²/2), scaled to sum to 1;
 // the single tap 1 for a sigma that is not positive.
 TDoubleVector GaussianKernel(int32_t Sigma);
+// out[k·stride] = the sum over the taps t of kernel[t]·in[(k + half - t)·stride]
+// for k < n (half = kernel size div 2), taps outside the line left out, each
+// sum taken in tap order from 0: GaussianSmooth's pass along one line, or
+// along stride interleaved lines at once.
+void ConvolveLines(const double* in, double* out, size_t n, size_t stride, const TDoubleVector& kernel);
 // Every row convolved with GaussianKernel(SigmaX) when SigmaX >= 1, then
 // every column with GaussianKernel(SigmaY) when SigmaY > 0; zeros outside
 // the matrix, so the edges darken. Each pass is a parallel loop over its

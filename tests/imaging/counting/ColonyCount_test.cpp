@@ -61,7 +61,7 @@ struct TNipCase {
     const char* name;
     double value;   // Map at the cell
     int32_t avail;  // Avail at the cell
-    int32_t weight; // Weights at the cell
+    int32_t weight; // the weight of colony 7
     bool claimed;
 };
 
@@ -80,12 +80,13 @@ TEST(TPeakTest, NipClaimsOnlyStrictlyDownhillCellsAboveTheCutOff) {
     for (const TNipCase& c : cases) {
         SCOPED_TRACE(c.name);
         TDoubleMatrix map = Filled(5, 5, 0.0);
-        TIntMatrix avail = IntFilled(5, 5, -2), weights = IntFilled(5, 5, 0);
+        TIntMatrix avail = IntFilled(5, 5, -2);
+        TIntVector weights(8, 0);
         map[2][2] = 10.0;
         avail[2][2] = 0;
         map[2][3] = c.value;
         avail[2][3] = c.avail;
-        weights[2][3] = c.weight;
+        weights[7] = c.weight;
         TPeak peak(0);
         peak.X = peak.Y = 2;
         peak.Add(2, 2);
@@ -94,10 +95,8 @@ TEST(TPeakTest, NipClaimsOnlyStrictlyDownhillCellsAboveTheCutOff) {
         EXPECT_EQ(peak.Done, !c.claimed);
         EXPECT_EQ(peak.Area(), c.claimed ? 2 : 1);
         EXPECT_EQ(avail[2][3], c.claimed ? 0 : c.avail);
-        if (c.claimed) {
-            EXPECT_EQ(weights[2][2], 2);
-            EXPECT_EQ(weights[2][3], 2);
-        }
+        EXPECT_EQ(weights[0], c.claimed ? 2 : 0);
+        EXPECT_EQ(weights[7], c.weight);
     }
 }
 
@@ -105,7 +104,8 @@ TEST(TPeakTest, NipDropsLostMembersAndVisitsOnlyTheOldOnes) {
     // A falling row 9, 8, 7, 6, 5: one step claims only the next cell.
     TDoubleMatrix map = Filled(3, 7, 0.0);
     for (int x = 1; x <= 5; ++x) map[1][x] = 10 - x;
-    TIntMatrix avail = IntFilled(3, 7, -1), weights = IntFilled(3, 7, 0);
+    TIntMatrix avail = IntFilled(3, 7, -1);
+    TIntVector weights(6, 0);
     TPeak peak(0);
     peak.X = peak.Y = 1;
     peak.Add(1, 1);
@@ -117,7 +117,7 @@ TEST(TPeakTest, NipDropsLostMembersAndVisitsOnlyTheOldOnes) {
     ASSERT_EQ(peak.Area(), 2);
     EXPECT_EQ(peak.Border[0].X, 2);
     EXPECT_EQ(peak.Border[1].X, 3);
-    EXPECT_EQ(weights[1][2], 2);
+    EXPECT_EQ(weights[0], 2);
 }
 
 TEST(TPeakListTest, VectorsInListOrder) {

@@ -121,19 +121,18 @@ TEST(ColonyCountingTest, TwoTouchingBlobsAreTwoColonies) {
 TEST(ColonyCountingTest, AContestedCellPassesByTheWeightRule) {
     // Colony 0 reaches (3, 2) first with a small front; colony 1 is larger and
     // the cell lies downhill from one of its members, so it takes the cell
-    // over once its member count reaches the cell's weight.
+    // over once its member count reaches colony 0's weight.
     TDoubleMatrix map = Filled(7, 9, 0.0);
-    TIntMatrix avail(7, TIntVector(9, -2)), weights(7, TIntVector(9, 0));
+    TIntMatrix avail(7, TIntVector(9, -2));
+    TIntVector weights = {2, 2};  // both colonies last claimed with two members
     TPeakList list;
     list.Add(2, 2);
     list.Add(5, 2);
     list[0].Add(2, 2);
     avail[2][2] = 0;
-    weights[2][2] = 1;
     map[2][2] = 10;
     map[2][3] = 5;
-    avail[2][3] = 0;  // held by colony 0 with weight 2
-    weights[2][3] = 2;
+    avail[2][3] = 0;  // held by colony 0
     list[0].Add(3, 2);
     list[1].Add(5, 2);
     map[2][5] = 9;
@@ -141,15 +140,15 @@ TEST(ColonyCountingTest, AContestedCellPassesByTheWeightRule) {
     map[2][4] = 8;
     avail[2][4] = 1;
     list[1].Add(4, 2);
-    weights[2][5] = weights[2][4] = 2;
     EXPECT_FALSE(list[1].Nip(map, avail, weights, 1.0));  // two members reach weight 2
     EXPECT_EQ(avail[2][3], 1);
-    EXPECT_EQ(weights[2][3], 3);
+    EXPECT_EQ(weights[1], 3);
     EXPECT_TRUE(list[0].Nip(map, avail, weights, 1.0));  // colony 0 drops its lost cell
     EXPECT_EQ(list[0].Area(), 1);
+    EXPECT_EQ(weights[0], 2);  // claiming nothing leaves the weight
     // A weight above the member count keeps the cell where it is.
     avail[2][3] = 0;
-    weights[2][3] = 9;
+    weights[0] = 9;
     list[1].Done = false;
     EXPECT_TRUE(list[1].Nip(map, avail, weights, 1.0));
     EXPECT_EQ(avail[2][3], 0);
@@ -347,6 +346,54 @@ TEST(ColonyCountingTest, OpenAndFilter) {
     c.HighPass = 3;
     c.FilterImage();
     EXPECT_NE(c.dst, zeroHighPass);
+}
+
+// The plateau depth from the median neighbour step of every fourth row of
+// src, the median taken by sorting.
+double PlateauDepthByNthElement(const TColonyCounting& c) {
+    std::vector<double> steps;
+    for (size_t i = 0; i < c.src.size(); i += 4)
+        for (size_t j = 1; j < c.src[i].size(); ++j) steps.push_back(std::abs(c.src[i][j] - c.src[i][j - 1]));
+    if (steps.empty()) return 0.0;
+    const auto mid = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), mid, steps.end());
+    const double noise = *mid / (0.6745 * std::sqrt(2.0));
+    return TColonyCounting::PlateauDepthSigmas * noise / (2.0 * std::sqrt(std::numbers::pi) * std::max(c.LowPass, 1));
+}
+
+// The background is subtracted a band of rows at a time; the result is the
+// whole-matrix pipeline's to the bit on images of one band, of several with
+// a short last one, and of fewer rows or columns than the smoothing's taps.
+TEST(ColonyCountingTest, FilterImageIsTheSmoothingLessTheSmoothedPitSurface) {
+    for (auto [rows, cols] : {std::pair{40, 44}, {150, 97}, {129, 64}, {5, 6}, {64, 3}}) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+        TDoubleMatrix plate = Filled(rows, cols, 100.0);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) plate[i][j] += 3.0 * std::sin(i * 0.7) * std::cos(j * 0.45);
+        AddBlob(plate, cols / 2.0, rows / 2.0, 3, 3, 80.0);
+        TColonyCounting c;
+        c.Open(plate, 10.0);
+        c.FilterImage();
+        const TDoubleMatrix smooth = GaussianSmooth(c.src, c.LowPass, c.LowPass);
+        const TDoubleMatrix bg = GaussianSmooth(c.PitList->Surface(smooth), 1, 1);
+        EXPECT_EQ(c.dst, ZeroBelow(SubtractMatrix(smooth, bg), 0.0));
+        EXPECT_EQ(c.Avail.size(), static_cast<size_t>(rows));  // reset after serving as the pit map
+        EXPECT_EQ(c.Avail[rows / 2][0], -2);
+        EXPECT_EQ(c.PlateauDepth, PlateauDepthByNthElement(c));
+    }
+}
+
+// Grey values of a photograph: whole numbers, so most neighbour steps tie.
+TEST(ColonyCountingTest, PlateauDepthIsTheMedianStepOfWholeGreyValues) {
+    for (int side : {2, 9, 64, 301}) {
+        TDoubleMatrix grey = Filled(side, side + 1, 0.0);
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j <= side; ++j) grey[i][j] = (i * 7 + j * j * 3) % 11 + 100;
+        TColonyCounting c;
+        c.Open(grey, 10.0);
+        c.FilterImage();
+        EXPECT_EQ(c.PlateauDepth, PlateauDepthByNthElement(c)) << side;
+    }
 }
 
 TEST(ColonyCountingTest, EmptyImage) {
