@@ -535,8 +535,10 @@ TEST_F(BabyTest, LostPortFailsLaterMovesInsteadOfReportingSuccess) {
     EXPECT_FALSE(s.WaitEndMove());
     EXPECT_EQ(MovedError(4), 2);
     const QStringList errors = Errors();
-    EXPECT_EQ(errors.filter("lost").size(), 1) << errors.join("\n").toStdString();
-    EXPECT_TRUE(errors.first().startsWith("ERROR: Motor controller port " + path + " lost: "));
+    // The loss and the move's time-out are reported by two threads, in either order.
+    const QStringList lost = errors.filter("lost");
+    ASSERT_EQ(lost.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(lost.first().startsWith("ERROR: Motor controller port " + path + " lost: ")) << lost.first().toStdString();
     EXPECT_FALSE(s.Connected);
     EXPECT_EQ(s.XRaw(), 800);  // nothing moved after the loss
 }
