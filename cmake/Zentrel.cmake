@@ -34,7 +34,7 @@ endfunction()
 # (REUSE_FROM), so they must be compiled with the same flags: one for the
 # libraries, tools, benchmarks and fuzz targets (optimised as the build type
 # says), one for the test suites (-O1 in the optimised builds). Only targets
-# that link Qt take them (zentrel_links_qt); the inference engine, free of Qt
+# that link Qt's widgets take them (zentrel_links_qt); the inference engine, free of Qt
 # and compiled with flags of its own, does not.
 option(ZENTREL_PCH "Compile against shared precompiled headers" ON)
 set(ZENTREL_PCH_HEADERS
@@ -46,8 +46,9 @@ set(ZENTREL_PCH_HEADERS
 set(ZENTREL_PCH_SUITE_HEADERS ${ZENTREL_PCH_HEADERS}
   <random> <gtest/gtest.h> <gmock/gmock.h> <QApplication> <QCoreApplication> <QTemporaryDir>)
 
-# zentrel_links_qt(target result): whether the target links Qt, directly or
-# through targets of ours.
+# zentrel_links_qt(target result): whether the target links Qt's widgets,
+# directly or through targets of ours (the headers include QtWidgets, and
+# GCC refuses them to a target without its definitions).
 function(zentrel_links_qt target result)
   set(found OFF)
   set(pending ${target})
@@ -58,7 +59,7 @@ function(zentrel_links_qt target result)
       continue()
     endif()
     list(APPEND seen ${t})
-    if(t MATCHES "^Qt6::")
+    if(t STREQUAL "Qt6::Widgets")
       set(found ON)
       break()
     endif()
