@@ -20,8 +20,10 @@ TEST_F(PxlCameraClockTest, ExposureWritesAreFiftyMillisecondsApartOnTheCamerasCl
     const qsizetype before = SimCamera().Writes().size();
     std::thread setter([&] { camera.SetExposure(0.04f); });
     for (int pause = 0; pause < 3; ++pause) {
-        ASSERT_TRUE(clock.AdvanceWhenWaiting(50ms)) << pause;
+        // Counted while the setter waits: once the time moves on it may write again.
+        ASSERT_TRUE(clock.WaitUntilWaiting(50ms)) << pause;
         EXPECT_EQ(SimCamera().Writes().size() - before, pause + 1) << "one write before each pause";
+        clock.Advance(50ms);
     }
     setter.join();
     EXPECT_EQ(clock.Now(), 150ms);
