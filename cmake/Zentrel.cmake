@@ -34,8 +34,8 @@ endfunction()
 # (REUSE_FROM), so they must be compiled with the same flags: one for the
 # libraries, tools, benchmarks and fuzz targets (optimised as the build type
 # says), one for the test suites (-O1 in the optimised builds). Only targets
-# that link Qt's widgets take them (zentrel_links_qt); the inference engine, free of Qt
-# and compiled with flags of its own, does not.
+# that link Qt's widgets take them (zentrel_links_qt); the inference engine,
+# free of Qt and compiled with flags of its own, does not.
 option(ZENTREL_PCH "Compile against shared precompiled headers" ON)
 set(ZENTREL_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional> <limits>
@@ -83,7 +83,7 @@ function(zentrel_links_qt target result)
 endfunction()
 
 # zentrel_pch(target [SUITE]): the target reuses the shared precompiled header
-# of its kind when it links Qt.
+# of its kind when it links Qt's widgets.
 function(zentrel_pch target)
   cmake_parse_arguments(ARG "SUITE" "" "" ${ARGN})
   if(NOT ZENTREL_PCH)
