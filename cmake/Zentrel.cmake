@@ -23,7 +23,116 @@ endfunction()
 
 # zentrel_own_unit(file...): the files are compiled on their own.
 function(zentrel_own_unit)
-  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
+                              SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Precompiled headers: the standard library, Qt and (for the test suites)
+# GoogleTest headers that most of our files include are parsed once a build
+# instead of once a unity batch. Two headers serve the whole tree, each made
+# by a small target of its own and reused by every target of its kind
+# (REUSE_FROM), so they must be compiled with the same flags: one for the
+# libraries, tools, benchmarks and fuzz targets (optimised as the build type
+# says), one for the test suites (-O1 in the optimised builds). Only targets
+# that link Qt's widgets take them (zentrel_links_qt); the inference engine,
+# free of Qt and compiled with flags of its own, does not.
+option(ZENTREL_PCH "Compile against shared precompiled headers" ON)
+set(ZENTREL_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional> <limits>
+  <map> <memory> <mutex> <optional> <string> <thread> <utility> <vector>
+  <QByteArray> <QCheckBox> <QComboBox> <QDialog> <QDir> <QFile> <QFileInfo> <QGridLayout>
+  <QHBoxLayout> <QImage> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QString> <QStringList>
+  <QTimer> <QVBoxLayout> <QWidget>)
+set(ZENTREL_PCH_SUITE_HEADERS ${ZENTREL_PCH_HEADERS}
+  <random> <gtest/gtest.h> <gmock/gmock.h> <QApplication> <QCoreApplication> <QTemporaryDir>)
+
+# zentrel_links_qt(target result): whether the target links Qt's widgets,
+# directly or through targets of ours (the headers include QtWidgets, and
+# GCC refuses them to a target without its definitions).
+function(zentrel_links_qt target result)
+  set(found OFF)
+  set(pending ${target})
+  set(seen)
+  while(pending AND NOT found)
+    list(POP_FRONT pending t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t STREQUAL "Qt6::Widgets")
+      set(found ON)
+      break()
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS links interface)
+      if(l AND NOT l MATCHES "^\\$<")
+        list(APPEND pending ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# zentrel_pch(target [SUITE]): the target reuses the shared precompiled header
+# of its kind when it links Qt's widgets.
+function(zentrel_pch target)
+  cmake_parse_arguments(ARG "SUITE" "" "" ${ARGN})
+  if(NOT ZENTREL_PCH)
+    return()
+  endif()
+  zentrel_links_qt(${target} qt)
+  if(NOT qt)
+    return()
+  endif()
+  if(ARG_SUITE)
+    set(holder zentrel_pch_suite)
+    set(headers ${ZENTREL_PCH_SUITE_HEADERS})
+  else()
+    set(holder zentrel_pch_library)
+    set(headers ${ZENTREL_PCH_HEADERS})
+  endif()
+  if(NOT TARGET ${holder})
+    add_library(${holder} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_holder.cpp)
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${holder} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${holder} PRIVATE ${headers})
+    if(ARG_SUITE)
+      target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+      target_compile_options(${holder} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
+# zentrel_pch_folder(): every program and library defined in the current
+# folder and its subfolders (the tools, the benchmarks) reuses the shared
+# precompiled header, but those that hide their symbols (the camera SDK
+# stand-ins), compiled with other flags.
+function(zentrel_pch_folder)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+      get_target_property(own ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY)$" AND NOT visibility AND NOT own)
+        zentrel_pch(${t})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 # zentrel_library(name [GLOBS pattern...] [DEPS target...] [PRIVATE_DEPS target...])
@@ -52,6 +161,7 @@ function(zentrel_library name)
   zentrel_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  zentrel_pch(${name})
 endfunction()
 
 # The private MariaDB server of the tests: started by scripts/start-test-db
@@ -112,6 +222,7 @@ function(zentrel_test_suite name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_DEPS})
   else()
     target_link_libraries(${name} PRIVATE zentrel_testmain ${ARG_DEPS})
+    zentrel_pch(${name} SUITE)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZENTREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
@@ -168,6 +279,7 @@ function(zentrel_fuzzer name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  zentrel_pch(${name})
   add_dependencies(zentrel_fuzzers ${name})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   file(MAKE_DIRECTORY ${corpus})
