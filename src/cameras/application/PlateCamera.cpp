@@ -16,9 +16,9 @@ const QString MainSection = QStringLiteral("Main");
 
 // sample * gain rounded (ties to even) and held to 0..65535.
 inline uint16_t Gained(uint16_t Sample, double Gain) {
-    const double v = std::nearbyint(double(Sample) * Gain);
+    const double v = double(Sample) * Gain;
     if (!(v > 0.0)) return 0;  // also NaN
-    return v >= 65535.0 ? uint16_t(65535) : uint16_t(v);
+    return v >= 65535.0 ? uint16_t(65535) : uint16_t(RoundSmall(v));
 }
 
 inline void GainColour(TRGB48& P, double Gain, const TWhiteShading& Shading) {

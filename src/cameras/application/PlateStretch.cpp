@@ -60,7 +60,7 @@ void TPlateCamera::Stretch(TImageData& Frame, bool Colour, int W) {
                 Frame.bwimage[k] = 255;
                 continue;
             }
-            const int32_t t = std::clamp(RoundToInt32(scale * (Wbuf1[size_t(y) * W + x] - s.Smallest)), 0, 254);
+            const int32_t t = std::min(int32_t(RoundSmall(scale * (Wbuf1[size_t(y) * W + x] - s.Smallest))), 254);
             const uint8_t level = uint8_t(positive ? t : 254 - t);
             Frame.bwimage[k] = level;
             ++Frame.Histogram[level];
