@@ -31,13 +31,4 @@ inline uint8_t RoundToByte(double value) {
     return static_cast<uint8_t>(std::nearbyint(value));
 }
 
-// Round for 0 <= value < 2^51 without a call into the maths library (which
-// nearbyint is without SSE4.1), for work per pixel: adding and taking away
-// 1.5 * 2^52 leaves the nearest integer, ties to even, in the default
-// rounding mode.
-inline double RoundSmall(double value) {
-    constexpr double shifter = 6755399441055744.0;
-    return (value + shifter) - shifter;
-}
-
 }  // namespace zentrel

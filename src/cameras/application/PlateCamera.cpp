@@ -6,7 +6,7 @@
 
 #include "database/constants/Constants1.h"
 #include "platform/IniFile.h"
-#include "platform/Rounding.h"
+#include "cameras/application/PixelRounding.h"
 
 namespace zentrel {
 

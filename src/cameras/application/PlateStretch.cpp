@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cameras/application/PlateCamera.h"
+#include "cameras/application/PixelRounding.h"
 #include "platform/Rounding.h"
 
 namespace zentrel {
