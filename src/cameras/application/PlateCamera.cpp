@@ -60,95 +60,24 @@ TPlateCamera::~TPlateCamera() { StopLiveView(); }
 
 // ---- mask state and requests ----
 
-TPoint TPlateCamera::MaskCenter() const {
-    std::lock_guard guard(FMaskLock);
-    return FInUse.Center;
-}
-
-bool TPlateCamera::PlateIsRect() const {
-    std::lock_guard guard(FMaskLock);
-    return FInUse.Rect;
-}
-
-int32_t TPlateCamera::Radius() const {
-    std::lock_guard guard(FMaskLock);
-    return FInUse.Radius;
-}
-
-void TPlateCamera::SetRadius(int32_t Value) {
-    std::lock_guard guard(FMaskLock);
-    FInUse.Radius = Value;
-}
-
-int32_t TPlateCamera::PlateWidth() const {
-    std::lock_guard guard(FMaskLock);
-    return FInUse.Width;
-}
-
-int32_t TPlateCamera::PlateHeight() const {
-    std::lock_guard guard(FMaskLock);
-    return FInUse.Height;
-}
-
-TPoint TPlateCamera::NewMaskCenter() const {
-    std::lock_guard guard(FMaskLock);
-    return FRequest.Center;
-}
-
-void TPlateCamera::SetNewMaskCenter(TPoint Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Center = Value;
-}
-
-void TPlateCamera::SetNewMaskCenterX(int32_t Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Center.X = Value;
-}
-
-void TPlateCamera::SetNewMaskCenterY(int32_t Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Center.Y = Value;
-}
-
-bool TPlateCamera::NewPlateIsRect() const {
-    std::lock_guard guard(FMaskLock);
-    return FRequest.Rect;
-}
-
-void TPlateCamera::SetNewPlateIsRect(bool Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Rect = Value;
-}
-
-int32_t TPlateCamera::NewRadius() const {
-    std::lock_guard guard(FMaskLock);
-    return FRequest.Radius;
-}
-
-void TPlateCamera::SetNewRadius(int32_t Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Radius = Value;
-}
-
-int32_t TPlateCamera::NewPlateWidth() const {
-    std::lock_guard guard(FMaskLock);
-    return FRequest.Width;
-}
-
-void TPlateCamera::SetNewPlateWidth(int32_t Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Width = Value;
-}
-
-int32_t TPlateCamera::NewPlateHeight() const {
-    std::lock_guard guard(FMaskLock);
-    return FRequest.Height;
-}
-
-void TPlateCamera::SetNewPlateHeight(int32_t Value) {
-    std::lock_guard guard(FMaskLock);
-    FRequest.Height = Value;
-}
+TPoint TPlateCamera::MaskCenter() const { return Locked([&] { return FInUse.Center; }); }
+bool TPlateCamera::PlateIsRect() const { return Locked([&] { return FInUse.Rect; }); }
+int32_t TPlateCamera::Radius() const { return Locked([&] { return FInUse.Radius; }); }
+int32_t TPlateCamera::PlateWidth() const { return Locked([&] { return FInUse.Width; }); }
+int32_t TPlateCamera::PlateHeight() const { return Locked([&] { return FInUse.Height; }); }
+TPoint TPlateCamera::NewMaskCenter() const { return Locked([&] { return FRequest.Center; }); }
+bool TPlateCamera::NewPlateIsRect() const { return Locked([&] { return FRequest.Rect; }); }
+int32_t TPlateCamera::NewRadius() const { return Locked([&] { return FRequest.Radius; }); }
+int32_t TPlateCamera::NewPlateWidth() const { return Locked([&] { return FRequest.Width; }); }
+int32_t TPlateCamera::NewPlateHeight() const { return Locked([&] { return FRequest.Height; }); }
+void TPlateCamera::SetRadius(int32_t Value) { Locked([&] { FInUse.Radius = Value; }); }
+void TPlateCamera::SetNewMaskCenter(TPoint Value) { Locked([&] { FRequest.Center = Value; }); }
+void TPlateCamera::SetNewMaskCenterX(int32_t Value) { Locked([&] { FRequest.Center.X = Value; }); }
+void TPlateCamera::SetNewMaskCenterY(int32_t Value) { Locked([&] { FRequest.Center.Y = Value; }); }
+void TPlateCamera::SetNewPlateIsRect(bool Value) { Locked([&] { FRequest.Rect = Value; }); }
+void TPlateCamera::SetNewRadius(int32_t Value) { Locked([&] { FRequest.Radius = Value; }); }
+void TPlateCamera::SetNewPlateWidth(int32_t Value) { Locked([&] { FRequest.Width = Value; }); }
+void TPlateCamera::SetNewPlateHeight(int32_t Value) { Locked([&] { FRequest.Height = Value; }); }
 
 // ---- frame processing ----
 

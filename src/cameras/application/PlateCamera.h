@@ -109,6 +109,12 @@ private:
     TRawFrame RawFrame(size_t Pixels, bool Colour);
     void ProcessRaw(TImageData& Frame, const TRawFrame& RawPixels, size_t Pixels);
     void ProcessPlate(TImageData& Frame, TRawFrame RawPixels, int W, int H);
+    // Runs Access under the mask lock and returns what it returns.
+    template <class F>
+    auto Locked(F&& Access) const {
+        std::lock_guard guard(FMaskLock);
+        return Access();
+    }
     void UpdateMask(int W, int H);
     void ApplyFlatField(const TRawFrame& RawPixels, size_t Pixels);
     void Undistort(TImageData& Frame, const TRawFrame& RawPixels, int W, int H);

@@ -9,27 +9,13 @@
 
 #include "../drivers/DriverTestSupport.h"
 #include "FuzzCheck.h"
+#include "FuzzReader.h"
 #include "cameras/application/PlateCamera.h"
-
-namespace {
-
-struct TReader {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Byte() {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-    int16_t Int() { return int16_t(Byte() | Byte() << 8); }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zentrel;
     static test::TProgramSettings settings;
-    TReader in{data, size};
+    test::TFuzzReader in{data, size};
     test::TSensor sensor;
     sensor.Width = in.Byte() % 24 + 1;
     sensor.Height = in.Byte() % 24 + 1;
@@ -53,18 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 128) {
         plate.CorrectedMap.assign(size_t(H), TIntVector(size_t(W)));
         for (TIntVector& row : plate.CorrectedMap)
-            for (int32_t& k : row) k = in.Int();
+            for (int32_t& k : row) k = in.Int16();
     }
     driver.WhiteShading = {float(in.Byte()) / 64.0f, float(in.Byte()) / 64.0f, float(in.Byte()) / 64.0f};
     plate.SetNewPlateIsRect(in.Byte() & 1);
-    plate.SetNewMaskCenter({in.Int(), in.Int()});
-    plate.SetNewRadius(in.Int());
-    plate.SetNewPlateWidth(in.Int());
-    plate.SetNewPlateHeight(in.Int());
-    for (size_t i = 0; i < n; ++i) driver.Buf[i] = uint16_t(in.Byte() | in.Byte() << 8);
+    plate.SetNewMaskCenter({in.Int16(), in.Int16()});
+    plate.SetNewRadius(in.Int16());
+    plate.SetNewPlateWidth(in.Int16());
+    plate.SetNewPlateHeight(in.Int16());
+    for (size_t i = 0; i < n; ++i) driver.Buf[i] = uint16_t(in.Int16());
     auto* colour = reinterpret_cast<TRGB48*>(driver.rgbbuf);
     for (size_t i = 0; sensor.Colour && i < n; ++i)
-        colour[i] = {uint16_t(in.Int()), uint16_t(in.Int()), uint16_t(in.Int())};
+        colour[i] = {uint16_t(in.Int16()), uint16_t(in.Int16()), uint16_t(in.Int16())};
 
     TImageData frame;
     plate.ProcessFrame(frame);
