@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "FuzzReader.h"
 #include "cameras/drivers/BaslerFrame.h"
-
-namespace {
-
-struct TReader {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Byte() {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zentrel;
-    TReader in{data, size};
+    test::TFuzzReader in{data, size};
     TBaslerFrameLayout layout;
     layout.Width = in.Byte() % 40 - 2;
     layout.Height = in.Byte() % 40 - 2;
