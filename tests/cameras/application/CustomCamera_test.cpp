@@ -102,6 +102,34 @@ TEST_F(CustomCameraTest, HDRHalvesTheExposureUntilNothingIsSaturated) {
     }
 }
 
+TEST_F(CustomCameraTest, AFailedTakeEndsTheHDRSeriesWithoutAddingTheFrameBefore) {
+    Sim->World().Stage().SetSwitch(sim::TSimSwitch::PlateLight, true);
+    TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
+    cam.OnGrab = [this](int grab) {
+        if (grab == 2) WorldCamera(PlateSerial)->Vanish();
+    };
+    const TDoubleBitmap hdr = cam.TakeHDR(2.0, 3);
+    EXPECT_EQ(cam.Grabs, 2);
+    EXPECT_EQ(cam.Processed, 1);
+    EXPECT_DOUBLE_EQ(hdr.fExposure, 2.0);
+    EXPECT_DOUBLE_EQ(hdr.LastExposure, 2.0);  // only the first, saturated frame
+    EXPECT_TRUE(hdr.Finalized);
+    EXPECT_GT(hdr.Saturated, 0);
+}
+
+TEST_F(CustomCameraTest, TheLiveImageHandedInIsNotRewrittenWhilePending) {
+    TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
+    SetNewImage(*cam.ImageOff, true);
+    EXPECT_TRUE(cam.Take(cam.ImageOff.get()));
+    EXPECT_EQ(cam.Processed, 0);
+    EXPECT_TRUE(cam.ImageOff->bwimage.empty());
+    SetNewImage(*cam.ImageOff, false);
+    EXPECT_TRUE(cam.Take(cam.ImageOff.get()));
+    EXPECT_EQ(cam.Processed, 1);
+    EXPECT_TRUE(NewImagePending(*cam.ImageOff));
+    EXPECT_EQ(cam.ImageOff->Width(), cam.Width());
+}
+
 TEST_F(CustomCameraTest, HDRRestoresTheCameraWhenATakeRaises) {
     TLowByteCamera cam(Device.get(), Camera(PlateSerial), 2);
     cam.SetMapTo255(mtSinh);

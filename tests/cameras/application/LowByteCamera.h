@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 #include "cameras/application/UGetPicture.h"
 #include "core/threads/ManualResetEvent.h"
@@ -21,6 +22,7 @@ public:
 
     void BeforeFrame() override {
         ++Grabs;
+        if (OnGrab) OnGrab(Grabs);
         Entered.SetEvent();
         if (TManualResetEvent* gate = Gate) gate->WaitFor(std::chrono::seconds(10));
     }
@@ -38,6 +40,7 @@ public:
     TManualResetEvent Entered;                  // set by each grab's BeforeFrame
     std::atomic<TManualResetEvent*> Gate{nullptr};  // when set, each grab waits for it
     std::atomic<bool> Fail{false};                  // when set, processing raises
+    std::function<void(int Grab)> OnGrab;           // told of each grab; set before the first
 };
 
 }  // namespace zentrel::test
