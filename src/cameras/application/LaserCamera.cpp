@@ -14,6 +14,19 @@ namespace {
 // The square side on the sensor the laser camera starts with, in pixels.
 constexpr int LaserStartSide = 512;
 
+// Runs F with the driver's lock held: the colony and calibration threads ask
+// for the camera's geometry while a take may be changing the binning and ROI.
+// The lock is re-entrant, so this also holds inside a take.
+template <class F>
+auto UnderLock(TVideoDevice& Device, F f) {
+    Device.Acquire();
+    struct TRelease {
+        TVideoDevice& D;
+        ~TRelease() { D.Release(); }
+    } release{Device};
+    return f();
+}
+
 }  // namespace
 
 TLaserCamera::TLaserCamera(TDeviceInfo* Owner, TVideoDevice* Device, uint8_t Model, bool Microscope)
@@ -87,23 +100,30 @@ void TLaserCamera::ProcessFrame(TImageData& Frame) {
 }
 
 TPoint TLaserCamera::CenterOffsetInPix() const {
-    const double pitch = PixelPitch();
+    if (!fCam) return {};
+    const double pitch = UnderLock(*fCam, [this] { return PixelPitch(); });
     if (pitch <= 0) return {};
     const TPointDouble offset = CenterOffsetInMM();
     return {RoundToInt32(offset.X / pitch), RoundToInt32(offset.Y / pitch)};
 }
 
 TPointDouble TLaserCamera::CenterInfo() const {
-    const double w = Width(), h = Height();
-    if (!UseCenterOffset) return {(w - 1) * 0.5, (h - 1) * 0.5};
-    // Without a pixel pitch (no driver) the offset cannot be placed: none.
-    const double pitch = PixelPitch();
-    const TPointDouble offset = pitch > 0 ? CenterOffsetInMM() : TPointDouble();
-    const double scale = pitch > 0 ? 1.0 / pitch : 0.0;
-    return {w * 0.5 + offset.X * scale, h * 0.5 + offset.Y * scale};
+    if (!fCam) return CenterInfo(Width(), Height(), 0.0);
+    return UnderLock(*fCam, [this] { return CenterInfo(Width(), Height(), PixelPitch()); });
 }
 
-int TLaserCamera::LaserDiameterPixel() const { return fCam ? fCam->DiameterToPixel(LaserDiameter()) : 0; }
+TPointDouble TLaserCamera::CenterInfo(double W, double H, double Pitch) const {
+    if (!UseCenterOffset) return {(W - 1) * 0.5, (H - 1) * 0.5};
+    // Without a pixel pitch (no driver) the offset cannot be placed: none.
+    const TPointDouble offset = Pitch > 0 ? CenterOffsetInMM() : TPointDouble();
+    const double scale = Pitch > 0 ? 1.0 / Pitch : 0.0;
+    return {W * 0.5 + offset.X * scale, H * 0.5 + offset.Y * scale};
+}
+
+int TLaserCamera::LaserDiameterPixel() const {
+    if (!fCam) return 0;
+    return UnderLock(*fCam, [this] { return fCam->DiameterToPixel(LaserDiameter()); });
+}
 
 int TLaserCamera::LaserAreaInPixels() const {
     const double d = LaserDiameterPixel();

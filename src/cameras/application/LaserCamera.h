@@ -21,7 +21,10 @@
 // under the driver's lock. The thresholds, NewZoom, LaserDiameter, TempRadius
 // and UseCenterOffset are atomics written by the main, colony and calibration
 // threads and read at the next frame; CenterOffsetInMM sits under a lock of
-// its own. The tables are touched only under the driver's lock.
+// its own. The tables are touched only under the driver's lock; the getters
+// of the camera's geometry (CenterInfo, CenterOffsetInPix,
+// LaserDiameterPixel) read the driver under its lock, as a take on another
+// thread may be changing the binning and ROI.
 
 #include <atomic>
 #include <cstdint>
@@ -104,6 +107,8 @@ private:
     // The top-left square of the driver's frame in 8 bits into Frame.
     void ReadSquare(TImageData& Frame) const;
     void Measure(TImageData& Frame) const;
+    // CenterInfo for a camera of W x H pixels of Pitch mm.
+    TPointDouble CenterInfo(double W, double H, double Pitch) const;
     // The zoom table: binning and side for the driver at Zoom; false for a
     // zoom outside it.
     bool ZoomSetting(int Zoom, int& Bin, int& Side) const;
