@@ -46,7 +46,8 @@ TEST_F(LaserCameraThreadsTest, LiveFramesFollowTheZoomWhileSettingsChangeOnOther
     for (int zoom : {1, 2, 4, 2, 1, 4}) {
         Laser->NewZoom = zoom;
         Laser->Shoot();
-        ASSERT_TRUE(Sink.PumpUntilMessages(++frames, WM_CAMERAFRAME, 10s));
+        // The live-view thread runs at idle priority: on a loaded machine it may wait.
+        ASSERT_TRUE(Sink.PumpUntilMessages(++frames, WM_CAMERAFRAME, 30s));
         TImageData& live = *Laser->ImageOff;
         TakeOver(&live);
         EXPECT_EQ(live.Width(), sides[zoom]) << zoom;
