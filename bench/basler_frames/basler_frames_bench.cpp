@@ -16,6 +16,7 @@
 #include <string>
 
 #include "RecordingReporter.h"
+#include "BaslerBenchWorld.h"
 #include "SimWorld.h"
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/BaslerAPI.h"
@@ -40,27 +41,13 @@ constexpr TFrameKind Colour8{40123470, IFcolor8, 1024, 1280};
 // library path, and the driver's camera of the kind with flips and turn on.
 struct TBenchDriver {
     explicit TBenchDriver(const TFrameKind& kind) {
-        QDir(Dir.path()).mkdir("program");
-        StartDefaultIniFile({Dir.path() + "/program/Zentrel", Dir.path() + "/roaming", "", ""});
-        StartErrorMessages();
         TSimOptions options;
         options.TimeFactor = 1e-9;
         options.Cameras.push_back(BaslerCamera(Colour8.Serial, "zA1280-bg", TSimCameraRole::Plate, Colour8.Width,
                                                Colour8.Height, {"BayerBG8"}, false));
-        World = std::make_unique<TSimWorld>(options);
-        World->Stage().SetSwitch(TSimSwitch::PlateLight, true);
+        World = bench::StartBaslerBenchWorld(Dir, options);
         World->Stage().SetSwitch(TSimSwitch::Laser, true);
-        World->OpenSdkSocket(Dir.filePath("world"));
-        qputenv("ZENTREL_SIM_SOCKET", Dir.filePath("world").toLocal8Bit());
-        qputenv("LD_LIBRARY_PATH", Dir.path().toLocal8Bit());
-        QFile::copy(ZENTREL_PYLON_STANDIN, Dir.filePath("libPylonC_v7_4.so"));
-        for (const TSimCameraSettings& c : options.Cameras) {
-            QFile file(ExePath() + QString::fromStdString(c.Model) + "_" + QString::number(c.Serial) + ".pfs");
-            if (file.open(QIODevice::WriteOnly)) file.write("# Zentrel camera features 1\n");
-        }
-        LoadPylon();
-        for (int i = 0; i < TBasler::Create()->Count(); ++i)
-            if (TBasler::Create()->GetSerialNumber(i) == kind.Serial) Camera = std::make_unique<TBaslerCamera>(i);
+        Camera = bench::OpenBenchBasler(kind.Serial);
         if (!Camera) return;
         Camera->SetImageFormat(kind.Format);
         Camera->SetRoi({0, 0, kind.Width, kind.Height});

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "RecordingReporter.h"
+#include "BaslerBenchWorld.h"
 #include "SimWorld.h"
 #include "cameras/application/UGetPicture.h"
 #include "cameras/drivers/Basler.h"
@@ -101,26 +102,12 @@ public:
 // library path and the driver's camera of the kind at its least exposure.
 struct TBenchRig {
     explicit TBenchRig(const TFrameKind& kind) {
-        QDir(Dir.path()).mkdir("program");
-        StartDefaultIniFile({Dir.path() + "/program/Zentrel", Dir.path() + "/roaming", "", ""});
-        StartErrorMessages();
         TSimOptions options;
         options.TimeFactor = 1e-9;
         options.Cameras.push_back(
             BaslerCamera(Small12.Serial, "zA512-12", TSimCameraRole::Plate, 512, 512, {"Mono12"}, true));
-        World = std::make_unique<TSimWorld>(options);
-        World->Stage().SetSwitch(TSimSwitch::PlateLight, true);
-        World->OpenSdkSocket(Dir.filePath("world"));
-        qputenv("ZENTREL_SIM_SOCKET", Dir.filePath("world").toLocal8Bit());
-        qputenv("LD_LIBRARY_PATH", Dir.path().toLocal8Bit());
-        QFile::copy(ZENTREL_PYLON_STANDIN, Dir.filePath("libPylonC_v7_4.so"));
-        for (const TSimCameraSettings& c : options.Cameras) {
-            QFile file(ExePath() + QString::fromStdString(c.Model) + "_" + QString::number(c.Serial) + ".pfs");
-            if (file.open(QIODevice::WriteOnly)) file.write("# Zentrel camera features 1\n");
-        }
-        LoadPylon();
-        for (int i = 0; i < TBasler::Create()->Count(); ++i)
-            if (TBasler::Create()->GetSerialNumber(i) == kind.Serial) Driver = std::make_unique<TBaslerCamera>(i);
+        World = bench::StartBaslerBenchWorld(Dir, options);
+        Driver = bench::OpenBenchBasler(kind.Serial);
         if (!Driver) return;
         Driver->SetImageFormat(kind.Format);
         Driver->SetExposure(Driver->MinExposure());

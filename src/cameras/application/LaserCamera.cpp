@@ -75,7 +75,7 @@ void TLaserCamera::ApplyZoom(int Zoom) {
         // No entry: the binning stays and the square keeps its side, centred
         // and inside the sensor.
         const TRoi roi = fCam->Roi();
-        SetCentredSquare(std::min({roi.Width, roi.Height, fCam->MaxWidth(), fCam->MaxHeight()}));
+        SetCentredSquare(std::min(roi.Width, roi.Height));
         return;
     }
     const int b0 = fCam->Binning();
@@ -85,8 +85,10 @@ void TLaserCamera::ApplyZoom(int Zoom) {
     if (b0 > 0 && b1 > 0 && b0 != b1) fCam->SetExposure(float(double(fCam->Exposure()) * b0 / b1));
 }
 
+// A side beyond the sensor (a zoom table's side on a small sensor) is cut to
+// the sensor, so the square stays centred and inside it.
 void TLaserCamera::SetCentredSquare(int Side) {
-    Side = std::max(Side, 0);
+    Side = std::clamp(Side, 0, std::min(fCam->MaxWidth(), fCam->MaxHeight()));
     fCam->SetRoi({(fCam->MaxWidth() - Side) / 2, (fCam->MaxHeight() - Side) / 2, Side, Side});
 }
 

@@ -250,6 +250,21 @@ TEST_F(LaserCameraFramesTest, AMicroscopeTakesTheWholeSensorAndStampsItsFrames) 
     EXPECT_EQ(Laser->LaserThresholdHigh, 255);
 }
 
+// Zoom 1 asks a side of 1024 at binning 2 of the first maker's camera; a
+// sensor smaller than that keeps the square inside it, centred.
+TEST_F(LaserCameraFramesTest, AZoomSideBeyondTheSensorIsCutToIt) {
+    Driver = std::make_unique<TSensorDriver>(TSensor{.Width = 1200, .Height = 900, .Bits = 8});
+    Laser = std::make_unique<TLaserCamera>(nullptr, Driver.get(), 2, false);
+    Laser->NewZoom = 1;
+    Grab([](int, int) { return uint16_t(9); });
+    const TRoi roi = Driver->Roi();
+    EXPECT_EQ(Driver->Binning(), 2);
+    EXPECT_EQ(roi.Width, roi.Height);
+    EXPECT_EQ(roi.Width, std::min(Driver->MaxWidth(), Driver->MaxHeight()));
+    EXPECT_EQ(roi.Left, (Driver->MaxWidth() - roi.Width) / 2);
+    EXPECT_EQ(roi.Top, (Driver->MaxHeight() - roi.Height) / 2);
+}
+
 TEST_F(LaserCameraFramesTest, NoDeviceModeLeavesTheDriverAlone) {
     NoGizmoMode = true;
     Driver = std::make_unique<TSensorDriver>(TSensor{.Width = 2048, .Height = 2048, .Bits = 12});

@@ -47,7 +47,7 @@ TEST_F(LaserCameraThreadsTest, LiveFramesFollowTheZoomWhileSettingsChangeOnOther
         Laser->NewZoom = zoom;
         Laser->Shoot();
         // The live-view thread runs at idle priority: on a loaded machine it may wait.
-        ASSERT_TRUE(Sink.PumpUntilMessages(++frames, WM_CAMERAFRAME, 30s));
+        ASSERT_TRUE(Sink.PumpUntilMessages(++frames, WM_CAMERAFRAME, 60s));
         TImageData& live = *Laser->ImageOff;
         TakeOver(&live);
         EXPECT_EQ(live.Width(), sides[zoom]) << zoom;

@@ -17,6 +17,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::TLowByteCamera;
 
+// The live-view thread runs at idle priority: on a machine busy with other
+// work it gets the processor only now and then, so its frames are awaited
+// with a patience far beyond their time.
+constexpr auto LivePatience = 60s;
+
 class LiveViewTest : public test::TCameraInstrumentTest {
 protected:
     void SetUp() override {
@@ -47,7 +52,7 @@ protected:
 
 TEST_F(LiveViewTest, EachShootGivesOneFramePostedToTheWindow) {
     Cam->Shoot();
-    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, LivePatience));
     const test::TRecordedMessage m = Sink.Messages().back();
     EXPECT_EQ(m.WParam, reinterpret_cast<WPARAM>(Cam->ImageOff.get()));
     EXPECT_EQ(m.LParam, 0);
@@ -55,7 +60,7 @@ TEST_F(LiveViewTest, EachShootGivesOneFramePostedToTheWindow) {
     EXPECT_EQ(Cam->ImageOff->Width(), Cam->Width());
     EXPECT_EQ(Cam->ImageOff->Camera, Cam->Cam());
     Cam->Shoot();
-    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME, LivePatience));
     Settle();
     EXPECT_EQ(Frames(), 2);
     EXPECT_EQ(Cam->Processed, 2);
@@ -65,13 +70,13 @@ TEST_F(LiveViewTest, TwoShootsDuringAGrabGiveOneMoreFrame) {
     TManualResetEvent gate;
     Cam->Gate = &gate;
     Cam->Shoot();
-    ASSERT_TRUE(Cam->Entered.WaitFor(10s));
+    ASSERT_TRUE(Cam->Entered.WaitFor(LivePatience));
     Cam->Shoot();
     Cam->Shoot();
     gate.SetEvent();
-    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, LivePatience));
     ShowLiveImage();
-    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME, LivePatience));
     Settle();
     EXPECT_EQ(Cam->Grabs, 2);
     EXPECT_EQ(Frames(), 2);
@@ -91,37 +96,37 @@ TEST_F(LiveViewTest, APausedCameraKeepsItsShootUntilPlay) {
     Settle();
     EXPECT_EQ(Cam->Grabs, 0);
     Cam->Play();
-    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, LivePatience));
     EXPECT_EQ(Cam->Grabs, 1);
 }
 
 TEST_F(LiveViewTest, ALiveFrameIsDroppedWhileTheWindowHasNotShownTheLastAndTheLastIsAnnouncedAgain) {
     Cam->Shoot();
-    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, LivePatience));
     const std::vector<uint8_t> shown = Cam->ImageOff->bwimage;
     Cam->Shoot();
-    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME, LivePatience));
     EXPECT_EQ(Cam->Grabs, 2);
     EXPECT_EQ(Cam->Processed, 1);
     EXPECT_EQ(Sink.Messages()[1].WParam, Sink.Messages()[0].WParam);
     ShowLiveImage();
     EXPECT_EQ(Cam->ImageOff->bwimage, shown);
     Cam->Shoot();
-    ASSERT_TRUE(Sink.PumpUntilMessages(3, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(3, WM_CAMERAFRAME, LivePatience));
     EXPECT_EQ(Cam->Processed, 2);
 }
 
 TEST_F(LiveViewTest, AFrameForACallerOnAnotherThreadShowsLiveUnlessThePreviousIsPending) {
     TImageData first, second;
     std::thread([&] { EXPECT_TRUE(Cam->Take(&first)); }).join();
-    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, LivePatience));
     ShowLiveImage();
     EXPECT_EQ(Cam->ImageOff->bwimage, first.bwimage);
     EXPECT_EQ(Cam->ImageOff->Info.Exposure, first.Info.Exposure);
     SetNewImage(*Cam->ImageOff, true);  // the window is behind
     Cam->Cam()->SetExposure(Cam->Exposure() * 2);
     std::thread([&] { EXPECT_TRUE(Cam->Take(&second)); }).join();
-    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(2, WM_CAMERAFRAME, LivePatience));
     EXPECT_NE(second.Info.Exposure, first.Info.Exposure);
     EXPECT_EQ(Cam->ImageOff->Info.Exposure, first.Info.Exposure);  // not rewritten while pending
 }
@@ -132,7 +137,7 @@ TEST_F(LiveViewTest, ACameraVanishingMidGrabFailsTheTakeAndPostsNothing) {
     frame.Error = 7;
     bool taken = true;
     std::thread caller([&] { taken = Cam->Take(&frame); });
-    ASSERT_TRUE(Cam->Entered.WaitFor(10s));
+    ASSERT_TRUE(Cam->Entered.WaitFor(LivePatience));
     std::this_thread::sleep_for(10ms);
     WorldCamera(PlateSerial)->Vanish();
     caller.join();
@@ -154,7 +159,7 @@ TEST_F(LiveViewTest, ACameraVanishingMidGrabFailsTheTakeAndPostsNothing) {
 
 TEST_F(LiveViewTest, TheLiveThreadRunsAtIdlePriority) {
     Cam->Shoot();
-    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME));
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_CAMERAFRAME, LivePatience));
     // SCHED_IDLE needs no privilege on Linux.
     EXPECT_TRUE(Cam->Idle->IdleScheduling());
 }
