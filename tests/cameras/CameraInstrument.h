@@ -106,8 +106,10 @@ protected:
     }
 
     void TearDown() override {
-        Device.reset();
+        // The stage's worker reports an ended move to its owner: it is joined
+        // before the owner goes.
         Stage.reset();
+        Device.reset();
         StopVideoDevice();
         StopBasler();
         UnloadPylon();
