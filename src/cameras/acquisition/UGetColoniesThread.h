@@ -15,7 +15,10 @@
 //
 // Files: the loop, Run and Kill here (UGetColoniesThread.cpp); choosing the
 // colonies (UGetColoniesChoose.cpp); visiting them and the centring dispatch
-// (UGetColoniesVisit.cpp, CenterByMode); the sample (UGetColoniesSample.cpp).
+// (UGetColoniesVisit.cpp, CenterByMode); the sample (UGetColoniesSample.cpp);
+// what every centring strategy shares, the target pixel, the score and
+// RecordShot (UGetColoniesCentre.cpp); feedback centring, modes 0 and 1
+// (UGetColoniesFeedback.cpp).
 // Each centring strategy is a method of its own, called from one case of
 // CenterByMode; a case returns True once it has centred (BestX, BestY then
 // hold the position to take the final image at).
@@ -34,6 +37,7 @@
 
 #include <QString>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -96,6 +100,15 @@ public:
     // Keeps info in History; a score below BestResult makes (X, Y) the best
     // position.
     void RecordShot(double score, double X, double Y, const TImageInfo& info);
+    // BestResult before a strategy's first image: any score beats it.
+    static constexpr double NoScore = std::numeric_limits<double>::max();
+    // The laser's target pixel in the laser camera's image, read afresh at
+    // each call: the camera's CenterInfo (the image centre, or with
+    // UseCenterOffset the centre moved by the offset); the centre of a
+    // 1024 x 1280 image when there is no laser camera.
+    TPointDouble TargetPixel() const;
+    // The score of an image: pixels from its found centre to TargetPixel.
+    double TargetDistance(const TImageInfo& info) const;
 
     // Properties.
     TPointDouble BestPoint() const { return TPointDouble(BestX, BestY); }
@@ -176,6 +189,17 @@ private:
     // Waits for Ready one slice of the wait clock while the calling (main)
     // thread goes on with its events; True when the thread became idle.
     bool WaitReadySlice();
+
+    // Feedback centring: one shot at the pending move, and the next move
+    // from the last shots (FindCenterNew's steps; UGetColoniesFeedback.cpp).
+    struct TCentring;
+    bool CentringShot(TCentring& c, TLaserCamera& camera, TImageData& Imdat, const std::atomic<bool>& Killed);
+    void CentringCorrection(TCentring& c, const TImageInfo& last);
+    // The move that brings the target between the last two shots' centres
+    // onto it, lowering the gain to the measured stage per pixel; False
+    // when the target does not lie strictly between them.
+    bool InterpolateX(double tX, double& dX);
+    bool InterpolateY(double tY, double& dY);
 
     int ErrorFlag = 0;  // 1: CenterMode was no known strategy
     std::shared_ptr<TWaitClock> FClock;

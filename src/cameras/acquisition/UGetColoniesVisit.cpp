@@ -96,6 +96,10 @@ bool TGetColoniesThread::CenterByMode(int Mode) {
     switch (Mode) {
         // Each centring strategy is one case here: it centres from the
         // stage's present position and returns true.
+        case 0:
+        case 1:
+            FindCenterNew(*ImDat, Killed, false);
+            return true;
         default:
             return false;
     }
