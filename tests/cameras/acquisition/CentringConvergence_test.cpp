@@ -14,10 +14,10 @@ namespace {
 
 const std::vector<sim::TSimDisc> Discs = {{5, 3, 1.5}, {-20, 12, 2}, {14, -25, 1.8}, {-30, -18, 2.2}};
 
-struct TOffset {
+struct TBeamOffset {
     double X, Y;  // mm, the world's beam from the instrument's laser position
 };
-const TOffset Offsets[] = {{0.1, 0}, {0, -0.3}, {0.5, 0.4}, {-0.8, 0}, {0.35, -0.6}};
+const TBeamOffset BeamOffsets[] = {{0.1, 0}, {0, -0.3}, {0.5, 0.4}, {-0.8, 0}, {0.35, -0.6}};
 
 class CentringConvergenceTest : public test::TCentringTest {
 protected:
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(CentringConvergenceTest, Mode0BringsEveryColonyOntoTheTarget) {
-    for (const TOffset& o : Offsets) {
+    for (const TBeamOffset& o : BeamOffsets) {
         PlaceBeam(o.X, o.Y);
         for (const sim::TSimDisc& d : Discs) {
             SCOPED_TRACE(testing::Message() << "beam " << o.X << "," << o.Y << " colony " << d.X << "," << d.Y);
@@ -50,7 +50,7 @@ TEST_F(CentringConvergenceTest, Mode0BringsEveryColonyOntoTheTarget) {
 // Mode 1 moves the stage away from the colony's centre at every step; once
 // the beam has left the colony, the bare beam may even lie on the target.
 TEST_F(CentringConvergenceTest, Mode1NeverBringsTheStageNearerToTheColony) {
-    for (const TOffset& o : Offsets) {
+    for (const TBeamOffset& o : BeamOffsets) {
         PlaceBeam(o.X, o.Y);
         const sim::TSimDisc& d = Discs.front();
         SCOPED_TRACE(testing::Message() << "beam " << o.X << "," << o.Y);

@@ -214,6 +214,8 @@ TSimReply TSimCamera::Grab(TSimWorld& world, bool msbFirst) {
     lock.lock();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FLastRender = elapsed;
+    ++FRendered;
+    FRenderSum += elapsed;
     const double factor = world.Clock().TimeFactor();
     if (!WaitExposure(lock, CameraExposure(FSettings, features) - elapsed / factor, factor)) return {false, Gone()};
     if (!frame.Error.isEmpty()) return {false, frame.Error.toUtf8()};
@@ -236,6 +238,16 @@ QStringList TSimCamera::Writes() const {
 double TSimCamera::LastRenderSeconds() const {
     std::lock_guard guard(FLock);
     return FLastRender;
+}
+
+int TSimCamera::RenderedFrames() const {
+    std::lock_guard guard(FLock);
+    return FRendered;
+}
+
+double TSimCamera::RenderSeconds() const {
+    std::lock_guard guard(FLock);
+    return FRenderSum;
 }
 
 int TSimCamera::GrabsWaiting() const {

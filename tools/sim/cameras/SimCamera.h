@@ -88,6 +88,9 @@ public:
     int GrabsWaiting() const;
     // How long the last grab's render took (benchmarks subtract it).
     double LastRenderSeconds() const;
+    // Grabs rendered since the camera was made, and their render time summed.
+    int RenderedFrames() const;
+    double RenderSeconds() const;
     void SetFaults(const TSimCameraFaults& faults);
     TSimCameraFaults Faults() const;
     void Vanish();
@@ -111,6 +114,8 @@ private:
     bool FOpen = false, FStreaming = false, FVanished = false, FShutdown = false;
     int FWaiting = 0;
     double FLastRender = 0;
+    int FRendered = 0;
+    double FRenderSum = 0;
 };
 
 }  // namespace zentrel::sim

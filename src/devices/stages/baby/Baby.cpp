@@ -273,9 +273,12 @@ void TBaby::PlateLight(int OnOff) { SendCommand(RotarySwitchCommand(RotaryPlateL
 
 void TBaby::Laser(int OnOff) { SendCommand(RotarySwitchCommand(RotaryLaserBit, OnOff != 0)); }
 
+// The table turns the plate by its angle under the laser (BB_StageToPlate
+// turns the laser's point back by it), so a move seen in the laser's frame is
+// the plate move turned by the angle: turning it back gives the plate move.
 TPointDouble TBaby::GetDelta(float dx, float dy) {
     const double angle = double(X_Step) * Position().X * std::numbers::pi / 180;
-    return TPointDouble(dx, dy).Turn(angle);
+    return TPointDouble(dx, dy).TurnBack(angle);
 }
 
 int TBaby::EnsureLimits(float& /*x*/, float& /*y*/) { return 0; }

@@ -82,6 +82,8 @@ public:
     void Laser(int OnOff) override;
     TPointDouble LaserToStage(const TPointDouble& p) override { return p; }
     TPointDouble StageToLaser(const TPointDouble& p) override { return p; }
+    // A move (dx, dy) mm in the laser's frame as a plate move: turned back
+    // by the table's angle, the sense of BB_StageToPlate.
     TPointDouble GetDelta(float dx, float dy) override;
     int EnsureLimits(float& x, float& y) override;
     using TGizmo::IsPointReacheable;

@@ -353,7 +353,7 @@ TEST_F(BabyTest, StepSizesAndDeltasAtPositions) {
         int steps;
         TPointDouble delta, turned;
     } deltas[] = {
-        {0, {1, 0}, {1, 0}}, {800, {1, 0}, {0, 1}}, {1600, {1, 2}, {-1, -2}}, {2400, {1, 0}, {0, -1}},
+        {0, {1, 0}, {1, 0}}, {800, {1, 0}, {0, -1}}, {1600, {1, 2}, {-1, -2}}, {2400, {1, 0}, {0, 1}},
     };
     for (const auto& row : deltas) {
         SCOPED_TRACE(row.steps);
