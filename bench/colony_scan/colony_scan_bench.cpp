@@ -105,12 +105,7 @@ struct TScanRig {
     ~TScanRig() {
         Instrument.reset();
         Driver.reset();
-        TBasler::Free();
-        UnloadPylon();
-        World.reset();
-        qunsetenv("ZENTREL_SIM_SOCKET");
-        StopErrorMessages();
-        StopDefaultIniFile();
+        bench::StopBaslerBenchWorld(World);
     }
 
     // One accepted spot per colony of the world's plate, where the plate
