@@ -272,5 +272,7 @@ int main(int argc, char** argv) {
     ShotsReport(b);
     ScanReport(b);
     b.Instrument.reset();
+    b.Camera.reset();
+    bench::StopBaslerBenchWorld(b.World);
     return 0;
 }
