@@ -78,8 +78,7 @@ void TAcqForm::BuildLayout() {
     BuildProjectTab(Page(tr("Project")));
     BuildLogTab(Page(tr("Log")));
     BuildJukeboxTab(Page(tr("Jukebox")));
-    RightPanel->setMinimumWidth(20);
-    Splitter1->setSizes({1000, 400});
+    Splitter1->setSizes({1000, DesignRightWidth});
 }
 
 void TAcqForm::ConnectHandlers() {

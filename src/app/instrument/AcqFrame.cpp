@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -30,6 +31,16 @@ QLabel* ImageLabel(QWidget* parent, const char* name) {
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     l->setStyleSheet(QStringLiteral("background: black"));
     return l;
+}
+
+// A page whose content (the scroll area's widget) scrolls when it is higher
+// than the page.
+QScrollArea* ScrolledPage() {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(new QWidget);
+    return scroll;
 }
 
 }  // namespace
@@ -125,16 +136,18 @@ void TAcqFrame::BuildRightPanel() {
     bar->addWidget(ReloadBtn);
     column->addWidget(Panel8);
     PageControl1 = Named(new QTabWidget(RightPanel), "PageControl1");
+    // Every page scrolls, so that a low screen still reaches its last control.
     for (const char* title : {"Control", "Find Colonies", "Colony Table", "Options", "Service", "Project", "Log",
                               "Jukebox"})
-        PageControl1->addTab(new QWidget, QObject::tr(title));
+        PageControl1->addTab(ScrolledPage(), QObject::tr(title));
     QWidget* service = Page(QObject::tr("Service"));
     ServicePages = Named(new QTabWidget(service), "ServicePages");
     (new QVBoxLayout(service))->addWidget(ServicePages);
     for (const char* title : {"Big Velmar", "Mini Velmar", "Color Camera", "Test Drive", "Staff Only", "Cache"})
-        ServicePages->addTab(new QWidget, QObject::tr(title));
+        ServicePages->addTab(ScrolledPage(), QObject::tr(title));
     column->addWidget(PageControl1, 1);
     RightPanel->setMinimumWidth(20);
+    RightPanel->resize(DesignRightWidth, RightPanel->height());
 }
 
 void TAcqFrame::BuildCentralPanel() {
@@ -205,7 +218,7 @@ QWidget* TAcqFrame::Page(const QString& title) const {
     for (QTabWidget* pages : {PageControl1, ServicePages}) {
         if (!pages) continue;
         for (int i = 0; i < pages->count(); ++i)
-            if (pages->tabText(i) == title) return pages->widget(i);
+            if (pages->tabText(i) == title) return static_cast<QScrollArea*>(pages->widget(i))->widget();
     }
     return nullptr;
 }

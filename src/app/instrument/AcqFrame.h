@@ -24,6 +24,8 @@ class QWidget;
 namespace zentrel {
 
 struct TAcqFrame {
+    static constexpr int DesignRightWidth = 420;
+
     // Tool bar.
     QFrame* Panel2 = nullptr;
     QLabel* DBLabel = nullptr;

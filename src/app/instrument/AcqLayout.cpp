@@ -113,7 +113,7 @@ void TAcqForm::StatusBarDrawPanel(int Panel) {
 void TAcqForm::HideBtnClick() {
     const QList<int> sizes = Splitter1->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    if (sizes.value(1) >= RightPanelWidth && RightPanelWidth > 20) {
+    if (sizes.value(1) > 20) {
         Splitter1->setSizes({total - 20, 20});
         HideBtn->setText(QStringLiteral("<<"));
     } else {

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -14,17 +15,18 @@ using namespace acq;
 
 void TAcqServiceTab::BuildServiceTab(QWidget* page) {
     auto* pages = page->findChild<QTabWidget*>(QStringLiteral("ServicePages"));
+    auto content = [pages](int i) { return static_cast<QScrollArea*>(pages->widget(i))->widget(); };
     BigVelmarTab = pages->widget(0);
     BigVelmarTab->setObjectName(QStringLiteral("BigVelmarTab"));
     MiniVelmarTab = pages->widget(1);
     MiniVelmarTab->setObjectName(QStringLiteral("MiniVelmarTab"));
-    BuildBigVelmar(BigVelmarTab);
-    BuildMiniVelmar(MiniVelmarTab);
-    Autobtn = Button(pages->widget(2), "Autobtn", QObject::tr("Auto"));
-    (new QVBoxLayout(pages->widget(2)))->addWidget(Autobtn, 0, Qt::AlignTop);
-    BuildTestDrive(pages->widget(3));
-    BuildStaffOnly(pages->widget(4));
-    BuildCache(pages->widget(5));
+    BuildBigVelmar(content(0));
+    BuildMiniVelmar(content(1));
+    Autobtn = Button(content(2), "Autobtn", QObject::tr("Auto"));
+    (new QVBoxLayout(content(2)))->addWidget(Autobtn, 0, Qt::AlignTop);
+    BuildTestDrive(content(3));
+    BuildStaffOnly(content(4));
+    BuildCache(content(5));
 }
 
 void TAcqServiceTab::BuildBigVelmar(QWidget* page) {

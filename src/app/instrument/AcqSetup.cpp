@@ -18,6 +18,7 @@
 #include "cameras/application/PlateCamera.h"
 #include "cameras/drivers/VideoDevice.h"
 #include "core/services/DefaultIniFile.h"
+#include "core/windows/EventWait.h"
 #include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
 #include "devices/instrument/Device.h"
@@ -67,6 +68,7 @@ void TAcqForm::SetupWindow() {
     MagicNumberCheck->Add(MagicNumberEdit);
     MagicNumberCheck->Add(MagicNumberBar);
     Instrument->ParentHandle = static_cast<uint64_t>(Handle());
+    if (TGizmo* stage = Instrument->Gear()) stage->EndMoveWait = WaitAnsweringMessages;
     RightPanelWidth = RightPanel->width();
     LeftPanelWidth = LeftPanel->width();
     Instrument->AgarThiknessCorrection = 0;

@@ -38,7 +38,9 @@ bool TAcqForm::RemoteHeatingActive() const { return RemoteHeating; }
 void TAcqForm::TimerTimer() {
     TDevice& d = *Instrument;
     const TDateTime now = NowTime();
-    const int minutes = static_cast<int>(std::floor((now - d.LastEventTime.load()) * 24 * 60 + 1e-9));
+    // Whole minutes, counted from the times rounded to milliseconds.
+    const auto ms = static_cast<int64_t>(std::llround((now - d.LastEventTime.load()) * 86400000.0));
+    const int minutes = static_cast<int>(ms / 60000);
     if (d.LaserIsOn && LaserTimeOut->value() > 0 && minutes >= LaserTimeOut->value()) d.Laser(0);
     if (d.PlateLightIsOn && PlateLightTimeout->value() > 0 && minutes >= PlateLightTimeout->value())
         d.PlateLight(0);

@@ -2,9 +2,12 @@
 
 #include <QPointer>
 
+#include "core/services/DefaultIniFile.h"
 #include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
 #include "devices/instrument/Device.h"
+#include "../../devices/PelsoraDrives.h"
+#include "devices/stages/Pelsora.h"
 #include "devices/stages/baby/Baby.h"
 #include "devices/stages/vxm/VXM.h"
 
@@ -23,14 +26,22 @@ void TAcqFormTest::SetUp() {
 void TAcqFormTest::TearDown() {
     delete Window;
     Window = nullptr;
+    if (FPelsoraStarted) StopPelsoraWorld();
     NoGizmoMode = false;
     TWindowsDbTest::TearDown();
 }
 
 TAcqForm& TAcqFormTest::Open(uint8_t model) {
-    auto* ini = new TIniFile(IniName());
+    TIniFile* ini = UseMainFile ? &MainIniFile() : new TIniFile(IniName());
     std::unique_ptr<TGizmo> stage;
-    if (IsRotaryModel(model)) {
+    if (model == 5) {
+        const std::array<int, 4> start = {-66000, 180000, -73500, 177000};
+        AddPelsoraDrives(Sim, MainIniFile(), start, Dir.path());
+        MainIniFile().WriteInteger("Motors", "Version", PelsoraVersion);
+        StartPelsoraMotors({&MainIniFile(), nullptr, {}});
+        FPelsoraStarted = true;
+        stage = std::make_unique<TPelsora>(ini);
+    } else if (IsRotaryModel(model)) {
         MotorPath = Sim.AddRotaryLine("rotary").Path();
         ini->WriteString("Main", "MotorPort", MotorPath);
         stage = std::make_unique<TBaby>(model, ini);
@@ -42,6 +53,7 @@ TAcqForm& TAcqFormTest::Open(uint8_t model) {
         stage = std::make_unique<TVXM>(ini);
     }
     auto instrument = std::make_unique<TDevice>(std::move(stage));
+    if (BeforeWindow) BeforeWindow();
     Window = TAcqForm::CreateNew(Owner.Handle(), std::move(instrument),
                                  TAcqFormOptions{[this] { return Clock; }, false});
     Window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -2,7 +2,8 @@
 // The instrument window on a test instrument: the simulated instrument
 // in-process with its lines linked in the port list (ZENTREL_SIM_PORTS), the
 // stage of the model asked for on those lines (the stepper stage for models
-// 1 and 2, the rotary stage for 3 and 4), an instrument object owning it and
+// 1 and 2, the rotary stage for 3 and 4, side A of the two-sided stage with
+// its four simulated drives and the GPIO chip's stand-in for 5), an instrument object owning it and
 // a settings file of its own, and the server list and MainDB on the test's
 // application database (TWindowsDbTest). The window's clock is the test's
 // and its timers never run by themselves.
@@ -51,6 +52,15 @@ protected:
     TDateTime Clock = 46000.5;
     TAcqForm* Window = nullptr;
     QString MotorPath, RelayPath;
+    // The instrument's settings file is the program's main settings file.
+    bool UseMainFile = false;
+    // Runs after the stage and instrument are made, before the window.
+    std::function<void()> BeforeWindow;
+    // The hardware version of the two-sided stage (model 5).
+    int PelsoraVersion = 2;
+
+private:
+    bool FPelsoraStarted = false;
 };
 
 }  // namespace zentrel::test
