@@ -39,6 +39,7 @@ QScrollArea* ScrolledPage() {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new QWidget);
     return scroll;
 }
@@ -125,6 +126,7 @@ void TAcqFrame::BuildRightPanel() {
     bar->setContentsMargins(2, 2, 2, 2);
     ProfileName = Named(new QComboBox(Panel8), "ProfileName");
     ProfileName->setEditable(true);
+    ProfileName->setMinimumWidth(140);
     SaveProfileBtn = Button(Panel8, "SaveProfileBtn", QObject::tr("Save"));
     DelProfileBtn = Button(Panel8, "DelProfileBtn", QObject::tr("Del"));
     ReloadBtn = Button(Panel8, "ReloadBtn", QObject::tr("Reload"));

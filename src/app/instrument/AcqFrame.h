@@ -24,7 +24,7 @@ class QWidget;
 namespace zentrel {
 
 struct TAcqFrame {
-    static constexpr int DesignRightWidth = 420;
+    static constexpr int DesignRightWidth = 520;
 
     // Tool bar.
     QFrame* Panel2 = nullptr;
