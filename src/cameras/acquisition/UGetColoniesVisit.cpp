@@ -20,16 +20,39 @@ namespace {
 
 QString ColonyText(const TPointDouble& p) { return "Colony " + QString::number(p.Index); }
 
+// Runs one step of a scan; an error it raises, of any kind, is logged and
+// ends the scan (false).
+template <class F>
+bool Guarded(F&& Step) {
+    try {
+        return Step();
+    } catch (const std::exception& e) {
+        LogIfStarted("Main Loop Error: " + QString::fromUtf8(e.what()));
+    } catch (...) {
+        LogIfStarted("Main Loop Error: unknown error");
+    }
+    return false;
+}
+
+// Up while the scan waits for its sample to be added, also when that raised.
+class THandOverFlag {
+public:
+    explicit THandOverFlag(std::atomic<bool>& Flag) : FFlag(Flag) { FFlag = true; }
+    ~THandOverFlag() { FFlag = false; }
+    THandOverFlag(const THandOverFlag&) = delete;
+    THandOverFlag& operator=(const THandOverFlag&) = delete;
+
+private:
+    std::atomic<bool>& FFlag;
+};
+
 }  // namespace
 
 void TGetColoniesThread::ScanColonies() {
-    bool chosen = true;
-    try {
+    const bool chosen = Guarded([this] {
         ChooseColonies();
-    } catch (const std::exception& e) {
-        LogIfStarted("Main Loop Error: " + QString::fromUtf8(e.what()));
-        chosen = false;
-    }
+        return true;
+    });
     PostToOwner(WM_REDRAWPLATE, 0);
     SaveHistory = false;
     if (chosen) VisitColonies();
@@ -42,17 +65,8 @@ void TGetColoniesThread::VisitColonies() {
     TLaserCamera* camera = LaserCamera();
     double E = camera ? camera->Exposure() : 0;
     const int count = pointList->Count();
-    for (int i = 0; i < count; ++i) {
-        bool goOn = false;
-        try {
-            goOn = VisitColony((*pointList)[i], E);
-        } catch (const std::exception& e) {
-            LogIfStarted("Main Loop Error: " + QString::fromUtf8(e.what()));
-        } catch (...) {
-            LogIfStarted("Main Loop Error: unknown error");
-        }
-        if (!goOn) return;
-    }
+    for (int i = 0; i < count; ++i)
+        if (!Guarded([&] { return VisitColony((*pointList)[i], E); })) return;
 }
 
 bool TGetColoniesThread::VisitColony(const TPointDouble& p, double& E) {
@@ -117,12 +131,15 @@ bool TGetColoniesThread::TakeFinalImages(double& E) {
 }
 
 bool TGetColoniesThread::HandOverSample() {
+    // A thread that Kill gave up on adds nothing more.
+    if (FAbandoned) return false;
     if (!CritSection.try_lock()) {
         LogIfStarted("Critical Section is busy. Terminating Colony Loop");
         return false;
     }
     {
         std::unique_lock section(CritSection, std::adopt_lock);
+        THandOverFlag flag(FHandingOver);
         HandOver(this);
         Synchronize([this] {
             TakeOver(this);
