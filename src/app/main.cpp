@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/Application.h"
+
 namespace {
 
 int RunCounter(const QString& fileName) {
@@ -50,7 +52,7 @@ int RunDatabaseBrowser() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    zentrel::TApplication app(argc, argv);
     QApplication::setApplicationName("zentrel");
     if (argc != 2) {
         std::fprintf(stderr, "usage: zentrel PLATE-FILE | zentrel --database\n");

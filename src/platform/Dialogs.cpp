@@ -168,4 +168,13 @@ bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) {
     return true;
 }
 
+QString PrintDocument(const TPrintRequest& request) {
+    decltype(TDialogHook::Print) print;
+    {
+        std::lock_guard guard(hookMutex);
+        print = CurrentHook().Print;
+    }
+    return print ? print(request) : PrintWithQt(request);
+}
+
 }  // namespace zentrel

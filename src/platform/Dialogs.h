@@ -2,9 +2,12 @@
 // Message boxes and file dialogs go through one replaceable hook, so that no
 // test ever waits on a modal window. The default hook shows Qt dialogs.
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class QPainter;
 
 namespace zentrel {
 
@@ -52,6 +55,17 @@ struct TInputRequest {
     QString Value;
 };
 
+// A document to print: the job's title (also the PDF file's base name), its
+// page count and the painter of each page, given the page's rectangle in
+// device pixels. PdfFolder is where the PDF goes when no printer is
+// configured (empty: the user's documents folder).
+struct TPrintRequest {
+    QString Title;
+    int PageCount = 1;
+    std::function<void(QPainter& Painter, const QRect& Page, int PageIndex)> PaintPage;
+    QString PdfFolder = {};
+};
+
 struct TDialogHook {
     std::function<TModalResult(const TMessageBoxRequest&)> MessageBox;
     // Returns the chosen path, or an empty text when cancelled.
@@ -61,6 +75,10 @@ struct TDialogHook {
     std::function<QStringList(const TFileDialogRequest&)> OpenFiles = {};
     // True with the edited value on Ok. Unset: the default dialog.
     std::function<bool(TInputRequest&)> InputQuery = {};
+    // Prints the document; returns where it went (the printer's name or the
+    // PDF file's path), empty when nothing was printed. Unset: the printer
+    // dialog, or a PDF file when no printer is configured.
+    std::function<QString(const TPrintRequest&)> Print = {};
 };
 
 // Replaces the hook; returns the previous one so a caller can restore it.
@@ -76,5 +94,8 @@ QStringList OpenFilesDialog(const TFileDialogRequest& request);
 // The runtime's InputQuery: True when the operator pressed Ok, Value then
 // holding the text entered.
 bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
+QString PrintDocument(const TPrintRequest& request);
+// The default print entry.
+QString PrintWithQt(const TPrintRequest& request);
 
 }  // namespace zentrel

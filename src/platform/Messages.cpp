@@ -50,14 +50,14 @@ TRegistry& Registry() {
     return registry;
 }
 
+}  // namespace
+
 // An error cannot travel through the event loop (it would end the process),
 // so a handler's error is shown to the operator as the desktop shows an
 // unhandled error of a window, and the message answers 0.
 void ReportHandlerError(const QString& text) {
     MessageDlg(text, TMsgDlgType::mtError, mbOK);
 }
-
-}  // namespace
 
 TMessageWindow::TMessageWindow(TMessageHandler handler, QObject* parent)
     : QObject(parent), FHandler(std::move(handler)) {

@@ -44,6 +44,9 @@ private:
     TMessageHandler FHandler;
 };
 
+// Shows a handler's error in an error box; the program goes on.
+void ReportHandlerError(const QString& text);
+
 bool PostMessage(HWND handle, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Delivers at once and returns the handler's result; 0 for a closed handle.
 // From another thread it waits until the owning thread has handled it.

@@ -1,6 +1,5 @@
 #include "devices/stages/Gizmo.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,8 +15,6 @@ namespace zentrel {
 namespace {
 
 constexpr int EndMoveMargin = 5000;  // ms beyond the travel time
-// How long a waiter on the main thread waits between two rounds of messages.
-constexpr std::chrono::milliseconds MessageSlice{10};
 // How long a caller tries for the task slot before it waits for the task
 // that another caller claimed meanwhile.
 constexpr std::chrono::milliseconds SlotTry{10};
@@ -33,21 +30,6 @@ bool Clamp(float& v, float lo, float hi) {
 
 bool WaitOnSteadyClock(TManualResetEvent& Event, std::chrono::milliseconds Timeout) {
     return Event.WaitFor(Timeout);
-}
-
-bool WaitAnsweringMessages(TManualResetEvent& Event, std::chrono::milliseconds Timeout) {
-    if (!QCoreApplication::instance() || !IsMainThread()) return Event.WaitFor(Timeout);
-    using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + Timeout;
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
-        if (Event.WaitFor(std::clamp(left, std::chrono::milliseconds(0), MessageSlice))) return true;
-        if (left <= MessageSlice) return false;
-        // Inside a handler of a posted message processEvents alone would not
-        // deliver the messages posted since.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 TGizmo::TGizmo(TIniFile* ConfigFile) : ConfigFile(ConfigFile), EndMoveWait(WaitOnSteadyClock) {

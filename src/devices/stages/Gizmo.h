@@ -38,6 +38,7 @@
 #include <thread>
 
 #include "core/threads/ManualResetEvent.h"
+#include "core/windows/EventWait.h"
 #include "devices/constants/DeviceInfo.h"
 #include "platform/IniFile.h"
 #include "platform/PointTypes.h"
@@ -60,10 +61,8 @@ using TEndMoveWait =
     std::function<bool(TManualResetEvent& Event, std::chrono::milliseconds Timeout)>;
 // The real wait of the drivers: on the steady clock.
 bool WaitOnSteadyClock(TManualResetEvent& Event, std::chrono::milliseconds Timeout);
-// The same wait, but on the main thread it goes on delivering the thread's
-// posted events and timers (user input stays queued) in short slices, so
-// windows keep answering their messages while a stage call waits there.
-bool WaitAnsweringMessages(TManualResetEvent& Event, std::chrono::milliseconds Timeout);
+// The same wait answering the main thread's messages meanwhile is
+// WaitAnsweringMessages (core/windows/EventWait.h).
 
 class TGizmo {
 public:

@@ -1,0 +1,70 @@
+#include "AcqFormSupport.h"
+
+#include <QPointer>
+
+#include "core/services/DefaultIniFile.h"
+#include "database/constants/Constants1.h"
+#include "database/servers/Servers.h"
+#include "devices/instrument/Device.h"
+#include "../../devices/PelsoraDrives.h"
+#include "devices/stages/Pelsora.h"
+#include "devices/stages/baby/Baby.h"
+#include "devices/stages/vxm/VXM.h"
+
+namespace zentrel::test {
+
+TAcqFormTest::TAcqFormTest() = default;
+TAcqFormTest::~TAcqFormTest() = default;
+
+void TAcqFormTest::SetUp() {
+    TWindowsDbTest::SetUp();
+    if (HasFatalFailure()) return;
+    Servers().SetSelected(DatabaseNick());
+    NoGizmoMode = false;
+}
+
+void TAcqFormTest::TearDown() {
+    delete Window;
+    Window = nullptr;
+    if (FPelsoraStarted) StopPelsoraWorld();
+    NoGizmoMode = false;
+    TWindowsDbTest::TearDown();
+}
+
+TAcqForm& TAcqFormTest::Open(uint8_t model) {
+    TIniFile* ini = UseMainFile ? &MainIniFile() : new TIniFile(IniName());
+    std::unique_ptr<TGizmo> stage;
+    if (model == 5) {
+        const std::array<int, 4> start = {-66000, 180000, -73500, 177000};
+        AddPelsoraDrives(Sim, MainIniFile(), start, Dir.path());
+        MainIniFile().WriteInteger("Motors", "Version", PelsoraVersion);
+        StartPelsoraMotors({&MainIniFile(), nullptr, {}});
+        FPelsoraStarted = true;
+        stage = std::make_unique<TPelsora>(ini);
+    } else if (IsRotaryModel(model)) {
+        MotorPath = Sim.AddRotaryLine("rotary").Path();
+        ini->WriteString("Main", "MotorPort", MotorPath);
+        stage = std::make_unique<TBaby>(model, ini);
+    } else {
+        MotorPath = Sim.AddStepperLine("motor").Path();
+        RelayPath = Sim.AddRelayLine("relay").Path();
+        ini->WriteString("Main", "MotorPort", MotorPath);
+        ini->WriteString("Main", "RelayPort", RelayPath);
+        stage = std::make_unique<TVXM>(ini);
+    }
+    auto instrument = std::make_unique<TDevice>(std::move(stage));
+    if (BeforeWindow) BeforeWindow();
+    Window = TAcqForm::CreateNew(Owner.Handle(), std::move(instrument),
+                                 TAcqFormOptions{[this] { return Clock; }, false});
+    Window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return *Window;
+}
+
+void TAcqFormTest::CloseWindow() {
+    Window->SafetyChecked = true;
+    Window->close();
+    delete Window;
+    Window = nullptr;
+}
+
+}  // namespace zentrel::test
