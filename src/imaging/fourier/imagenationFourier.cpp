@@ -204,39 +204,8 @@ TDoubleVector GaussianKernel(int32_t Sigma) {
     return taps;
 }
 
-namespace {
-
-// The row pass of GaussianSmooth from the rows of `from` into those of `to`
-// (the same matrix or one of its size); a row smoothed in place goes through
-// a copy, a block of rows sharing one buffer.
-void SmoothRows(const TDoubleMatrix& from, TDoubleMatrix& to, int32_t Sigma) {
-    const int32_t rows = static_cast<int32_t>(to.size()), cols = ColumnCount(to);
-    const TDoubleVector kernel = GaussianKernel(Sigma);
-    constexpr int32_t RowBlock = 16;
-    const bool inPlace = &from == &to;
-    ParallelFor((rows + RowBlock - 1) / RowBlock, [&](int b) {
-        TDoubleVector line(inPlace ? static_cast<size_t>(cols) : 0);
-        for (int32_t i = b * RowBlock; i < std::min(rows, (b + 1) * RowBlock); ++i) {
-            const double* in = from[i].data();
-            if (inPlace) {
-                std::copy(from[i].begin(), from[i].end(), line.begin());
-                in = line.data();
-            }
-            ConvolveLines(in, to[i].data(), static_cast<size_t>(cols), 1, kernel);
-        }
-    });
-}
-
-}  // namespace
-
-// With a row pass, the rows are smoothed from M straight into the result
-// instead of copying M first.
 TDoubleMatrix GaussianSmooth(const TDoubleMatrix& M, int32_t SigmaX, int32_t SigmaY) {
-    if (SigmaX < 1 || M.empty() || M[0].empty()) return GaussianSmooth(TDoubleMatrix(M), SigmaX, SigmaY);
-    CheckRectangular(M, "GaussianSmooth");
-    TDoubleMatrix result(M.size(), TDoubleVector(M[0].size()));
-    SmoothRows(M, result, SigmaX);
-    return GaussianSmooth(std::move(result), 0, SigmaY);
+    return GaussianSmooth(TDoubleMatrix(M), SigmaX, SigmaY);
 }
 
 TDoubleMatrix GaussianSmooth(TDoubleMatrix&& M, int32_t SigmaX, int32_t SigmaY) {
@@ -244,7 +213,18 @@ TDoubleMatrix GaussianSmooth(TDoubleMatrix&& M, int32_t SigmaX, int32_t SigmaY) 
     CheckRectangular(M, "GaussianSmooth");
     TDoubleMatrix result = std::move(M);
     const int32_t rows = static_cast<int32_t>(result.size()), cols = ColumnCount(result);
-    if (SigmaX >= 1) SmoothRows(result, result, SigmaX);
+    if (SigmaX >= 1) {
+        const TDoubleVector kernel = GaussianKernel(SigmaX);
+        // A block of rows shares one copy buffer.
+        constexpr int32_t RowBlock = 16;
+        ParallelFor((rows + RowBlock - 1) / RowBlock, [&](int b) {
+            TDoubleVector line(static_cast<size_t>(cols));
+            for (int32_t i = b * RowBlock; i < std::min(rows, (b + 1) * RowBlock); ++i) {
+                std::copy(result[i].begin(), result[i].end(), line.begin());
+                ConvolveLines(line.data(), result[i].data(), line.size(), 1, kernel);
+            }
+        });
+    }
     if (SigmaY > 0) {
         // Columns are gathered a block at a time, reading along the rows,
         // which keeps the strided reads of single columns out of the cache;

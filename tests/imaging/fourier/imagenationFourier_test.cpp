@@ -239,18 +239,6 @@ TEST(GaussianSmooth, EqualsADirectConvolution) {
     EXPECT_TRUE(GaussianSmooth({}, 2, 2).empty());
 }
 
-// A kept matrix is smoothed from its rows into new ones, a handed-over one
-// in place: the same values to the bit, and the kept matrix unchanged.
-TEST(GaussianSmooth, KeptAndHandedOverMatricesGiveTheSameBits) {
-    const TDoubleMatrix M = RandomMatrix(37, 70, 3);
-    for (auto [sx, sy] : {std::pair{1, 1}, std::pair{2, 0}, std::pair{0, 2}, std::pair{3, 5}}) {
-        SCOPED_TRACE(testing::Message() << sx << ", " << sy);
-        const TDoubleMatrix kept = M;
-        EXPECT_EQ(GaussianSmooth(kept, sx, sy), GaussianSmooth(TDoubleMatrix(M), sx, sy));
-        EXPECT_EQ(kept, M);
-    }
-}
-
 TEST(GaussianSmooth, EdgesDarken) {
     const TDoubleMatrix out = GaussianSmooth(TDoubleMatrix(30, TDoubleVector(30, 100.0)), 2, 2);
     EXPECT_NEAR(out[15][15], 100.0, 1e-9);
