@@ -62,13 +62,15 @@ struct TNamedBenchmark {
 };
 
 // Registers the benchmarks timed in real milliseconds, each with `iterations`
-// iterations (0: as many as Google Benchmark chooses).
+// iterations (0: as many as Google Benchmark chooses) and, when
+// `repetitions` > 0, repeated that often (MedianSeconds then reads the median).
 inline void RegisterMilliseconds(std::initializer_list<TNamedBenchmark> benchmarks,
-                                 benchmark::IterationCount iterations = 0) {
+                                 benchmark::IterationCount iterations = 0, int repetitions = 0) {
     for (const TNamedBenchmark& named : benchmarks) {
         auto* registered =
             benchmark::RegisterBenchmark(named.Name, named.Function)->Unit(benchmark::kMillisecond)->UseRealTime();
         if (iterations > 0) registered->Iterations(iterations);
+        if (repetitions > 0) registered->Repetitions(repetitions);
     }
 }
 

@@ -3,13 +3,14 @@
 // same encoded rows in one transaction and a plain select of them. Reads the
 // private test server: the one named by ZENTREL_TEST_DB, or one the program
 // starts with scripts/start-test-db and stops at the end. Prints seconds per
-// plate, both ratios, the load without colony images and the encoding of
-// the images alone.
+// plate, both ratios, the load without colony images, the encoding of the
+// images alone, and the time and total size of the PNGs at levels 1 to 6.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdio>
+#include <numeric>
 #include <random>
 
 #include "BenchDatabase.h"
@@ -29,6 +30,10 @@ namespace {
 constexpr int Colonies = 300;
 constexpr int PlateSide = 2048;
 const QByteArray Database = "zt_bench_plates";
+// The save and the plain insert are single runs repeated this often, one
+// after the other (--benchmark_enable_random_interleaving=true mixes them),
+// and compared by their medians.
+constexpr int SaveRepetitions = 7;
 
 zentrel::TMysqlMoltrax* Db = nullptr;
 zentrel::TPlate* Plate = nullptr;
@@ -126,16 +131,30 @@ void BM_PlainInsert(benchmark::State& state) {
     }
 }
 
-// What SavePlate's encoder does for all images (the PNG writer's level 6
-// and the thumbnails) on all processors, without the server.
+// What SavePlate's encoder does for all images (the PNG writer's stored
+// level and the thumbnails) on all processors, without the server.
 void BM_EncodeImages(benchmark::State& state) {
     for (auto _ : state) {
         zentrel::ParallelFor(Plate->Count() + 1, [](int i) {
             const QImage image = i == Plate->Count() ? Plate->Image : Plate->GetSample(i)->Image()->Bitmap();
             benchmark::DoNotOptimize(zentrel::ThumbnailJpeg(image, zentrel::TSample::ThumbSide).size());
-            benchmark::DoNotOptimize(zentrel::EightBitPng(image, 6));
+            benchmark::DoNotOptimize(zentrel::EightBitPng(image, zentrel::StoredPngLevel));
         });
     }
+}
+
+// The PNGs of all images at the level given as the argument, on all
+// processors; the counter "MB" is their total size.
+void BM_PngLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    std::vector<qsizetype> sizes(static_cast<size_t>(Plate->Count()) + 1);
+    for (auto _ : state) {
+        zentrel::ParallelFor(Plate->Count() + 1, [&](int i) {
+            const QImage image = i == Plate->Count() ? Plate->Image : Plate->GetSample(i)->Image()->Bitmap();
+            sizes[static_cast<size_t>(i)] = zentrel::EightBitPng(image, level)->size();
+        });
+    }
+    state.counters["MB"] = std::accumulate(sizes.begin(), sizes.end(), 0.0) / 1e6;
 }
 
 void StoreOnce() {
@@ -168,6 +187,16 @@ void BM_PlainSelect(benchmark::State& state) {
     }
 }
 
+void PrintPngLevels(const TRecordingReporter& reporter) {
+    for (int level = 1; level <= 6; ++level) {
+        const std::string name = "PngLevel/" + std::to_string(level);
+        const TRecordingReporter::Run* run = reporter.Find(name);
+        if (!run) continue;
+        std::printf("PNGs of all images at level %d: %.3f s, %.2f MB\n", level, reporter.Seconds(name),
+                    run->counters.at("MB").value);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,20 +213,26 @@ int main(int argc, char** argv) {
     Plate = plate.get();
     EncodeRows(db, *plate);
 
-    RegisterMilliseconds({{"SavePlate", BM_SavePlate},
-                          {"PlainInsert", BM_PlainInsert},
-                          {"EncodeImages", BM_EncodeImages},
+    RegisterMilliseconds({{"SavePlate", BM_SavePlate}, {"PlainInsert", BM_PlainInsert}}, 1, SaveRepetitions);
+    RegisterMilliseconds({{"EncodeImages", BM_EncodeImages},
                           {"LoadPlate", BM_LoadPlate},
                           {"LoadPlateWithoutImages", BM_LoadPlateWithoutImages},
                           {"PlainSelect", BM_PlainSelect}},
                          3);
+    benchmark::RegisterBenchmark("PngLevel", BM_PngLevel)
+        ->DenseRange(1, 6)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     TRecordingReporter reporter;
     RunBenchmarks(argc, argv, reporter);
     auto seconds = [&](const std::string& name) { return reporter.Seconds(name); };
-    const double save = seconds("SavePlate"), insert = seconds("PlainInsert");
+    const double save = reporter.MedianSeconds("SavePlate"), insert = reporter.MedianSeconds("PlainInsert");
     const double load = seconds("LoadPlate"), select = seconds("PlainSelect");
-    std::printf("\nencoding of all images alone %.3f s\n", seconds("EncodeImages"));
-    std::printf("plate of %d colonies: SavePlate %.3f s per plate, plain insert %.3f s (ratio %.2f); "
+    std::printf("\nencoding of all images alone %.3f s (PNG level %d)\n", seconds("EncodeImages"),
+                zentrel::StoredPngLevel);
+    PrintPngLevels(reporter);
+    std::printf("plate of %d colonies: SavePlate %.3f s per plate, plain insert %.3f s (medians, ratio %.2f); "
                 "LoadPlate %.3f s, plain select %.3f s (ratio %.2f); LoadPlate without colony images %.3f s\n",
                 Colonies, save, insert, insert > 0 ? save / insert : 0.0, load, select,
                 select > 0 ? load / select : 0.0, seconds("LoadPlateWithoutImages"));

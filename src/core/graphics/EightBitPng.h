@@ -20,4 +20,7 @@ namespace zentrel {
 // store) and for a null image. Level: libdeflate's 1 .. 12.
 std::optional<QByteArray> EightBitPng(const QImage& image, int level);
 
+// The level of the images the database stores (see docs/plate-storage.md).
+constexpr int StoredPngLevel = 1;
+
 }  // namespace zentrel

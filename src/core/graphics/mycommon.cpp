@@ -237,15 +237,21 @@ TByteMatrix BitmapToByteMatrix(const QImage& bitmap) {
 TDoubleMatrix BitmapToDoubleMatrix(const QImage& bitmap) {
     const int bits = PixelBits(bitmap);
     const int step = bits / 8;
-    TDoubleMatrix result(bitmap.height(), TDoubleVector(bitmap.width(), 0.0));
+    const auto width = static_cast<size_t>(std::max(bitmap.width(), 0));
+    TDoubleMatrix result(static_cast<size_t>(std::max(bitmap.height(), 0)));
     for (int y = 0; y < bitmap.height(); ++y) {
         const uchar* line = bitmap.constScanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x) {
+        TDoubleVector& row = result[static_cast<size_t>(y)];
+        // Grey rows are converted as they are copied: no zeroing pass first.
+        if (bits == 8) {
+            row.assign(line, line + width);
+            continue;
+        }
+        row.assign(width, 0.0);
+        if (bits != 24 && bits != 32) continue;
+        for (size_t x = 0; x < width; ++x) {
             const uchar* p = line + step * x;
-            if (bits == 8)
-                result[y][x] = p[0];
-            else if (bits == 24 || bits == 32)
-                result[y][x] = (p[0] + p[1] + p[2]) / 3.0;
+            row[x] = (p[0] + p[1] + p[2]) / 3.0;
         }
     }
     return result;

@@ -65,7 +65,6 @@ QByteArray Temperature(float value) { return Number(std::lround(value * 10.0)); 
 // take the libdeflate writer: the same image read back, in half the time
 // again, the files a few percent larger.
 constexpr int StoredPngQuality = 50;
-constexpr int StoredPngLevel = 6;
 
 QByteArray StoredPng(const QImage& image) {
     if (std::optional<QByteArray> png = EightBitPng(image, StoredPngLevel)) return *std::move(png);

@@ -134,7 +134,9 @@ struct TRingFill {
         return true;
     }
     // Fills the free cells of the square ring at Chebyshev distance r around
-    // (x, y); true when it filled one.
+    // (x, y); true when it filled one. The cells are the ring's own, so their
+    // order does not matter: the two sides are filled a row at a time, each
+    // row found once.
     bool Ring(int32_t x, int32_t y, int32_t r, int32_t pit) {
         bool any = false;
         const int32_t x0 = std::max(0, x - r), x1 = std::min(cols - 1, x + r);
@@ -142,9 +144,12 @@ struct TRingFill {
             if (row >= 0 && row < rows)
                 for (int32_t c = x0; c <= x1; ++c) any |= Fill(c, row, pit);
         const int32_t y0 = std::max(0, y - r + 1), y1 = std::min(rows - 1, y + r - 1);
-        for (int32_t col : {x - r, x + r})
-            if (col >= 0 && col < cols)
-                for (int32_t row = y0; row <= y1; ++row) any |= Fill(col, row, pit);
+        const bool left = x - r >= 0, right = x + r < cols;
+        for (int32_t row = y0; row <= y1; ++row) {
+            int32_t* cells = N[row].data();
+            if (left && cells[x - r] < 0) cells[x - r] = pit, any = true;
+            if (right && cells[x + r] < 0) cells[x + r] = pit, any = true;
+        }
         return any;
     }
 };

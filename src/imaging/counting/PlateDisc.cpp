@@ -1,10 +1,13 @@
 #include "imaging/counting/PlateDisc.h"
 
+#include "core/threads/ParallelFor.h"
+
 #include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace zentrel {
@@ -120,13 +123,18 @@ TPlateDisc FindPlateDisc(const TDoubleMatrix& grey, int32_t edgeWidth) {
     if (grey.empty() || grey[0].empty()) return disc;
     const int32_t width = std::max(edgeWidth, 1);
     const double cx = (grey[0].size() - 1) / 2.0, cy = (grey.size() - 1) / 2.0;
-    std::vector<TRayEdge> edges;
-    for (int32_t k = 0; k < DiscRays; ++k) {
+    // The rays are independent: each is looked at on any processor, and the
+    // edges are kept in the order of the rays.
+    std::vector<std::optional<TRayEdge>> found(DiscRays);
+    ParallelFor(DiscRays, [&](int k) {
         const double a = 2.0 * std::numbers::pi * k / DiscRays, ux = std::cos(a), uy = std::sin(a);
         double edge = 0.0, rim = 0.0;
         if (EdgeOnRay(RayProfile(grey, cx, cy, ux, uy, width), width, edge, rim))
-            edges.push_back({cx + edge * ux, cy + edge * uy, rim});
-    }
+            found[static_cast<size_t>(k)] = TRayEdge{cx + edge * ux, cy + edge * uy, rim};
+    });
+    std::vector<TRayEdge> edges;
+    for (const std::optional<TRayEdge>& e : found)
+        if (e) edges.push_back(*e);
     double x = 0.0, y = 0.0, radius = 0.0;
     for (int round = 0; round < 3; ++round) {
         if (!FitCircleTo(edges, x, y, radius)) return disc;

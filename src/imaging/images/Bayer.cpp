@@ -1,5 +1,7 @@
 #include "imaging/images/Bayer.h"
 
+#include "imaging/images/BayerPaths.h"
+
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -43,10 +45,11 @@ struct TSite {
 };
 
 // A red row (even y) alternates red at even x and green at odd x; a blue row
-// green at even x and blue at odd x. Columns 1 .. W - 2 are written.
+// green at even x and blue at odd x. Columns first .. W - 2 are written
+// (first odd).
 template <typename T>
-void DemosaicRow(const TSite<T>& s, bool redRow, int W, TRGB48* out) {
-    for (int x = 1; x < W - 1; x += 2) {
+void DemosaicRow(const TSite<T>& s, bool redRow, int W, TRGB48* out, int first) {
+    for (int x = first; x < W - 1; x += 2) {
         const uint16_t odd = s.cur[x];
         out[x] = redRow ? TRGB48{uint16_t(s.Vert(x)), odd, uint16_t(s.Horiz(x))}
                         : TRGB48{odd, uint16_t(s.Cross(x)), uint16_t(s.Diag(x))};
@@ -58,14 +61,34 @@ void DemosaicRow(const TSite<T>& s, bool redRow, int W, TRGB48* out) {
     }
 }
 
+#if defined(__SSE2__)
+constexpr TDemosaicPath BuiltPaths[] = {TDemosaicPath::Portable, TDemosaicPath::Sse2};
+#else
+constexpr TDemosaicPath BuiltPaths[] = {TDemosaicPath::Portable};
+#endif
+
+// The first column of an inner row the portable form has to write: 1, or
+// where the SSE2 form stopped.
 template <typename T>
-bool Demosaic(std::span<const T> raw, int W, int H, std::span<TRGB48> out) {
+int VectorPart([[maybe_unused]] const TSite<T>& s, [[maybe_unused]] bool redRow, [[maybe_unused]] int W,
+               [[maybe_unused]] TRGB48* out, [[maybe_unused]] TDemosaicPath path) {
+#if defined(__SSE2__)
+    if (path == TDemosaicPath::Sse2) return DemosaicRowSse2(s.up, s.cur, s.down, redRow, W, out);
+#endif
+    return 1;
+}
+
+template <typename T>
+bool Demosaic(std::span<const T> raw, int W, int H, std::span<TRGB48> out, TDemosaicPath path) {
     if (W < 3 || H < 3 || !FitsFrame(raw.size(), W, H) || !FitsFrame(out.size(), W, H))
         return false;
     const std::size_t w = static_cast<std::size_t>(W);
     for (int y = 1; y < H - 1; ++y) {
         const T* cur = raw.data() + y * w;
-        DemosaicRow(TSite<T>{cur - w, cur, cur + w}, (y & 1) == 0, W, out.data() + y * w);
+        const TSite<T> site{cur - w, cur, cur + w};
+        const bool redRow = (y & 1) == 0;
+        TRGB48* row = out.data() + y * w;
+        DemosaicRow(site, redRow, W, row, VectorPart(site, redRow, W, row, path));
     }
     TRGB48* o = out.data();
     std::memcpy(o, o + w, w * sizeof(TRGB48));
@@ -95,12 +118,22 @@ bool IsKey(const TRGB48& c, uint16_t Key) {
 
 }  // namespace
 
+std::span<const TDemosaicPath> DemosaicPaths() { return BuiltPaths; }
+
+bool DemosaicBayer16(std::span<const uint16_t> raw, int W, int H, std::span<TRGB48> out, TDemosaicPath path) {
+    return Demosaic(raw, W, H, out, path);
+}
+
+bool DemosaicBayer8(std::span<const uint8_t> raw, int W, int H, std::span<TRGB48> out, TDemosaicPath path) {
+    return Demosaic(raw, W, H, out, path);
+}
+
 bool DemosaicBayer16(std::span<const uint16_t> raw, int W, int H, std::span<TRGB48> out) {
-    return Demosaic(raw, W, H, out);
+    return Demosaic(raw, W, H, out, DemosaicPaths().back());
 }
 
 bool DemosaicBayer8(std::span<const uint8_t> raw, int W, int H, std::span<TRGB48> out) {
-    return Demosaic(raw, W, H, out);
+    return Demosaic(raw, W, H, out, DemosaicPaths().back());
 }
 
 void RGB48ToGray16(std::span<const TRGB48> buf, int W, int H, std::span<uint16_t> out, int Mode) {

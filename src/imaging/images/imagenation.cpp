@@ -63,20 +63,32 @@ TByteVector ReduceByteImage(const uint8_t* data, int32_t W, int32_t H, int32_t n
     return image;
 }
 
+// A cell is inside when its distance from the centre is less than the
+// radius. Doubled, centre offsets and radius are whole numbers, so the test
+// is made exactly on their squares; a row's inside cells are one run.
 int32_t CircularMask(TBoolMatrix& mask) {
     const size_t rows = mask.size();
     if (rows == 0) return 0;
     const size_t cols = mask[0].size();
-    const double ci = (rows - 1) / 2.0, cj = (cols - 1) / 2.0;
-    const double radius = std::min(rows, cols) / 2.0 - 2.0;
+    const int64_t diameter = static_cast<int64_t>(std::min(rows, cols)) - 4;  // twice the radius
+    auto doubledOffset = [](size_t k, size_t n) { return 2 * static_cast<int64_t>(k) - (static_cast<int64_t>(n) - 1); };
     int32_t count = 0;
     for (size_t i = 0; i < rows; ++i) {
         mask[i].assign(cols, false);
+        if (diameter <= 0) continue;
+        const int64_t di = doubledOffset(i, rows), room = diameter * diameter - di * di;
+        if (room <= 0) continue;
+        size_t first = cols, last = 0;
         for (size_t j = 0; j < cols; ++j) {
-            const bool inside = std::hypot(i - ci, j - cj) < radius;
-            mask[i][j] = inside;
-            count += inside;
+            const int64_t dj = doubledOffset(j, cols);
+            if (dj * dj >= room) continue;
+            first = std::min(first, j);
+            last = j;
         }
+        if (first > last) continue;
+        std::fill(mask[i].begin() + static_cast<ptrdiff_t>(first), mask[i].begin() + static_cast<ptrdiff_t>(last) + 1,
+                  true);
+        count += static_cast<int32_t>(last - first + 1);
     }
     return count;
 }

@@ -52,7 +52,9 @@ QImage Noise(int width, int height, QImage::Format format, unsigned seed) {
 }  // namespace
 
 // Each image read back equals Qt's PNG of it read back: format, pixels and
-// resolution; the chunks are of the same kinds in the same order.
+// resolution; the chunks are of the same kinds in the same order. So at the
+// stored level, at the fastest and at the strongest: the level changes the
+// bytes, never the image.
 TEST(EightBitPng, ReadsBackAsQtsPngOfTheImage) {
     QImage withResolution = Noise(33, 9, QImage::Format_Grayscale8, 4);
     withResolution.setDotsPerMeterX(2000);
@@ -80,16 +82,19 @@ TEST(EightBitPng, ReadsBackAsQtsPngOfTheImage) {
                   Noise(300, 200, QImage::Format_Grayscale8, 7).convertToFormat(QImage::Format_Indexed8)}};
     for (const auto& c : cases) {
         const QImage& image = c.image;
-        const std::optional<QByteArray> ours = EightBitPng(image, 6);
-        ASSERT_TRUE(ours) << c.what;
         const QByteArray theirs = QtPng(image);
-        const QImage back = QImage::fromData(*ours, "PNG"), expected = QImage::fromData(theirs, "PNG");
-        ASSERT_FALSE(back.isNull()) << c.what;
-        EXPECT_EQ(back.format(), expected.format()) << c.what;
-        EXPECT_EQ(back, expected) << c.what;
-        EXPECT_EQ(back.dotsPerMeterX(), expected.dotsPerMeterX()) << c.what;
-        EXPECT_EQ(back.dotsPerMeterY(), expected.dotsPerMeterY()) << c.what;
-        EXPECT_EQ(ChunkTypes(*ours), ChunkTypes(theirs)) << c.what;
+        const QImage expected = QImage::fromData(theirs, "PNG");
+        for (const int level : {StoredPngLevel, 1, 6, 12}) {
+            const std::optional<QByteArray> ours = EightBitPng(image, level);
+            ASSERT_TRUE(ours) << c.what << " at level " << level;
+            const QImage back = QImage::fromData(*ours, "PNG");
+            ASSERT_FALSE(back.isNull()) << c.what << " at level " << level;
+            EXPECT_EQ(back.format(), expected.format()) << c.what << " at level " << level;
+            EXPECT_EQ(back, expected) << c.what << " at level " << level;
+            EXPECT_EQ(back.dotsPerMeterX(), expected.dotsPerMeterX()) << c.what << " at level " << level;
+            EXPECT_EQ(back.dotsPerMeterY(), expected.dotsPerMeterY()) << c.what << " at level " << level;
+            EXPECT_EQ(ChunkTypes(*ours), ChunkTypes(theirs)) << c.what << " at level " << level;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "imaging/images/Bayer.h"
+#include "imaging/images/BayerPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -41,21 +42,30 @@ std::vector<TRGB48> ReferenceDemosaic(const std::vector<uint16_t>& raw, int W, i
     return out;
 }
 
+// Every form this build has (the portable one, and SSE2 on x86-64), on widths
+// around the SSE2 steps (8 pixels of a 16-bit row, 16 of an 8-bit row, the
+// rest portable) and with the largest values, where sums of four overflow 16
+// bits.
 TEST(Bayer, DemosaicMatchesTheSiteRuleOnRandomMosaics) {
     std::mt19937 gen(42);
-    for (auto [W, H] : {std::pair{3, 3}, {4, 4}, {7, 5}, {16, 9}, {33, 12}}) {
-        SCOPED_TRACE(testing::Message() << W << " x " << H);
-        std::vector<uint16_t> raw(W * H);
-        for (auto& v : raw) v = uint16_t(gen());
-        std::vector<TRGB48> out(W * H);
-        ASSERT_TRUE(DemosaicBayer16(raw, W, H, out));
-        EXPECT_EQ(out, ReferenceDemosaic(raw, W, H));
+    const std::pair<int, int> sizes[] = {{3, 3}, {4, 4}, {7, 5}, {9, 4}, {10, 4}, {16, 9}, {17, 3},
+                                         {18, 5}, {19, 4}, {33, 12}, {34, 3}, {50, 6}, {64, 5}};
+    for (const TDemosaicPath path : DemosaicPaths())
+        for (const bool largest : {false, true})
+            for (const auto& [W, H] : sizes) {
+                SCOPED_TRACE(testing::Message() << (path == TDemosaicPath::Sse2 ? "SSE2 " : "portable ") << W << " x "
+                                                << H << (largest ? ", largest values" : ""));
+                std::vector<uint16_t> raw(W * H);
+                for (auto& v : raw) v = uint16_t(largest ? 0xFFFF - gen() % 4 : gen());
+                std::vector<TRGB48> out(W * H);
+                ASSERT_TRUE(DemosaicBayer16(raw, W, H, out, path));
+                EXPECT_EQ(out, ReferenceDemosaic(raw, W, H));
 
-        std::vector<uint8_t> raw8(W * H);
-        for (int i = 0; i < W * H; ++i) raw8[i] = uint8_t(raw[i]), raw[i] = raw8[i];
-        ASSERT_TRUE(DemosaicBayer8(raw8, W, H, out));
-        EXPECT_EQ(out, ReferenceDemosaic(raw, W, H));
-    }
+                std::vector<uint8_t> raw8(W * H);
+                for (int i = 0; i < W * H; ++i) raw8[i] = uint8_t(raw[i]), raw[i] = raw8[i];
+                ASSERT_TRUE(DemosaicBayer8(raw8, W, H, out, path));
+                EXPECT_EQ(out, ReferenceDemosaic(raw, W, H));
+            }
 }
 
 TEST(Bayer, UniformMosaicGivesGreyEverywhere) {

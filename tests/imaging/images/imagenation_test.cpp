@@ -98,6 +98,25 @@ TEST(Masks, CircularMaskOfTenByTen) {
     EXPECT_EQ(CircularMask(wide), 0);
 }
 
+// Every cell as the distance rule has it (std::hypot from the centre less
+// than min(rows, cols) / 2 - 2), square and oblong, even and odd sides.
+TEST(Masks, CircularMaskIsTheCellsNearerThanTheRadius) {
+    for (auto [rows, cols] : {std::pair{1, 1}, {5, 5}, {6, 6}, {64, 64}, {101, 101}, {40, 71}, {71, 30}, {9, 300}}) {
+        SCOPED_TRACE(testing::Message() << rows << " x " << cols);
+        TBoolMatrix mask(rows, TBoolVector(cols, true));
+        const int32_t count = CircularMask(mask);
+        const double ci = (rows - 1) / 2.0, cj = (cols - 1) / 2.0, radius = std::min(rows, cols) / 2.0 - 2.0;
+        int32_t expected = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) {
+                const bool inside = std::hypot(i - ci, j - cj) < radius;
+                expected += inside;
+                ASSERT_EQ(mask[i][j], inside) << i << ", " << j;
+            }
+        EXPECT_EQ(count, expected);
+    }
+}
+
 TEST(Masks, ApplyMaskAndMaskedRMS) {
     TDoubleMatrix m{{3, 4}, {1, 2}};
     const TBoolMatrix mask{{true, true}, {false, false}};
