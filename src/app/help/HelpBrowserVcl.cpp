@@ -81,7 +81,7 @@ THelpWindow::THelpWindow(QWidget* AOwner) : QWidget(AOwner, Qt::Window) {
     });
     connect(ExtBtn, &QPushButton::clicked, this, [this] { ExtBtnClick(); });
     connect(Browser, &QWebEngineView::urlChanged, this, [this] { UpdateButtons(); });
-    connect(Browser, &QWebEngineView::loadFinished, this, [this] { UpdateButtons(); });
+    connect(Browser, &QWebEngineView::loadFinished, this, [this] { LoadFinished(); });
     connect(Browser, &QWebEngineView::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 if (status == QWebEnginePage::NormalTerminationStatus) return;
@@ -107,7 +107,23 @@ QPushButton* THelpWindow::BarButton(const QString& caption, const QString& hint,
 void THelpWindow::NavigateTo(const QString& URL) {
     if (FHome.isEmpty()) FHome = URL;
     FPending = URL;
+    if (FLoading)
+        FNext = URL;
+    else
+        Load(URL);
+}
+
+// A page asked for while another loads waits for it, so that the first one
+// stays in the history (Back returns to it) instead of being replaced.
+void THelpWindow::Load(const QString& URL) {
+    FLoading = true;
     Browser->load(QUrl(URL));
+}
+
+void THelpWindow::LoadFinished() {
+    FLoading = false;
+    UpdateButtons();
+    if (!FNext.isEmpty()) Load(std::exchange(FNext, QString()));
 }
 
 void THelpWindow::closeEvent(QCloseEvent* event) {

@@ -33,12 +33,18 @@ public:
     QString FHome;
     QString FPending;
 
+private:
+    bool FLoading = false;
+    QString FNext;  // asked for while a page loads
+
 protected:
     explicit THelpWindow(QWidget* AOwner);
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QPushButton* BarButton(const QString& caption, const QString& hint, int left, int width);
+    void Load(const QString& URL);
+    void LoadFinished();
     void UpdateButtons();
     void ExtBtnClick();
     void WebViewFailed();

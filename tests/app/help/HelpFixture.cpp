@@ -5,6 +5,7 @@
 
 #include "app/help/ZentrelHelp.h"
 #include "core/services/DefaultIniFile.h"
+#include "core/services/Syslogger.h"
 
 namespace zentrel::test {
 
@@ -13,6 +14,7 @@ void HelpFixture::SetUp() {
     QDir(dir.path()).mkpath("docs");
     StartDefaultIniFile({dir.path() + "/tree/build/bin/zentrel", dir.path() + "/roaming", Docs(),
                          dir.path() + "/home/Documents"});
+    StartSyslogger();
     StartManualHelp();
     FPreviousBrowser = SetDefaultBrowser([this](const QString& url) { Opened << url; });
     RegisterZentrelHelp();
@@ -21,6 +23,7 @@ void HelpFixture::SetUp() {
 void HelpFixture::TearDown() {
     SetDefaultBrowser(FPreviousBrowser);
     StopManualHelp();
+    StopSyslogger();
     StopDefaultIniFile();
 }
 

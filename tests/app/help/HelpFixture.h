@@ -2,7 +2,7 @@
 // The manual help as the program starts it, in a temporary program folder:
 // <dir>/tree/build/bin/zentrel with the development tree's manual linked in
 // as <dir>/tree/manual-zentrel (or none), the all-users documents folder
-// <dir>/docs, and a default browser that records the addresses it is given.
+// <dir>/docs, the log, and a default browser that records the addresses it is given.
 
 #include <gtest/gtest.h>
 

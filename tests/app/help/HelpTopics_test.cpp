@@ -12,9 +12,12 @@
 #include <memory>
 
 #include "HelpFixture.h"
+#include "cameras/drivers/CameraList.h"
 #include "cameras/windows/AssignCamerasDLG.h"
 #include "cameras/windows/CameraSel.h"
 #include "database/admin/UManager.h"
+#include "database/constants/Constants1.h"
+#include "database/servers/Servers.h"
 #include "database/windows/ConnectionEdit.h"
 #include "database/windows/PlateParsFrame.h"
 #include "database/windows/SQLMenu.h"
@@ -48,9 +51,20 @@ protected:
     TNoInstruments instruments;
     std::unique_ptr<TIniFile> hotelIni;
 
+    // What the forms read as they are made: the data folders, the server
+    // list (empty), the camera list (empty).
     void SetUp() override {
         HelpFixture::SetUp();
+        StartConstants1();
+        StartServers();
+        StartVideoDevice();
         hotelIni = std::make_unique<TIniFile>(dir.path() + "/Cytomat.ini");
+    }
+    void TearDown() override {
+        StopVideoDevice();
+        StopServers();
+        StopConstants1();
+        HelpFixture::TearDown();
     }
 };
 
@@ -98,7 +112,9 @@ TEST_F(HelpTopicsTest, EveryBuiltFormIsFoundByItsKey) {
         EXPECT_EQ(HelpTopicFor(form.get()), c.Topic);
         // A control of the form without a topic of its own has the form's.
         const QList<QWidget*> controls = form->findChildren<QWidget*>();
-        if (!controls.isEmpty()) EXPECT_EQ(HelpTopicFor(controls.back()), c.Topic);
+        if (!controls.isEmpty()) {
+            EXPECT_EQ(HelpTopicFor(controls.back()), c.Topic);
+        }
     }
 }
 
