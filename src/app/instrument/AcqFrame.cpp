@@ -17,6 +17,19 @@ using namespace acq;
 
 namespace {
 
+struct TTabPage {
+    const char* Title;
+    const char* Name;
+};
+
+constexpr TTabPage TabPages[] = {{"Control", "TabSheet1"}, {"Find Colonies", "TabSheet2"},
+                                 {"Colony Table", "TabSheet3"}, {"Options", "TabSheet5"},
+                                 {"Service", "CalibrationSheet"}, {"Project", "ProjectPage"},
+                                 {"Log", "TabSheet6"}, {"Jukebox", "JukeBox"}};
+constexpr TTabPage ServiceTabPages[] = {{"Big Velmar", "BigVelmarTab"}, {"Mini Velmar", "MiniVelmarTab"},
+                                        {"Color Camera", "CameraPage"}, {"Test Drive", "TestDrive"},
+                                        {"Staff Only", "TabSheet7"}, {"Cache", "CacheTab"}};
+
 QFrame* Panel(QWidget* parent, const char* name) {
     auto* p = Named(new QFrame(parent), name);
     p->setFrameShape(QFrame::StyledPanel);
@@ -125,14 +138,14 @@ void TAcqFrame::BuildRightPanel() {
     bar->addWidget(ReloadBtn);
     column->addWidget(Panel8);
     PageControl1 = Named(new QTabWidget(RightPanel), "PageControl1");
-    for (const char* title : {"Control", "Find Colonies", "Colony Table", "Options", "Service", "Project", "Log",
-                              "Jukebox"})
-        PageControl1->addTab(new QWidget, QObject::tr(title));
+    // The tab pages carry their names: the manual's topics name them.
+    for (const auto& [title, name] : TabPages)
+        PageControl1->addTab(Named(new QWidget, name), QObject::tr(title));
     QWidget* service = Page(QObject::tr("Service"));
     ServicePages = Named(new QTabWidget(service), "ServicePages");
     (new QVBoxLayout(service))->addWidget(ServicePages);
-    for (const char* title : {"Big Velmar", "Mini Velmar", "Color Camera", "Test Drive", "Staff Only", "Cache"})
-        ServicePages->addTab(new QWidget, QObject::tr(title));
+    for (const auto& [title, name] : ServiceTabPages)
+        ServicePages->addTab(Named(new QWidget, name), QObject::tr(title));
     column->addWidget(PageControl1, 1);
     RightPanel->setMinimumWidth(20);
 }

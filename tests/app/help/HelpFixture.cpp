@@ -9,26 +9,37 @@
 
 namespace zentrel::test {
 
-void HelpFixture::SetUp() {
-    QDir(dir.path()).mkpath("tree/build/bin");
-    QDir(dir.path()).mkpath("docs");
-    StartDefaultIniFile({dir.path() + "/tree/build/bin/zentrel", dir.path() + "/roaming", Docs(),
-                         dir.path() + "/home/Documents"});
-    StartSyslogger();
+THelpEnvironment::THelpEnvironment() {
+    QDir(FDir.path()).mkpath("tree/build/bin");
+    QDir(FDir.path()).mkpath("docs");
+    StartDefaultIniFile({FDir.path() + "/tree/build/bin/zentrel", FDir.path() + "/roaming", Docs(),
+                         FDir.path() + "/home/Documents"});
     StartManualHelp();
     FPreviousBrowser = SetDefaultBrowser([this](const QString& url) { Opened << url; });
+}
+
+THelpEnvironment::~THelpEnvironment() {
+    SetDefaultBrowser(FPreviousBrowser);
+    StopManualHelp();
+    StopDefaultIniFile();
+}
+
+void THelpEnvironment::InstallManual() {
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral(ZENTREL_FIXTURES "/../../manual-zentrel"), FDir.path() + "/tree/manual-zentrel"));
+}
+
+QStringList& HelpFixture::Opened() { return Help->Opened; }
+
+void HelpFixture::SetUp() {
+    Help = std::make_unique<THelpEnvironment>();
+    StartSyslogger();
     RegisterZentrelHelp();
 }
 
 void HelpFixture::TearDown() {
-    SetDefaultBrowser(FPreviousBrowser);
-    StopManualHelp();
     StopSyslogger();
-    StopDefaultIniFile();
-}
-
-void HelpFixture::InstallManual() {
-    ASSERT_TRUE(QFile::link(QStringLiteral(ZENTREL_FIXTURES "/../../manual-zentrel"), dir.path() + "/tree/manual-zentrel"));
+    Help.reset();
 }
 
 }  // namespace zentrel::test

@@ -58,7 +58,7 @@ protected:
         StartConstants1();
         StartServers();
         StartVideoDevice();
-        hotelIni = std::make_unique<TIniFile>(dir.path() + "/Cytomat.ini");
+        hotelIni = std::make_unique<TIniFile>(Help->Folder() + "/Cytomat.ini");
     }
     void TearDown() override {
         StopVideoDevice();
@@ -89,7 +89,7 @@ TEST_F(HelpTopicsTest, EveryBuiltFormIsFoundByItsKey) {
         {"TCytomat",
          [this] {
              TCytomatOptions options;
-             options.IniFileName = dir.path() + "/Cytomat.ini";
+             options.IniFileName = Help->Folder() + "/Cytomat.ini";
              options.StartTimers = false;
              return std::make_unique<TCytomat>(options);
          },
@@ -100,7 +100,7 @@ TEST_F(HelpTopicsTest, EveryBuiltFormIsFoundByItsKey) {
         {"TAssigncams", [] { return std::make_unique<TAssigncams>(); }, "instrument/devices#cameras"},
         {"TCameraSelector", [] { return std::make_unique<TCameraSelector>(); }, "instrument/devices#cameras"},
         {"TConfigurationForm",
-         [this] { return std::make_unique<TConfigurationForm>(instruments, nullptr, hotelIni.get(), dir.path()); },
+         [this] { return std::make_unique<TConfigurationForm>(instruments, nullptr, hotelIni.get(), Help->Folder()); },
          "instrument/service#staff-only"},
         {"TFilterTestForm", [] { return std::make_unique<TFilterTestForm>(); }, "instrument/service#images"},
         {"TColonyCounter", [] { return std::make_unique<TColonyCounter>(); }, "reference/toolbar#above-the-plate-image"},
@@ -129,6 +129,6 @@ TEST_F(HelpTopicsTest, F1OverThePlateInformationDialogOpensItsPage) {
     QCursor::setPos(control->mapToGlobal(control->rect().center()));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(control, &key);
-    ASSERT_EQ(Opened.size(), 1);
-    EXPECT_TRUE(Opened[0].endsWith("/plates/saving.html")) << Opened[0].toStdString();
+    ASSERT_EQ(Opened().size(), 1);
+    EXPECT_TRUE(Opened()[0].endsWith("/plates/saving.html")) << Opened()[0].toStdString();
 }

@@ -63,7 +63,7 @@ TEST_F(HelpWindowTest, TheFirstRequestShowsTheStartPageBeforeThePage) {
     ASSERT_TRUE(Shows("/scanning/reviewing.html#the-tables"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.BackBtn->isEnabled(); }, Patience));
     EXPECT_FALSE(w.FwdBtn->isEnabled());
-    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
 
     const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
     if (!folder.isEmpty()) {
@@ -77,7 +77,7 @@ TEST_F(HelpWindowTest, TheFirstRequestShowsTheStartPageBeforeThePage) {
 
     ShowManualTopic("plates/saving");
     EXPECT_TRUE(Shows("/plates/saving.html"));
-    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
 }
 
 TEST_F(HelpWindowTest, ContentsGoesToTheFirstAddressAfterATitleChange) {
@@ -93,8 +93,8 @@ TEST_F(HelpWindowTest, ContentsGoesToTheFirstAddressAfterATitleChange) {
     w.HomeBtn->click();
     EXPECT_TRUE(Shows("/plates/opening.html"));
     w.ExtBtn->click();
-    ASSERT_EQ(Opened.size(), 1);
-    EXPECT_EQ(Opened[0], first);
+    ASSERT_EQ(Opened().size(), 1);
+    EXPECT_EQ(Opened()[0], first);
 }
 
 TEST_F(HelpWindowTest, F1InTheWindowAndClosingIt) {
@@ -106,7 +106,7 @@ TEST_F(HelpWindowTest, F1InTheWindowAndClosingIt) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(w.Browser, &key);
     QTest::qWait(200);
-    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
     EXPECT_TRUE(w.Browser->url().toString().endsWith("/plates/saving.html"));
 
     EXPECT_TRUE(w.close() == false || !w.isVisible());
@@ -122,12 +122,12 @@ TEST_F(HelpWindowTest, AFailingWebViewSendsPagesToTheDefaultBrowser) {
     ASSERT_TRUE(Shows("/index.html"));
     ASSERT_TRUE(ShowInHelpWindow("chrome://kill", "Zentrel User Manual"));
     ASSERT_TRUE(QTest::qWaitFor([] { return HelpWindowFailed() && !HelpWindow(); }, Patience));
-    ASSERT_EQ(Opened.size(), 1);
-    EXPECT_EQ(Opened[0], "chrome://kill");
+    ASSERT_EQ(Opened().size(), 1);
+    EXPECT_EQ(Opened()[0], "chrome://kill");
 
     ShowManualTopic("plates/saving");
     EXPECT_EQ(HelpWindow(), nullptr);
-    ASSERT_EQ(Opened.size(), 2);
-    EXPECT_TRUE(Opened[1].endsWith("/plates/saving.html"));
+    ASSERT_EQ(Opened().size(), 2);
+    EXPECT_TRUE(Opened()[1].endsWith("/plates/saving.html"));
     EXPECT_FALSE(ShowInHelpWindow(ManualServerURL("index.html"), "Zentrel User Manual"));
 }

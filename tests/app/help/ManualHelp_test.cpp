@@ -77,15 +77,15 @@ TEST_F(ManualHelpTest, F1OpensThePageOfTheControlUnderTheMouse) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Page);
-        Opened.clear();
+        Opened().clear();
         if (c.Control == &acq.Window)
             QCursor::setPos(acq.Window.mapToGlobal(QPoint(1, 1)));
         else
             PointAt(c.Control);
         PressF1(acq.Purge);
-        ASSERT_EQ(Opened.size(), 1);
-        EXPECT_TRUE(Opened[0].startsWith("http://127.0.0.1:")) << Opened[0].toStdString();
-        EXPECT_TRUE(Opened[0].endsWith(c.Page)) << Opened[0].toStdString();
+        ASSERT_EQ(Opened().size(), 1);
+        EXPECT_TRUE(Opened()[0].startsWith("http://127.0.0.1:")) << Opened()[0].toStdString();
+        EXPECT_TRUE(Opened()[0].endsWith(c.Page)) << Opened()[0].toStdString();
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(ManualHelpTest, OnlyAPlainF1Counts) {
     PressF1(acq.Purge, Qt::ControlModifier);
     PressF1(acq.Purge, Qt::AltModifier);
     PressF1(acq.Purge, Qt::NoModifier, true);
-    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
 
     QWidget helpWindow;
     SetFormClass(helpWindow, "THelpWindow");
@@ -105,7 +105,7 @@ TEST_F(ManualHelpTest, OnlyAPlainF1Counts) {
     helpWindow.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&helpWindow));
     PressF1(&helpWindow);
-    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
 }
 
 // No control sees the F1 that opened the manual.
@@ -122,7 +122,7 @@ TEST_F(ManualHelpTest, TheHandledKeyReachesNoControl) {
     acq.Purge->installEventFilter(&spy);
     PointAt(acq.Purge);
     PressF1(acq.Purge);
-    EXPECT_EQ(Opened.size(), 1);
+    EXPECT_EQ(Opened().size(), 1);
     EXPECT_EQ(spy.Presses, 0);
     PressF1(acq.Purge, Qt::NoModifier, true);
     EXPECT_EQ(spy.Presses, 1);
@@ -141,8 +141,8 @@ TEST_F(ManualHelpTest, UnderAModalDialogOtherWindowsDoNotCount) {
     PointAt(acq.LeftPanel);
     EXPECT_EQ(ControlUnderMouse()->window(), &organism);
     PressF1(&organism);
-    ASSERT_EQ(Opened.size(), 1);
-    EXPECT_TRUE(Opened[0].endsWith("/plates/saving.html#organisms")) << Opened[0].toStdString();
+    ASSERT_EQ(Opened().size(), 1);
+    EXPECT_TRUE(Opened()[0].endsWith("/plates/saving.html#organisms")) << Opened()[0].toStdString();
 }
 
 TEST_F(ManualHelpTest, TopicsGiveTheirPagesAndAnchors) {
@@ -159,10 +159,10 @@ TEST_F(ManualHelpTest, TopicsGiveTheirPagesAndAnchors) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Topic);
-        Opened.clear();
+        Opened().clear();
         ShowManualTopic(c.Topic);
-        ASSERT_EQ(Opened.size(), 1);
-        EXPECT_TRUE(Opened[0].endsWith(c.Ending)) << Opened[0].toStdString();
+        ASSERT_EQ(Opened().size(), 1);
+        EXPECT_TRUE(Opened()[0].endsWith(c.Ending)) << Opened()[0].toStdString();
     }
     EXPECT_EQ(ResolveTopicPage("scanning/missing#x", Root()).Anchor, "");
     EXPECT_EQ(ResolveTopicPage("plates/saving#organisms", Root()).Page, "plates/saving.html");
@@ -193,7 +193,7 @@ TEST_F(ManualHelpTest, WithoutAManualTheOperatorIsToldWhereItBelongs) {
     ShowManualTopic("scanning/reviewing");
     ASSERT_EQ(dialogs.Texts().size(), 1);
     EXPECT_EQ(dialogs.Texts()[0], "The user manual was not found. It is installed in\r\n" + Docs() + "Zentrel/Manual");
-    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
     EXPECT_FALSE(ManualServerRunning());
 }
 
