@@ -1,5 +1,7 @@
 #include "app/ModuleStartup.h"
 
+#include "app/help/HelpBrowserVcl.h"
+#include "app/help/ManualHelp.h"
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/CameraList.h"
 #include "cameras/drivers/PxL.h"
@@ -34,9 +36,13 @@ void StartModules() {
     StartCameraSelector();
     StartServers();
     StartMainDB();
+    StartManualHelp();
+    StartHelpBrowser();
 }
 
 void StopModules() {
+    StopHelpBrowser();
+    StopManualHelp();
     StopMainDB();
     StopServers();
     StopCameraSelector();

@@ -4,10 +4,14 @@
 // zentrel --database: starts the modules, makes the database windows and
 // opens the database browser on MainDB's database (the nick selected in the
 // server list); ends when the browser is closed.
+// Either way the manual's topics and F1 are there from the start (the
+// instrument window's set-up registers them too; the second call returns at
+// once).
 
 #include "analysis/plates/Plate.h"
 #include "app/ModuleStartup.h"
 #include "app/ModuleWindows.h"
+#include "app/help/ZentrelHelp.h"
 #include "database/storage/MainDB.h"
 #include "database/windows/UOpenPlateDlg.h"
 #include "imaging/windows/ColonyCounter.h"
@@ -52,6 +56,8 @@ int RunDatabaseBrowser() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The help window's web engine shares the widgets' OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     zentrel::TApplication app(argc, argv);
     QApplication::setApplicationName("zentrel");
     if (argc != 2) {
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
     }
     const QString argument = QString::fromLocal8Bit(argv[1]);
     zentrel::StartModules();
+    zentrel::RegisterZentrelHelp();
     const int result = argument == "--database" ? RunDatabaseBrowser() : RunCounter(argument);
     zentrel::StopModules();
     return result;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "devices/instrument/Device.h"
+#include "platform/FormClass.h"
 #include "platform/IniFile.h"
 #include "platform/WindowHandles.h"
 
@@ -20,6 +21,7 @@ TAcqForm* TAcqForm::CreateNew(HWND AOwnerHandle, std::unique_ptr<TDevice> Gear, 
 
 TAcqForm::TAcqForm(QWidget* AOwner, std::unique_ptr<TDevice> Gear, TAcqFormOptions options)
     : QWidget(AOwner, Qt::Window) {
+    SetFormClass(*this, "TAcqForm");
     OwnerHandle = AOwner ? WindowHandle(AOwner) : 0;
     Construct(std::move(Gear), std::move(options));
 }

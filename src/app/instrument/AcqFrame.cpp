@@ -18,6 +18,19 @@ using namespace acq;
 
 namespace {
 
+struct TTabPage {
+    const char* Title;
+    const char* Name;
+};
+
+constexpr TTabPage TabPages[] = {{"Control", "TabSheet1"}, {"Find Colonies", "TabSheet2"},
+                                 {"Colony Table", "TabSheet3"}, {"Options", "TabSheet5"},
+                                 {"Service", "CalibrationSheet"}, {"Project", "ProjectPage"},
+                                 {"Log", "TabSheet6"}, {"Jukebox", "JukeBox"}};
+constexpr TTabPage ServiceTabPages[] = {{"Big Velmar", "BigVelmarTab"}, {"Mini Velmar", "MiniVelmarTab"},
+                                        {"Color Camera", "CameraPage"}, {"Test Drive", "TestDrive"},
+                                        {"Staff Only", "TabSheet7"}, {"Cache", "CacheTab"}};
+
 QFrame* Panel(QWidget* parent, const char* name) {
     auto* p = Named(new QFrame(parent), name);
     p->setFrameShape(QFrame::StyledPanel);
@@ -138,15 +151,15 @@ void TAcqFrame::BuildRightPanel() {
     bar->addWidget(ReloadBtn);
     column->addWidget(Panel8);
     PageControl1 = Named(new QTabWidget(RightPanel), "PageControl1");
-    // Every page scrolls, so that a low screen still reaches its last control.
-    for (const char* title : {"Control", "Find Colonies", "Colony Table", "Options", "Service", "Project", "Log",
-                              "Jukebox"})
-        PageControl1->addTab(ScrolledPage(), QObject::tr(title));
+    // Every page scrolls, so that a low screen still reaches its last
+    // control; the pages carry their names, which the manual's topics name.
+    for (const auto& [title, name] : TabPages)
+        PageControl1->addTab(Named(ScrolledPage(), name), QObject::tr(title));
     QWidget* service = Page(QObject::tr("Service"));
     ServicePages = Named(new QTabWidget(service), "ServicePages");
     (new QVBoxLayout(service))->addWidget(ServicePages);
-    for (const char* title : {"Big Velmar", "Mini Velmar", "Color Camera", "Test Drive", "Staff Only", "Cache"})
-        ServicePages->addTab(ScrolledPage(), QObject::tr(title));
+    for (const auto& [title, name] : ServiceTabPages)
+        ServicePages->addTab(Named(ScrolledPage(), name), QObject::tr(title));
     column->addWidget(PageControl1, 1);
     RightPanel->setMinimumWidth(20);
     RightPanel->resize(DesignRightWidth, RightPanel->height());

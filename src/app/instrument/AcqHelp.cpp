@@ -1,12 +1,14 @@
-// The user manual from the instrument window. The help unit registers the
-// windows' help topics here and opens the manual's start page.
+// The user manual from the instrument window: the program's topic map at
+// the start of the first window's set-up, the start page from Help.
 
+#include "app/help/ManualHelp.h"
+#include "app/help/ZentrelHelp.h"
 #include "app/instrument/AcqForm.h"
 
 namespace zentrel {
 
-void TAcqForm::RegisterHelpTopics() {}
+void TAcqForm::RegisterHelpTopics() { RegisterZentrelHelp(); }
 
-void TAcqForm::HelpBtnClick() {}
+void TAcqForm::HelpBtnClick() { ShowManualTopic(QString()); }
 
 }  // namespace zentrel

@@ -5,10 +5,12 @@
 
 #include "cameras/drivers/CameraList.h"
 #include "core/windows/ChoiceDialog.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
 TAssigncams::TAssigncams(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TAssigncams");
     setWindowTitle("Assing Cameras");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Label1 = new QLabel("Plate Camera", this);

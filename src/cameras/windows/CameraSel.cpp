@@ -6,6 +6,7 @@
 
 #include "cameras/drivers/CameraList.h"
 #include "core/services/DefaultIniFile.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -38,6 +39,7 @@ QCheckBox* Box(const QString& caption, QWidget* parent) {
 }  // namespace
 
 TCameraSelector::TCameraSelector(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    SetFormClass(*this, "TCameraSelector");
     setWindowTitle("Camera Selector");
     Image = new QLabel(this);
     Image->setFixedSize(PreviewSide, PreviewSide);

@@ -36,6 +36,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -104,6 +105,7 @@ void SetManagerAdminPassword(const QString& password) {
 }
 
 TManager::TManager(QWidget* parent) : QDialog(parent), Connection(std::make_unique<TMysqlMoltrax>()) {
+    SetFormClass(*this, "TManager");
     setWindowTitle(QStringLiteral("Manager"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     BuildControls();

@@ -12,6 +12,7 @@
 #include "database/servers/DNS.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -29,6 +30,7 @@ QLineEdit* LabelledEdit(QFormLayout& form, const QString& label, QWidget* parent
 }  // namespace
 
 TConnectionEditor::TConnectionEditor(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TConnectionEditor");
     setWindowTitle(QStringLiteral("Connection Editor"));
     auto* form = new QFormLayout;
     HostShortName = LabelledEdit(*form, QStringLiteral("Host Short Name (Optional)"), this);

@@ -14,6 +14,7 @@
 #include "database/storage/MainDB.h"
 #include "database/windows/CatalogNumbers.h"
 #include "database/windows/USelectColony.h"
+#include "platform/FormClass.h"
 #include "platform/IniFile.h"
 #include "platform/WindowHandles.h"
 
@@ -205,6 +206,7 @@ void TPlateParFrame::showEvent(QShowEvent* event) {
 }
 
 TPlateParameters::TPlateParameters(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TPlateParameters");
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     PlateParFrame = new TPlateParFrame(this);
     ChangeAll = new QCheckBox(QStringLiteral("Change All Checked Rooms"), this);

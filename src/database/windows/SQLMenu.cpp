@@ -23,6 +23,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -66,6 +67,7 @@ bool Resolves(const QString& nick) {
 }  // namespace
 
 TSQLMenuForm::TSQLMenuForm(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TSQLMenuForm");
     setWindowTitle(QStringLiteral("Database Connection"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TreeView = new QTreeWidget;

@@ -22,6 +22,7 @@
 #include "database/windows/SortStringGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 #include "platform/IniFile.h"
 
 namespace zentrel {
@@ -77,6 +78,7 @@ TOpenPlateDlg::TOpenPlateDlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       SaveDB(std::make_unique<TMysqlMoltrax>()) {
+    SetFormClass(*this, "TOpenPlateDlg");
     setWindowTitle(QStringLiteral("Database Control Panel"));
     Messages = new TMessageWindow([this](unsigned msg, WPARAM, LPARAM) { return HandleMessage(msg); }, this);
 

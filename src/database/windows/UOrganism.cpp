@@ -12,6 +12,7 @@
 #include "database/windows/CatalogNumbers.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -36,6 +37,7 @@ const std::array<QByteArray, TOrganismDlg::LevelCount> TOrganismDlg::LevelTables
     "genus", "species", "subspecies", "serotype", "pathotype", "resistance", "pathogenicity"};
 
 TOrganismDlg::TOrganismDlg(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TOrganismDlg");
     setWindowTitle(QStringLiteral("Organism"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* form = new QFormLayout(this);

@@ -29,6 +29,7 @@
 #include "imaging/windows/SizeChart.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 #include "platform/IniFile.h"
 
 namespace zentrel {
@@ -68,6 +69,7 @@ QCheckBox* CheckBox(const QString& caption, bool checked) {
 }  // namespace
 
 TPlateSieve::TPlateSieve(QWidget* parent) : QDialog(parent, Qt::Window) {
+    SetFormClass(*this, "TPlateSieve");
     setWindowTitle(QStringLiteral("Purgatory"));
     Grid = new TDrawGrid;
     Grid->SetDefaultColWidth(FirstCellSize);

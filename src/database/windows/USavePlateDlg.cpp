@@ -26,6 +26,7 @@
 #include "database/constants/Constants1.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Dialogs.h"
+#include "platform/FormClass.h"
 #include "platform/IniFile.h"
 
 namespace zentrel {
@@ -88,6 +89,7 @@ private:
 }  // namespace
 
 TSavePlateDlg::TSavePlateDlg(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TSavePlateDlg");
     setWindowTitle(QStringLiteral("Plate Info"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     BuildForm();

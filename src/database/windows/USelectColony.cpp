@@ -12,6 +12,7 @@
 #include "database/storage/MainDB.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -35,6 +36,7 @@ int SelectedListObject(const QListWidget& list) {
 }  // namespace
 
 TSelectColonyDlg::TSelectColonyDlg(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TSelectColonyDlg");
     setWindowTitle(QStringLiteral("Select Colony"));
     Plate = new QListWidget(this);
     colony = new QListWidget(this);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -17,6 +18,7 @@ std::unique_ptr<TUpdatePlateDlg> TheUpdatePlateDlg;
 }  // namespace
 
 TUpdatePlateDlg::TUpdatePlateDlg(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TUpdatePlateDlg");
     setWindowTitle(QStringLiteral("Warning"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     Label1 = new QLabel(QStringLiteral("The plate exists in the database!"), this);

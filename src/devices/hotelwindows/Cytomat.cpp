@@ -22,6 +22,7 @@
 #include "devices/hotel/CytomatProtocol.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -45,6 +46,7 @@ qint64 StackBytesInUse() {
 TCytomat::TCytomat(TCytomatOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window), OwnerHandle(options.OwnerHandle), FClock(std::move(options.Clock)),
       fActualTemperature(std::numeric_limits<double>::quiet_NaN()), FTimersEnabled(options.StartTimers) {
+    SetFormClass(*this, "TCytomat");
     setObjectName(QStringLiteral("Cytomat"));
     setWindowTitle(QStringLiteral("Cytomat"));
     CytomatIniFile = std::make_unique<TIniFile>(

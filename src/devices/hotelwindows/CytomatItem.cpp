@@ -14,6 +14,7 @@
 
 #include "core/services/ErrorMessages.h"
 #include "database/windows/PlateParsFrame.h"
+#include "platform/FormClass.h"
 #include "platform/IniFile.h"
 
 namespace zentrel {
@@ -68,6 +69,7 @@ QColor LampColor(TLampColour lamp) {
 
 TCytomatItem::TCytomatItem(int number, TIniFile& iniFile, QWidget* parent)
     : QFrame(parent), Number(number), FIniFile(iniFile) {
+    SetFormClass(*this, "TCytomatItem");
     setObjectName(QStringLiteral("Bay%1").arg(number));
     BuildRow();
     PlatePars = new TPlateParameters(this);

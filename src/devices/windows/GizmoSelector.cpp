@@ -9,6 +9,7 @@
 #include "core/services/ErrorMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/FormClass.h"
 
 namespace zentrel {
 
@@ -29,6 +30,7 @@ TGizmoConfigCheck CheckGizmoConfig(const TIniFile& config) {
 }
 
 TGizmoElector::TGizmoElector(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TGizmoElector");
     setWindowTitle("Gizmo Selector");
     Label1 = new QLabel("Select Device", this);
     ListBox = new QComboBox(this);

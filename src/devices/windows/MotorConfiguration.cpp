@@ -14,6 +14,7 @@
 #include "devices/drives/PELMotor.h"
 #include "devices/stages/PelsoraMotors.h"
 #include "platform/Dialogs.h"
+#include "platform/FormClass.h"
 #include "platform/Rounding.h"
 
 namespace zentrel {
@@ -128,6 +129,7 @@ TConfigurationForm::TConfigurationForm(TInstrumentList& Devices, QWidget* Owner,
       FSettings(Settings ? Settings : &MainIniFile()),
       FFolder(Folder.isEmpty() ? ExePath() : Folder),
       FHook(std::make_unique<TConfigurationKeyboardHook>(*this)) {
+    SetFormClass(*this, "TConfigurationForm");
     setWindowTitle("Configuration");
     FMessages = new TMessageWindow(
         [this](unsigned msg, WPARAM, LPARAM) {

@@ -7,6 +7,7 @@
 #include "core/numerics/NumericTools.h"
 #include "imaging/images/imagenation.h"
 #include "imaging/windows/CountReport.h"
+#include "platform/FormClass.h"
 #include "platform/Rounding.h"
 
 #include <QCheckBox>
@@ -73,6 +74,7 @@ QString ThresholdText(int p, double sigma, double CutOff) {
 }
 
 TColonyCounter::TColonyCounter(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TColonyCounter");
     setWindowTitle("Colony Count");
     setModal(false);
     ScrollBox1 = new QScrollArea;

@@ -1,6 +1,7 @@
 #include "imaging/windows/CountReport.h"
 
 #include "core/windows/ControlHelpers.h"
+#include "platform/FormClass.h"
 
 #include <QClipboard>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@ QString CountReportLine2(const QString& Date, const QString& Count) {
 }
 
 TCountForm::TCountForm(QWidget* parent) : QDialog(parent) {
+    SetFormClass(*this, "TCountForm");
     setWindowTitle("Count Form is copied to Clipborad");
     setModal(false);
     PlateEdit = new QLineEdit;

@@ -8,6 +8,7 @@
 #include "imaging/geometry/U2DFit.h"
 #include "imaging/images/imagenation.h"
 #include "platform/Dialogs.h"
+#include "platform/FormClass.h"
 #include "platform/Rounding.h"
 
 #include <QComboBox>
@@ -59,6 +60,7 @@ TDoubleMatrix PictureGreyValues(const QImage& picture) {
 }
 
 TFilterTestForm::TFilterTestForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    SetFormClass(*this, "TFilterTestForm");
     setWindowTitle(QStringLiteral("FilterTestForm"));
     auto* images = new QGridLayout;
     images->addWidget(ImagePane(srcimage, srcLabel, tr("Source image")), 0, 0);
