@@ -1,5 +1,6 @@
 #include "app/ModuleStartup.h"
 
+#include "app/alarms/AlarmSender.h"
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/CameraList.h"
 #include "cameras/drivers/PxL.h"
@@ -34,9 +35,11 @@ void StartModules() {
     StartCameraSelector();
     StartServers();
     StartMainDB();
+    StartAlarmSender();
 }
 
 void StopModules() {
+    StopAlarmSender();
     StopMainDB();
     StopServers();
     StopCameraSelector();

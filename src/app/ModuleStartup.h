@@ -7,7 +7,8 @@
 // enumerate into it), the Basler and PixeLINK cameras, the microscope view
 // and the camera selector (made hidden), the server list ("Servers.dat")
 // and MainDB, connected to the nick selected in that list (none selected:
-// MainDB stays unconnected).
+// MainDB stays unconnected), and the alarm sender's thread (libcurl
+// initialised).
 // Main thread only; the windows need the QApplication made before.
 
 namespace zentrel {
