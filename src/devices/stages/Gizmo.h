@@ -156,6 +156,7 @@ public:
     TDeviceInfo* Owner() const { return fOwner; }
     bool OutOfReach() const { return fOutOfReach; }
     int Version() const { return fVersion; }
+    uint8_t Model() const { return fModel; }
 
     // Motion. MoveMotors and WaitMotors return True on failure.
     virtual bool MoveMotors(float x, float y);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,8 +96,10 @@ void TAlarmTest::TearDown() {
     StopDefaultIniFile();
 }
 
-void TAlarmTest::WriteAlarmSettings(const TAlarmAccount& Account) {
-    TIniFile ini(AlarmMailFileName());
+void WriteAlarmSettings(const TMailSink& Sink, const TAlarmAccount& Account) {
+    const QString fileName = AlarmMailFileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fileName).absolutePath()));
+    TIniFile ini(fileName);
     ini.WriteString("AlarmMail", "Host", Account.Host);
     ini.WriteString("AlarmMail", "Port", QString::number(Sink.Port(Account.Listener)));
     ini.WriteString("AlarmMail", "User", Account.User);

@@ -60,12 +60,15 @@ struct TAlarmAccount {
     QString Host = QStringLiteral("127.0.0.1");
 };
 
+// Writes alarm-mail.ini beside the program settings (MainIniFile) for the
+// sink's listener, its folder made when missing.
+void WriteAlarmSettings(const TMailSink& Sink, const TAlarmAccount& Account);
+
 class TAlarmTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Writes alarm-mail.ini for the sink's listener.
-    void WriteAlarmSettings(const TAlarmAccount& Account);
+    void WriteAlarmSettings(const TAlarmAccount& Account) { test::WriteAlarmSettings(Sink, Account); }
     // The log's lines so far (the sender's lines are handed to the main
     // thread's event loop first).
     QString LogText();

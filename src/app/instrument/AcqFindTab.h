@@ -1,0 +1,45 @@
+#pragma once
+// The "Find Colonies" tab: colony finding and filter parameters, the plate
+// outline, centring and the agar thickness.
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QScrollBar;
+class QSpinBox;
+class QWidget;
+
+namespace zentrel {
+
+struct TAcqFindTab {
+    QScrollBar* Threshold = nullptr;
+    QLineEdit* MinDiameter = nullptr;
+    QLineEdit* Maxdiameter = nullptr;
+    QLineEdit* Roundness = nullptr;
+    QCheckBox* Filter = nullptr;
+    QSpinBox* FilterWidth = nullptr;
+    QSpinBox* Rank = nullptr;
+    QCheckBox* RankAveraging = nullptr;
+    QCheckBox* RoundPlate = nullptr;
+    QSpinBox* Radius = nullptr;
+    QSpinBox* PlateWidth = nullptr;
+    QSpinBox* PlateHeight = nullptr;
+    QSpinBox* ColonyLimit = nullptr;
+    QComboBox* CenteringMode = nullptr;
+    QSpinBox* MaxSteps = nullptr;
+    QScrollBar* CenterThresholdLowscroll = nullptr;
+    QScrollBar* CenterThresholdHighScroll = nullptr;
+    QCheckBox* CenterThresholdCheck = nullptr;
+    QCheckBox* UseLaserOffset = nullptr;
+    QLineEdit* LaserBeamDiameter = nullptr;
+    QSpinBox* Grooves = nullptr;
+    QSpinBox* Order = nullptr;
+    QComboBox* ThicknessName = nullptr;
+    QLineEdit* agarthickness = nullptr;
+    QLineEdit* lensdistance = nullptr;
+    QCheckBox* ThiknessCompensation = nullptr;
+
+    void BuildFindTab(QWidget* page);
+};
+
+}  // namespace zentrel

@@ -1,0 +1,107 @@
+#include "app/instrument/AcqServiceTab.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/instrument/AcqWidgets.h"
+
+namespace zentrel {
+
+using namespace acq;
+
+void TAcqServiceTab::BuildServiceTab(QWidget* page) {
+    auto* pages = page->findChild<QTabWidget*>(QStringLiteral("ServicePages"));
+    BigVelmarTab = pages->widget(0);
+    BigVelmarTab->setObjectName(QStringLiteral("BigVelmarTab"));
+    MiniVelmarTab = pages->widget(1);
+    MiniVelmarTab->setObjectName(QStringLiteral("MiniVelmarTab"));
+    BuildBigVelmar(BigVelmarTab);
+    BuildMiniVelmar(MiniVelmarTab);
+    Autobtn = Button(pages->widget(2), "Autobtn", QObject::tr("Auto"));
+    (new QVBoxLayout(pages->widget(2)))->addWidget(Autobtn, 0, Qt::AlignTop);
+    BuildTestDrive(pages->widget(3));
+    BuildStaffOnly(pages->widget(4));
+    BuildCache(pages->widget(5));
+}
+
+void TAcqServiceTab::BuildBigVelmar(QWidget* page) {
+    auto* f = FormOf(page);
+    ShortCalibrationChk = Check(page, "ShortCalibrationChk", QObject::tr("Short Calibration"), true);
+    Exposurecb = Check(page, "Exposurecb", QObject::tr("Exposure"), true);
+    DistorsionCB = Check(page, "DistorsionCB", QObject::tr("Distortion"), true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ShortCalibrationChk, Exposurecb, DistorsionCB}) f->addRow(w);
+    LiveMicroscopBtn = Toggle(page, "LiveMicroscopBtn", QObject::tr("Live Microscope"));
+    f->addRow(LiveMicroscopBtn);
+    MicroscopExposure = Row(f, QObject::tr("Microscope Exposure"), Track(page, "MicroscopExposure", 0, 1000, 500));
+    MicroscopBox = Check(page, "MicroscopBox", QObject::tr("Replace Laser camera with Microscope one"));
+    SetMicroscopPositionBtn = Button(page, "SetMicroscopPositionBtn", QObject::tr("Set Microscop Start Position"));
+    Panorama = Check(page, "Panorama", QObject::tr("Panorama"));
+    for (QWidget* w : std::initializer_list<QWidget*>{MicroscopBox, SetMicroscopPositionBtn, Panorama}) f->addRow(w);
+    XStart = Row(f, QObject::tr("X Start"), Edit(page, "XStart", QStringLiteral("0")));
+    XStep = Row(f, QObject::tr("X Step"), Edit(page, "XStep", QStringLiteral("3.8")));
+    XEnd = Row(f, QObject::tr("X End"), Edit(page, "XEnd", QStringLiteral("30")));
+    YStart = Row(f, QObject::tr("Y Start"), Edit(page, "YStart", QStringLiteral("0")));
+    YStep = Row(f, QObject::tr("Y Step"), Edit(page, "YStep", QStringLiteral("3.8")));
+    YEnd = Row(f, QObject::tr("Y End"), Edit(page, "YEnd", QStringLiteral("35")));
+}
+
+void TAcqServiceTab::BuildMiniVelmar(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    SaveExposureBtn = Button(page, "SaveExposureBtn", QObject::tr("Set Camera Exposure Times as Default"),
+                             QObject::tr("Adjust Both Cameras"));
+    column->addWidget(SaveExposureBtn);
+    column->addStretch(1);
+}
+
+void TAcqServiceTab::BuildTestDrive(QWidget* page) {
+    auto* f = FormOf(page);
+    MotorPortPicker = Row(f, QObject::tr("Motor Port"), Named(new QComboBox(page), "MotorPortPicker"));
+    RelayPortPicker = Row(f, QObject::tr("Relay Port"), Named(new QComboBox(page), "RelayPortPicker"));
+    HeaterPortPicker = Row(f, QObject::tr("Heater Port"), Named(new QComboBox(page), "HeaterPortPicker"));
+    BiomekLabel = Named(new QLabel(QObject::tr("Cytomat"), page), "BiomekLabel");
+    BiomekPortPicker = Named(new QComboBox(page), "BiomekPortPicker");
+    f->addRow(BiomekLabel, BiomekPortPicker);
+    Biomek = Check(page, "Biomek", QObject::tr("Biomek"));
+    VXMSpeedPrefix = Check(page, "VXMSpeedPrefix", QObject::tr("Speed Prefix SA"));
+    MotorConfigBtn = Button(page, "MotorConfigBtn", QObject::tr("Motor Configuration"));
+    TestPlateImage = Button(page, "TestPlateImage", QObject::tr("Test Plate Image"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Biomek, VXMSpeedPrefix, MotorConfigBtn, TestPlateImage})
+        f->addRow(w);
+}
+
+void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
+    auto* f = FormOf(page);
+    SnapCenterTable = Named(new QTableWidget(3, 2, page), "SnapCenterTable");
+    SnapCenterTable->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Y")});
+    SnapCenterTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    SnapCenterTable->setMaximumHeight(120);
+    f->addRow(SnapCenterTable);
+    AutoExposureAlg = Row(f, QObject::tr("Auto Exposure"),
+                          Combo(page, "AutoExposureAlg",
+                                {QObject::tr("Mean"), QObject::tr("Maximum"), QObject::tr("Fraction")}, -1));
+    AutoexpFraction = Row(f, QObject::tr("Fraction"), Edit(page, "AutoexpFraction", QStringLiteral("0.75")));
+    Mapto255box = Row(f, QObject::tr("Map to 255"),
+                      Combo(page, "Mapto255box",
+                            {QObject::tr("Linear"), QObject::tr("Hyperbolic sine"), QObject::tr("Logarithm")}, 1));
+    NoCorrection = Check(page, "NoCorrection", QObject::tr("No Distortion Correction"));
+    NoBackground = Check(page, "NoBackground", QObject::tr("No Background Correction"));
+    f->addRow(NoCorrection);
+    f->addRow(NoBackground);
+    EditDPI = Row(f, QObject::tr("DPI"), Edit(page, "EditDPI", QStringLiteral("1200")));
+    PrintMap = Button(page, "PrintMap", QObject::tr("Print Distortion Map"));
+    f->addRow(PrintMap);
+}
+
+void TAcqServiceTab::BuildCache(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    ClearCytomatCache = Check(page, "ClearCytomatCache", QObject::tr("Clear Cytomat Cache"), true);
+    UseCache = Check(page, "UseCache", QObject::tr("Use Cache"));
+    column->addWidget(ClearCytomatCache);
+    column->addWidget(UseCache);
+    column->addStretch(1);
+}
+
+}  // namespace zentrel

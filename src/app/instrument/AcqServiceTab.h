@@ -1,0 +1,73 @@
+#pragma once
+// The "Service" tab's pages: the calibration pages of the two stage kinds
+// ("Big Velmar", "Mini Velmar"), "Color Camera", "Test Drive" (ports and
+// motors), "Staff Only" (measures and imaging internals) and "Cache".
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace zentrel {
+
+struct TAcqServiceTab {
+    QWidget* BigVelmarTab = nullptr;
+    QWidget* MiniVelmarTab = nullptr;
+    // Big Velmar.
+    QCheckBox* ShortCalibrationChk = nullptr;
+    QCheckBox* Exposurecb = nullptr;
+    QCheckBox* DistorsionCB = nullptr;
+    QToolButton* LiveMicroscopBtn = nullptr;
+    QSlider* MicroscopExposure = nullptr;
+    QCheckBox* MicroscopBox = nullptr;
+    QPushButton* SetMicroscopPositionBtn = nullptr;
+    QCheckBox* Panorama = nullptr;
+    QLineEdit* XStart = nullptr;
+    QLineEdit* XStep = nullptr;
+    QLineEdit* XEnd = nullptr;
+    QLineEdit* YStart = nullptr;
+    QLineEdit* YStep = nullptr;
+    QLineEdit* YEnd = nullptr;
+    // Mini Velmar.
+    QPushButton* SaveExposureBtn = nullptr;
+    // Color Camera.
+    QPushButton* Autobtn = nullptr;
+    // Test Drive.
+    QComboBox* MotorPortPicker = nullptr;
+    QComboBox* RelayPortPicker = nullptr;
+    QComboBox* HeaterPortPicker = nullptr;
+    QComboBox* BiomekPortPicker = nullptr;
+    QCheckBox* Biomek = nullptr;
+    QLabel* BiomekLabel = nullptr;
+    QCheckBox* VXMSpeedPrefix = nullptr;
+    QPushButton* MotorConfigBtn = nullptr;
+    QPushButton* TestPlateImage = nullptr;
+    // Staff Only.
+    QTableWidget* SnapCenterTable = nullptr;
+    QComboBox* AutoExposureAlg = nullptr;
+    QLineEdit* AutoexpFraction = nullptr;
+    QComboBox* Mapto255box = nullptr;
+    QCheckBox* NoCorrection = nullptr;
+    QCheckBox* NoBackground = nullptr;
+    QLineEdit* EditDPI = nullptr;
+    QPushButton* PrintMap = nullptr;
+    // Cache.
+    QCheckBox* ClearCytomatCache = nullptr;
+    QCheckBox* UseCache = nullptr;
+
+    void BuildServiceTab(QWidget* page);
+
+private:
+    void BuildBigVelmar(QWidget* page);
+    void BuildMiniVelmar(QWidget* page);
+    void BuildTestDrive(QWidget* page);
+    void BuildStaffOnly(QWidget* page);
+    void BuildCache(QWidget* page);
+};
+
+}  // namespace zentrel

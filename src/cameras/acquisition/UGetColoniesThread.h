@@ -1,0 +1,188 @@
+#pragma once
+// TGetColoniesThread: the worker that visits the colonies of a plate with the
+// laser. The instrument makes one, running and idle, passes itself as Owner
+// and sets Gear to its stage. The thread sleeps until the window starts a
+// colony scan (Run) or a microscope panorama (Panorama) and stops a run with
+// Kill. A scan measures the plate's accepted spots, drops those the stage
+// cannot reach, chooses the colonies (the colony cache's election, or the
+// first ones up to the colony limit), orders them into a short tour from the
+// stage's present position, and for each colony moves there, centres the
+// laser by CenterMode, takes the final image or images, adds a sample to the
+// plate on the main thread and tells the window. Messages go to
+// Owner->ParentHandle with wParam 0: WM_REDRAWPLATE once the tour is known,
+// WM_SAMPLECAPTURED after each sample, WM_SCANFINISHED at the end with lParam
+// 1 when CenterMode was no known strategy, else 0.
+//
+// Files: the loop, Run and Kill here (UGetColoniesThread.cpp); choosing the
+// colonies (UGetColoniesChoose.cpp); visiting them and the centring dispatch
+// (UGetColoniesVisit.cpp, CenterByMode); the sample (UGetColoniesSample.cpp).
+// Each centring strategy is a method of its own, called from one case of
+// CenterByMode; a case returns True once it has centred (BestX, BestY then
+// hold the position to take the final image at).
+//
+// Threads: Run, Panorama and Kill on the main thread; AddSample on the main
+// thread through Synchronize, while the scan holds CritSection; the window
+// writes the atomics below at any time and a change takes effect when the
+// thread next reads it. Kill waits while the main thread goes on answering
+// its events, so a hand-over it meets can finish. Kill's time slices run on
+// the thread's wait clock (the steady clock unless a test gives its own).
+//
+// A Kill answered "No" cannot end a thread from outside: it stops waiting,
+// logs, and leaves the thread unusable (Running stays True, so later Run and
+// Panorama calls do nothing); the destructor still waits for the thread,
+// which ends at its next check of Killed.
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "analysis/plates/ImageInfo.h"
+#include "cameras/acquisition/PanoramaData.h"
+#include "cameras/acquisition/USalesman.h"
+#include "core/threads/ManualResetEvent.h"
+#include "core/threads/TimedEvent.h"
+#include "imaging/geometry/PointLists.h"
+#include "imaging/images/HDRBitmap.h"
+
+namespace zentrel {
+
+class TDeviceInfo;
+class TGizmo;
+class TImageData;
+class TLaserCamera;
+class TPlate;
+class TSample;
+
+class TGetColoniesThread {
+public:
+    // Kill's slice of waiting for the thread before it asks the operator.
+    static constexpr int KillSliceMs = 5000;
+
+    // Clock: the clock of Kill's waits; null gives the steady clock.
+    TGetColoniesThread(TDeviceInfo* aOwner, bool CreateSuspended,
+                       std::shared_ptr<TWaitClock> Clock = nullptr);
+    // Sets the terminated flag (and so StartEvent) and Killed, waits for the
+    // thread while answering the main thread's events, then frees the rest.
+    virtual ~TGetColoniesThread();
+    TGetColoniesThread(const TGetColoniesThread&) = delete;
+    TGetColoniesThread& operator=(const TGetColoniesThread&) = delete;
+
+    // Starts a thread made suspended; again does nothing.
+    void Start();
+    // Wakes the loop so that it sees the terminated flag.
+    void TerminatedSet();
+    bool Terminated() const { return FTerminated; }
+
+    // Starts a colony scan; nothing while Running.
+    void Run(TPlate* aPlate, double aReasonableDoubt, int aMode, int aColonyLimit, bool GetOneSample,
+             bool UseCache);
+    // Starts a panorama over the grid below the microscope; nothing while
+    // Running.
+    void Panorama(double XStart, double XStep, double XEnd, double YStart, double YStep, double YEnd,
+                  const QString& Directory);
+    // Stops a run and waits until the thread is idle, asking the operator
+    // after every KillSliceMs whether to keep waiting.
+    void Kill();
+
+    // Laser auto-exposure for a caller's image: the exposure search with the
+    // upper exposure 0.5 s and tolerance 0.1.
+    void AutoExposure(TLaserCamera* cam, TImageData& Imdata);
+    // Feedback centring from the stage's present position (modes 0 and 1);
+    // False when the first image was not taken or not usable. Killed is read
+    // only.
+    bool FindCenterNew(TImageData& Imdat, const std::atomic<bool>& Killed, bool CalibrationMode);
+    // Keeps info in History; a score below BestResult makes (X, Y) the best
+    // position.
+    void RecordShot(double score, double X, double Y, const TImageInfo& info);
+
+    // Properties.
+    TPointDouble BestPoint() const { return TPointDouble(BestX, BestY); }
+    // The instrument's first laser and microscope cameras; none when the
+    // owner is not an instrument object.
+    TLaserCamera* LaserCamera() const;
+    TLaserCamera* MicroscopCamera() const;
+
+    // The kill handshake and the idle state.
+    TManualResetEvent StartEvent;  // manual reset, clear
+    TTimedEvent Ready;             // manual reset, set while idle
+    std::mutex CritSection;
+    TPlate* Plate = nullptr;  // not owned
+    bool GetOne = false;
+    std::unique_ptr<TPointDoubleList> pointList;
+    THistory History;
+    bool SaveHistory = false;
+    double BestResult = 0;
+    double XFeedback = 0, YFeedback = 0;
+    TDeviceInfo* Owner = nullptr;
+    std::unique_ptr<TImageData> ImDat;
+    int IndexInSpotList = 0;
+    double Direction = 0;
+    int ColonyLimit = 0;
+    TDoubleBitmap hdr;
+    bool UseCache = false;
+    std::atomic<bool> Killed{false};
+    TSalesman Salesman;
+    std::atomic<bool> Running{false};
+    std::atomic<TGizmo*> Gear{nullptr};
+    int CenterMode = 0;
+    std::atomic<bool> UseAutoExposure{false};
+    std::atomic<int> maxTrys{10};
+    std::atomic<double> BestX{0}, BestY{0};
+    std::atomic<int> ReplaceSampleNumber{-1};
+    double reasonabledoubt = 0;
+    std::atomic<int> MagicNumber{0};
+    std::atomic<int> HDRSample{0};
+    std::atomic<double> HDRExposure{0}, HDRDecades{0};
+    bool PanoramaMode = false;
+    QString PanoramaFile;
+    TPanoramaData PanoramaData;
+
+protected:
+    // The loop: idle until StartEvent, then one run.
+    void Execute();
+
+private:
+    // One colony scan: choosing, visiting, the end.
+    void ScanColonies();
+    // Fills pointList with the colonies to visit, in visiting order.
+    void ChooseColonies();
+    void ChooseSelectedSpot();
+    void ChooseAcceptedSpots();
+    void MeasureSpots();
+    void DropUnreachable();
+    // Visits pointList; ends early on Killed, an unknown centring mode, a
+    // busy hand-over or an error of a pass.
+    void VisitColonies();
+    // One colony; False ends the scan.
+    bool VisitColony(const TPointDouble& p, double& E);
+    // Centres on the colony by Mode; False for a mode that is no strategy.
+    bool CenterByMode(int Mode);
+    // The final image or images at BestPoint; False when no image came.
+    bool TakeFinalImages(double& E);
+    // Hands the sample to the main thread; False ends the scan.
+    bool HandOverSample();
+    // On the main thread: builds the sample and puts it on the plate.
+    void AddSample();
+    // Puts the sample on the plate at the colony's position and links its
+    // spot to it.
+    void PlaceSample(std::unique_ptr<TSample> s);
+    // The exposure search of auto-exposure, leaving the last image in Imdata.
+    void SeekExposure(TLaserCamera* cam, TImageData& Imdata, double U, double tol);
+    // One panorama over PanoramaData.
+    void ScanPanorama();
+    void PostToOwner(unsigned Message, intptr_t lParam);
+    // Waits for Ready one slice of the wait clock while the calling (main)
+    // thread goes on with its events; True when the thread became idle.
+    bool WaitReadySlice();
+
+    int ErrorFlag = 0;  // 1: CenterMode was no known strategy
+    std::shared_ptr<TWaitClock> FClock;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FAbandoned{false};  // Kill gave up waiting for the thread
+    std::atomic<bool> FFinished{false};   // the loop has left
+    std::thread FThread;
+};
+
+}  // namespace zentrel

@@ -1,0 +1,138 @@
+// Visiting the chosen colonies: the move to each one, the centring by
+// CenterMode, the final image or images at the best position and the
+// hand-over of the sample to the main thread. A pass that raises ends the
+// scan with one log line; the samples already added stay.
+
+#include <exception>
+
+#include "cameras/acquisition/UGetColoniesThread.h"
+#include "cameras/application/ImageData.h"
+#include "cameras/application/LaserCamera.h"
+#include "core/services/Syslogger.h"
+#include "devices/stages/Gizmo.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "platform/ThreadHandoff.h"
+
+namespace zentrel {
+
+namespace {
+
+QString ColonyText(const TPointDouble& p) { return "Colony " + QString::number(p.Index); }
+
+}  // namespace
+
+void TGetColoniesThread::ScanColonies() {
+    bool chosen = true;
+    try {
+        ChooseColonies();
+    } catch (const std::exception& e) {
+        LogIfStarted("Main Loop Error: " + QString::fromUtf8(e.what()));
+        chosen = false;
+    }
+    PostToOwner(WM_REDRAWPLATE, 0);
+    SaveHistory = false;
+    if (chosen) VisitColonies();
+    if (TLaserCamera* camera = LaserCamera()) camera->Play();
+    pointList.reset();
+    PostToOwner(WM_SCANFINISHED, ErrorFlag);
+}
+
+void TGetColoniesThread::VisitColonies() {
+    TLaserCamera* camera = LaserCamera();
+    double E = camera ? camera->Exposure() : 0;
+    const int count = pointList->Count();
+    for (int i = 0; i < count; ++i) {
+        bool goOn = false;
+        try {
+            goOn = VisitColony((*pointList)[i], E);
+        } catch (const std::exception& e) {
+            LogIfStarted("Main Loop Error: " + QString::fromUtf8(e.what()));
+        } catch (...) {
+            LogIfStarted("Main Loop Error: unknown error");
+        }
+        if (!goOn) return;
+    }
+}
+
+bool TGetColoniesThread::VisitColony(const TPointDouble& p, double& E) {
+    TLaserCamera* camera = LaserCamera();
+    TGizmo* gear = Gear;
+    if (!camera || !gear) throw Exception("No laser camera or stage");
+    if (UseAutoExposure) camera->SetExposure(float(E));
+    if (!gear->MoveWait(float(p.X), float(p.Y))) {
+        LogIfStarted(ColonyText(p) + " skipped: the stage did not reach it");
+        return !Killed;
+    }
+    if (Killed) return false;
+    History.clear();
+    // Centring strategies improve on the colony's own position.
+    BestX = gear->Xpos();
+    BestY = gear->Ypos();
+    if (maxTrys > 1) {
+        if (!CenterByMode(CenterMode)) {
+            ErrorFlag = 1;
+            return false;
+        }
+    } else if (Killed) {
+        return false;
+    }
+    if (GetOne) gear->MoveWait(float(BestX), float(BestY));
+    if (Killed) return false;
+    IndexInSpotList = p.Index;
+    if (!Plate) return true;
+    if (!gear->MoveWait(float(BestX), float(BestY))) {
+        LogIfStarted(ColonyText(p) + " skipped: the stage did not reach the best position");
+        return !Killed;
+    }
+    if (!TakeFinalImages(E)) {
+        LogIfStarted(ColonyText(p) + " skipped: the laser camera gave no image");
+        return !Killed;
+    }
+    return HandOverSample();
+}
+
+bool TGetColoniesThread::CenterByMode(int Mode) {
+    switch (Mode) {
+        // Each centring strategy is one case here: it centres from the
+        // stage's present position and returns true.
+        default:
+            return false;
+    }
+}
+
+bool TGetColoniesThread::TakeFinalImages(double& E) {
+    TLaserCamera* camera = LaserCamera();
+    const int kind = HDRSample;
+    if (kind == 1 || kind == 2) {
+        hdr = camera->TakeHDR(HDRExposure, HDRDecades);
+        if (hdr.Width() == 0) return false;
+    }
+    if (UseAutoExposure) {
+        SeekExposure(camera, *ImDat, 0.5, 0.1);
+        E = 0.75 * E + 0.25 * camera->Exposure();
+        return ImDat->Error == 0;
+    }
+    return camera->Take(ImDat.get());
+}
+
+bool TGetColoniesThread::HandOverSample() {
+    if (!CritSection.try_lock()) {
+        LogIfStarted("Critical Section is busy. Terminating Colony Loop");
+        return false;
+    }
+    {
+        std::unique_lock section(CritSection, std::adopt_lock);
+        HandOver(this);
+        Synchronize([this] {
+            TakeOver(this);
+            AddSample();
+            HandOver(this);
+        });
+        TakeOver(this);
+    }
+    PostToOwner(WM_SAMPLECAPTURED, 0);
+    return true;
+}
+
+}  // namespace zentrel

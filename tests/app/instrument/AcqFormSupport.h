@@ -1,0 +1,56 @@
+#pragma once
+// The instrument window on a test instrument: the simulated instrument
+// in-process with its lines linked in the port list (ZENTREL_SIM_PORTS), the
+// stage of the model asked for on those lines (the stepper stage for models
+// 1 and 2, the rotary stage for 3 and 4), an instrument object owning it and
+// a settings file of its own, and the server list and MainDB on the test's
+// application database (TWindowsDbTest). The window's clock is the test's
+// and its timers never run by themselves.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "../../database/windows/WindowsTestSupport.h"
+#include "MessageSink.h"
+#include "SimHarness.h"
+#include "app/instrument/AcqForm.h"
+#include "platform/IniFile.h"
+
+namespace zentrel::test {
+
+class TAcqFormTest : public TWindowsDbTest {
+protected:
+    TAcqFormTest();
+    ~TAcqFormTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The instrument settings file's name.
+    QString IniName() const { return Dir.filePath("Device1.ini"); }
+    // Makes the stage of the model and the instrument, and the window on them.
+    TAcqForm& Open(uint8_t model = 2);
+    // Closes the window as the shut-down does (safety checked), freeing it.
+    void CloseWindow();
+    // A child control by its name.
+    template <class T>
+    T* Child(const char* name) {
+        T* control = Window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    QTemporaryDir Dir;
+    const QString Links = Dir.filePath("ports");
+    const bool MadeLinks = QDir().mkpath(Links);
+    TScopedEnv Ports{"ZENTREL_SIM_PORTS", Links.toLocal8Bit()};
+    TSimHarness Sim{sim::TSimOptions{Links, 1, 0.01}};
+    TMessageSink Owner;
+    TDateTime Clock = 46000.5;
+    TAcqForm* Window = nullptr;
+    QString MotorPath, RelayPath;
+};
+
+}  // namespace zentrel::test
