@@ -183,18 +183,38 @@ function(zentrel_test_database_fixture)
   set_tests_properties(database_server_stop PROPERTIES FIXTURES_CLEANUP database_server LABELS db)
 endfunction()
 
-# zentrel_test_suite(name [NO_QT] [DATABASE] [GLOBS pattern...] [EXCLUDE file...] [DEPS target...]
+# The local mail sink of the tests: started by scripts/start-test-mail before
+# the first test that needs it and stopped after the last. Tests find it
+# through ZENTREL_TEST_MAIL, the sink's folder (files "ports", "password",
+# "ca.pem", folder "messages").
+set(ZENTREL_TEST_MAIL_DIR ${CMAKE_BINARY_DIR}/test-mail)
+function(zentrel_test_mail_fixture)
+  get_property(defined GLOBAL PROPERTY ZENTREL_TEST_MAIL_FIXTURE)
+  if(ZENTREL_FUZZ OR defined)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ZENTREL_TEST_MAIL_FIXTURE ON)
+  add_test(NAME mail_server_start
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/start-test-mail ${ZENTREL_TEST_MAIL_DIR})
+  add_test(NAME mail_server_stop
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stop-test-mail ${ZENTREL_TEST_MAIL_DIR})
+  set_tests_properties(mail_server_start PROPERTIES FIXTURES_SETUP mail_server LABELS mail)
+  set_tests_properties(mail_server_stop PROPERTIES FIXTURES_CLEANUP mail_server LABELS mail)
+endfunction()
+
+# zentrel_test_suite(name [NO_QT] [DATABASE] [MAIL] [GLOBS pattern...] [EXCLUDE file...] [DEPS target...]
 #                    [LABELS label...])
 # One GoogleTest executable from the folder's *_test.cpp files (or the files
 # matching GLOBS, less the EXCLUDE files, relative to the folder), each test
 # registered with ctest. The shared main starts an offscreen QApplication
 # unless NO_QT is given. DATABASE makes every test need the test database
-# server (fixture database_server) and gives it ZENTREL_TEST_DB. A suite
+# server (fixture database_server) and gives it ZENTREL_TEST_DB; MAIL makes
+# them need the mail sink (fixture mail_server) and gives ZENTREL_TEST_MAIL. A suite
 # labelled "tsan" joins the ThreadSanitizer build's target zentrel_tsan_tests.
 # Tests whose name holds "Slow" (they wait out a real time-out) get the label
 # "slow" as well.
 function(zentrel_test_suite name)
-  cmake_parse_arguments(ARG "NO_QT;DATABASE" "" "GLOBS;EXCLUDE;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;DATABASE;MAIL" "" "GLOBS;EXCLUDE;DEPS;LABELS" ${ARGN})
   if(ZENTREL_FUZZ)
     return()
   endif()
@@ -226,28 +246,37 @@ function(zentrel_test_suite name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZENTREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  # The discovered tests take one environment entry only (a list would be
-  # split); the test main makes Qt offscreen itself.
+  # The environment, the servers' fixtures and the labels are lists: they are
+  # set by a script of our own that ctest reads after test discovery, since a
+  # list given through gtest_discover_tests' PROPERTIES would be split into
+  # separate arguments. The test main makes Qt offscreen itself.
   set(environment "QT_QPA_PLATFORM=offscreen")
   set(fixtures)
   if(ARG_DATABASE)
     zentrel_test_database_fixture()
-    set(environment "ZENTREL_TEST_DB=${ZENTREL_TEST_DB_DIR}")
-    set(fixtures FIXTURES_REQUIRED database_server)
+    list(APPEND environment "ZENTREL_TEST_DB=${ZENTREL_TEST_DB_DIR}")
+    list(APPEND fixtures database_server)
+  endif()
+  if(ARG_MAIL)
+    zentrel_test_mail_fixture()
+    list(APPEND environment "ZENTREL_TEST_MAIL=${ZENTREL_TEST_MAIL_DIR}")
+    list(APPEND fixtures mail_server)
   endif()
   if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
     add_dependencies(zentrel_tsan_tests ${name})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*" TEST_LIST ${name}_TESTS
-    PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*" TEST_LIST ${name}_SLOW_TESTS
-    PROPERTIES ENVIRONMENT "${environment}" ${fixtures})
-  # Labels are set by a script of our own that ctest reads after discovery:
-  # a list given through PROPERTIES would be split into separate arguments.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*" TEST_LIST ${name}_TESTS)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*" TEST_LIST ${name}_SLOW_TESTS)
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${labels_script}
+    "foreach(tests ${name}_TESTS ${name}_SLOW_TESTS)\n"
+    "  if(\${tests})\n"
+    "    set_tests_properties(\${\${tests}} PROPERTIES ENVIRONMENT \"${environment}\")\n"
+    "  endif()\n"
+    "  if(\${tests} AND NOT \"${fixtures}\" STREQUAL \"\")\n"
+    "    set_tests_properties(\${\${tests}} PROPERTIES FIXTURES_REQUIRED \"${fixtures}\")\n"
+    "  endif()\n"
+    "endforeach()\n"
     "if(${name}_TESTS AND NOT \"${ARG_LABELS}\" STREQUAL \"\")\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
     "endif()\n"

@@ -5,7 +5,8 @@
 # with --no-defaults on its own socket and on 127.0.0.1 only, on a port chosen
 # once (a new one only when another program holds it). The root password is
 # generated when the data folder is made and kept in the folder's "password".
-# Source it after scripts/lib/mariadb-server.sh.
+# Source it after scripts/lib/mariadb-server.sh (and, for run_with_database,
+# scripts/lib/mail-server.sh and scripts/lib/run-mail.sh).
 #
 #   run_db_start BIN-DIR PLATE-FILE
 #     takes the folder's lock (one run at a time), stops a server left over
@@ -16,9 +17,10 @@
 #   run_db_stop
 #     stops the server; the data stays.
 #   run_with_database BIN-DIR PLATE-FILE ARGUMENT...
-#     starts the server as run_db_start does, runs BIN-DIR/zentrel with the
-#     arguments and stops the server when the program ends, however it ends
-#     (also on a crash). INT, TERM and HUP to the run are passed on to the
+#     starts the server as run_db_start does and the mail sink beside it
+#     (scripts/lib/run-mail.sh, the alarm settings in BIN-DIR, the program
+#     settings' folder), runs BIN-DIR/zentrel with the arguments and stops
+#     both when the program ends, however it ends (also on a crash). INT, TERM and HUP to the run are passed on to the
 #     program. Leaves the calling shell through its exit, with the program's
 #     status.
 # The functions expect "set -e".
@@ -118,11 +120,12 @@ run_with_database() {
   local bin=$1 plate=$2 status=0
   shift 2
   RUN_PROGRAM=""
-  trap run_db_stop EXIT
+  trap 'run_mail_stop; run_db_stop' EXIT
   trap 'run_pass_on INT 130' INT
   trap 'run_pass_on TERM 143' TERM
   trap 'run_pass_on HUP 129' HUP
   run_db_start "$bin" "$plate"
+  run_mail_start "$bin"
   # The program runs as a child that the run waits for: bash runs a trap only
   # once the foreground command has ended, so a program in the foreground
   # would keep a TERM or HUP to the run (and the server) waiting until its

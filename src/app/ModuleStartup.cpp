@@ -1,5 +1,6 @@
 #include "app/ModuleStartup.h"
 
+#include "app/alarms/AlarmSender.h"
 #include "app/help/HelpBrowserVcl.h"
 #include "app/help/ManualHelp.h"
 #include "cameras/drivers/Basler.h"
@@ -38,9 +39,11 @@ void StartModules() {
     StartMainDB();
     StartManualHelp();
     StartHelpBrowser();
+    StartAlarmSender();
 }
 
 void StopModules() {
+    StopAlarmSender();
     StopHelpBrowser();
     StopManualHelp();
     StopMainDB();

@@ -7,8 +7,8 @@
 // enumerate into it), the Basler and PixeLINK cameras, the microscope view
 // and the camera selector (made hidden), the server list ("Servers.dat")
 // and MainDB, connected to the nick selected in that list (none selected:
-// MainDB stays unconnected), the user manual's topics with its server, and
-// the help window.
+// MainDB stays unconnected), the user manual's topics with its server, the
+// help window, and the alarm sender's thread (libcurl initialised).
 // Main thread only; the windows need the QApplication made before.
 
 namespace zentrel {

@@ -10,6 +10,9 @@
 #   one registration, the new one;
 # - the program gets the run's arguments, and the server stops when the
 #   program ends, also when it crashes;
+# - the mail sink runs beside the server, the alarm settings point at it and
+#   a message sent with them lands in the run's mail folder; the sink stops
+#   with the server;
 # - a data folder removed by the user is made anew with a new password;
 # - the password is kept owner-only and never in clear outside its files.
 set -euo pipefail
@@ -74,21 +77,33 @@ fake=$work/bin
 mkdir -p "$fake"
 ln -s "$bin/demo_database" "$fake/demo_database"
 # The stand-in program records its arguments and whether the server runs,
-# then ends as $work/ending says: "exit" or "crash".
+# sends a mail through the alarm settings beside it, then ends as
+# $work/ending says: "exit" or "crash".
+cat >"$fake/send-mail.py" <<'SEND'
+import configparser, smtplib, ssl, sys
+ini = configparser.ConfigParser()
+ini.read(sys.argv[1])
+account = ini["AlarmMail"]
+context = ssl.create_default_context(cafile=account["CAFile"])
+with smtplib.SMTP_SSL(account["Host"], int(account["Port"]), context=context, timeout=10) as smtp:
+    smtp.sendmail(account["SenderEmail"], ["operator@lab.test"], "Subject: run alarm\r\n\r\n")
+SEND
 cat >"$fake/zentrel" <<FAKE
 #!/usr/bin/env bash
 printf '%s\n' "\$@" >"$work/arguments"
 pgrep -f -- "--datadir=$dir/data" >/dev/null && echo running >"$work/seen"
+/usr/bin/python3 "$fake/send-mail.py" "$fake/alarm-mail.ini" && echo sent >"$work/mailed"
 [ "\$(cat "$work/ending")" = crash ] && kill -SEGV \$\$
 exit 0
 FAKE
 chmod +x "$fake/zentrel"
 for ending in exit crash; do
   echo "$ending" >"$work/ending"
-  rm -f "$work/seen" "$work/arguments"
+  rm -f "$work/seen" "$work/arguments" "$work/mailed"
   status=0
   bash -c 'set -euo pipefail
     source "$1/scripts/lib/mariadb-server.sh"; source "$1/scripts/lib/run-database.sh"
+    source "$1/scripts/lib/mail-server.sh"; source "$1/scripts/lib/run-mail.sh"
     run_with_database "$2" "$3" --database "an argument"' run "$source_dir" "$fake" "$work/Demo.plate" \
     || status=$?
   expected=0
@@ -97,7 +112,11 @@ for ending in exit crash; do
   [ "$(cat "$work/seen" 2>/dev/null)" = running ] || fail "the server did not run while the program did"
   printf -- '--database\nan argument\n' | cmp -s - "$work/arguments" || fail "the arguments did not reach the program"
   server_running && fail "the server still runs after the program's $ending"
+  [ "$(cat "$work/mailed" 2>/dev/null)" = sent ] || fail "no mail went through the run's alarm settings"
+  sink_running && fail "the mail sink still runs after the program's $ending"
 done
+[ "$(grep -l "run alarm" "$mail_dir"/messages/*.eml | wc -l)" -eq 2 ] || fail "the run's mails are not in $mail_dir/messages"
+[ "$(stat -c %a "$fake/alarm-mail.ini")" = 600 ] || fail "alarm-mail.ini is not owner-only"
 
 echo "a removed data folder is made anew, with a new password"
 old_password=$(cat "$dir/password")

@@ -52,12 +52,14 @@ echo "the run is started; its window shows"
 # shellcheck disable=SC2016
 env --default-signal=INT,TERM,HUP bash -c 'set -euo pipefail
   source "$1/scripts/lib/mariadb-server.sh"; source "$1/scripts/lib/run-database.sh"
+  source "$1/scripts/lib/mail-server.sh"; source "$1/scripts/lib/run-mail.sh"
   run_with_database "$2" "$3" "$3"' run "$source_dir" "$bin" "$work/Demo.plate" \
   >"$work/run.out" 2>"$work/run.err" &
 run=$!
 within 120 window_shown || { tail -20 "$work/run.err" >&2; fail "the program's window did not show"; }
 program=$(pgrep -P "$run" -x zentrel) || fail "the program is not the run's child"
 server_running || fail "the server does not run with the program"
+sink_running || fail "the mail sink does not run with the program"
 
 echo "TERM to the run ends the program and stops the server"
 kill -TERM "$run"
@@ -68,6 +70,7 @@ run=""
 [ "$status" -eq 143 ] || fail "the run ended with $status, not the program's 143"
 gone "$program" || fail "the program still runs after the run's end"
 server_running && fail "the server still runs after the run's end"
+sink_running && fail "the mail sink still runs after the run's end"
 
 echo "the next run finds the data whole"
 run_db_start "$bin" "$work/Demo.plate"

@@ -2,12 +2,8 @@
 
 #include <QFile>
 #include <QProcess>
-#include <arpa/inet.h>
 #include <csignal>
 #include <iostream>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace zentrel::test {
 
@@ -73,21 +69,5 @@ bool TPrivateServer::Script(const QString& commands) {
 }
 
 pid_t TPrivateServer::Pid() const { return static_cast<pid_t>(ReadFile(FFolder + "/server.pid").toInt()); }
-
-TSilentListener::TSilentListener() {
-    FSocket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (FSocket < 0 || bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(FSocket, 8) != 0 ||
-        getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    FPort = ntohs(address.sin_port);
-}
-
-TSilentListener::~TSilentListener() {
-    if (FSocket >= 0) close(FSocket);
-}
 
 }  // namespace zentrel::test

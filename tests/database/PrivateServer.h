@@ -8,14 +8,15 @@
 // removes its folder when destroyed. A server that cannot be started fails
 // the test through Started().
 //
-// TSilentListener listens on a free loopback port and never answers: the
-// kernel completes the connects, nobody speaks.
+// TSilentListener (tests/common) listens on a free loopback port and never
+// answers.
 
 #include <QString>
 #include <QTemporaryDir>
 #include <sys/types.h>
 
 #include "DatabaseTestSupport.h"
+#include "SilentListener.h"
 
 namespace zentrel::test {
 
@@ -44,19 +45,6 @@ private:
     TTestServer FServer;
     bool FStarted = false;
     bool FFrozen = false;
-};
-
-class TSilentListener {
-public:
-    TSilentListener();
-    ~TSilentListener();
-    TSilentListener(const TSilentListener&) = delete;
-    TSilentListener& operator=(const TSilentListener&) = delete;
-    int Port() const { return FPort; }
-
-private:
-    int FSocket = -1;
-    int FPort = 0;
 };
 
 }  // namespace zentrel::test

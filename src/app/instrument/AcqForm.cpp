@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -87,6 +89,8 @@ void TAcqForm::ConnectHandlers() {
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
     connect(DangerButton, &QPushButton::clicked, this, [this] { DangerButtonClick(); });
+    connect(TestEmails, &QPushButton::clicked, this, [this] { TestEmailsClick(); });
+    connect(emails, &QPlainTextEdit::textChanged, this, [this] { emailsChange(); });
     connect(FullScreenBtn, &QToolButton::clicked, this, [this] { FullScreenBtnClick(); });
     connect(HideBtn, &QPushButton::clicked, this, [this] { HideBtnClick(); });
     connect(CentralSplitter, &QSplitter::splitterMoved, this, [this] { CentralSplitterMoved(); });

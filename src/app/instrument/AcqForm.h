@@ -156,6 +156,12 @@ public:
     void DPMChanged();
     // Live views and exposure (AcqLiveView.cpp): the laser zoom, 1, 2 or 4.
     void SetZoom(int AZoom);
+    // E-mail alarms (AcqEmails.cpp): the test mail, the address list kept in
+    // the settings, and the alarm of a failure (sent only while DangerButton
+    // is hidden, which then shows with Hint).
+    void TestEmailsClick();
+    void emailsChange();
+    void EmailAlarm(const QString& Subject, const QString& Hint);
 
 protected:
     void showEvent(QShowEvent* event) override;
