@@ -185,9 +185,10 @@ endfunction()
 #                    [LABELS label...] [OWN_PROCESS fixture...])
 # One GoogleTest executable from the folder's *_test.cpp files (or the files
 # matching GLOBS, less the EXCLUDE files, relative to the folder), each test
-# fixture registered with ctest as one entry (the OWN_PROCESS fixtures' tests
-# one entry each, for tests that need a process of their own). The shared main starts an offscreen QApplication
-# unless NO_QT is given. DATABASE makes every test need the test database
+# fixture registered with ctest as one entry. The OWN_PROCESS fixtures' tests
+# get one entry each: tests that need a process of their own, and tests that
+# take seconds each, which then run side by side. The shared main starts an
+# offscreen QApplication unless NO_QT is given. DATABASE makes every test need the test database
 # server (fixture database_server) and gives it ZENTREL_TEST_DB. A suite
 # labelled "tsan" joins the ThreadSanitizer build's target zentrel_tsan_tests.
 # Tests whose name holds "Slow" (they wait out a real time-out) get the label
