@@ -244,7 +244,8 @@ function(zentrel_test_suite name)
 "if(EXISTS [==[$<TARGET_FILE:${name}>]==])
   if(NOT EXISTS [==[${base}_tests.cmake]==] OR
      NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
-     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/ZentrelFixtureTests.cmake]==])
     include([==[${PROJECT_SOURCE_DIR}/cmake/ZentrelFixtureTests.cmake]==])
     zentrel_fixture_tests(EXECUTABLE [==[$<TARGET_FILE:${name}>]==] SUITE ${name}
       CTEST_FILE [==[${base}_tests.cmake]==] WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
