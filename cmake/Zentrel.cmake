@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 # Libraries and test suites are compiled as unity batches: a few of their
 # sources at a time share one translation unit, so the Qt, Eigen and GoogleTest
 # headers are parsed once a batch instead of once a file. It keeps the build
@@ -203,18 +201,20 @@ function(zentrel_test_mail_fixture)
 endfunction()
 
 # zentrel_test_suite(name [NO_QT] [DATABASE] [MAIL] [GLOBS pattern...] [EXCLUDE file...] [DEPS target...]
-#                    [LABELS label...])
+#                    [LABELS label...] [OWN_PROCESS fixture...])
 # One GoogleTest executable from the folder's *_test.cpp files (or the files
 # matching GLOBS, less the EXCLUDE files, relative to the folder), each test
-# registered with ctest. The shared main starts an offscreen QApplication
-# unless NO_QT is given. DATABASE makes every test need the test database
+# fixture registered with ctest as one entry. The OWN_PROCESS fixtures' tests
+# get one entry each: tests that need a process of their own, and tests that
+# take seconds each, which then run side by side. The shared main starts an
+# offscreen QApplication unless NO_QT is given. DATABASE makes every test need the test database
 # server (fixture database_server) and gives it ZENTREL_TEST_DB; MAIL makes
 # them need the mail sink (fixture mail_server) and gives ZENTREL_TEST_MAIL. A suite
 # labelled "tsan" joins the ThreadSanitizer build's target zentrel_tsan_tests.
 # Tests whose name holds "Slow" (they wait out a real time-out) get the label
 # "slow" as well.
 function(zentrel_test_suite name)
-  cmake_parse_arguments(ARG "NO_QT;DATABASE;MAIL" "" "GLOBS;EXCLUDE;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_QT;DATABASE;MAIL" "" "GLOBS;EXCLUDE;DEPS;LABELS;OWN_PROCESS" ${ARGN})
   if(ZENTREL_FUZZ)
     return()
   endif()
@@ -246,10 +246,6 @@ function(zentrel_test_suite name)
   endif()
   target_compile_definitions(${name} PRIVATE
     ZENTREL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  # The environment, the servers' fixtures and the labels are lists: they are
-  # set by a script of our own that ctest reads after test discovery, since a
-  # list given through gtest_discover_tests' PROPERTIES would be split into
-  # separate arguments. The test main makes Qt offscreen itself.
   set(environment "QT_QPA_PLATFORM=offscreen")
   set(fixtures)
   if(ARG_DATABASE)
@@ -265,25 +261,28 @@ function(zentrel_test_suite name)
   if(ZENTREL_TSAN AND "tsan" IN_LIST ARG_LABELS)
     add_dependencies(zentrel_tsan_tests ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Slow*" TEST_LIST ${name}_TESTS)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "*Slow*" TEST_LIST ${name}_SLOW_TESTS)
-  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels_script}
-    "foreach(tests ${name}_TESTS ${name}_SLOW_TESTS)\n"
-    "  if(\${tests})\n"
-    "    set_tests_properties(\${\${tests}} PROPERTIES ENVIRONMENT \"${environment}\")\n"
-    "  endif()\n"
-    "  if(\${tests} AND NOT \"${fixtures}\" STREQUAL \"\")\n"
-    "    set_tests_properties(\${\${tests}} PROPERTIES FIXTURES_REQUIRED \"${fixtures}\")\n"
-    "  endif()\n"
-    "endforeach()\n"
-    "if(${name}_TESTS AND NOT \"${ARG_LABELS}\" STREQUAL \"\")\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
-    "endif()\n"
-    "if(${name}_SLOW_TESTS)\n"
-    "  set_tests_properties(\${${name}_SLOW_TESTS} PROPERTIES LABELS \"${ARG_LABELS};slow\")\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  # ctest lists the tests before it runs them (cmake/ZentrelFixtureTests.cmake)
+  # and runs each test fixture in one process; a suite not built in this tree
+  # (the ThreadSanitizer tree builds the "tsan" suites only) shows as NOT_BUILT.
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+  if(NOT EXISTS [==[${base}_tests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/ZentrelFixtureTests.cmake]==])
+    include([==[${PROJECT_SOURCE_DIR}/cmake/ZentrelFixtureTests.cmake]==])
+    zentrel_fixture_tests(EXECUTABLE [==[$<TARGET_FILE:${name}>]==] SUITE ${name}
+      CTEST_FILE [==[${base}_tests.cmake]==] WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      ENVIRONMENT [==[${environment}]==] LABELS [==[${ARG_LABELS}]==]
+      FIXTURES [==[${fixtures}]==] OWN_PROCESS [==[${ARG_OWN_PROCESS}]==])
+  endif()
+  include([==[${base}_tests.cmake]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # zentrel_fuzzer(name SOURCE file [DEPS target...] [SECONDS n])
