@@ -214,6 +214,7 @@ TSimReply TSimCamera::Grab(TSimWorld& world, bool msbFirst) {
     lock.lock();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FLastRender = elapsed;
+    ++FRendered;
     const double factor = world.Clock().TimeFactor();
     if (!WaitExposure(lock, CameraExposure(FSettings, features) - elapsed / factor, factor)) return {false, Gone()};
     if (!frame.Error.isEmpty()) return {false, frame.Error.toUtf8()};
@@ -236,6 +237,11 @@ QStringList TSimCamera::Writes() const {
 double TSimCamera::LastRenderSeconds() const {
     std::lock_guard guard(FLock);
     return FLastRender;
+}
+
+int TSimCamera::FramesRendered() const {
+    std::lock_guard guard(FLock);
+    return FRendered;
 }
 
 int TSimCamera::GrabsWaiting() const {

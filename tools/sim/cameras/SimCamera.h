@@ -88,6 +88,8 @@ public:
     int GrabsWaiting() const;
     // How long the last grab's render took (benchmarks subtract it).
     double LastRenderSeconds() const;
+    // Frames rendered so far, each one exposure of the camera.
+    int FramesRendered() const;
     void SetFaults(const TSimCameraFaults& faults);
     TSimCameraFaults Faults() const;
     void Vanish();
@@ -111,6 +113,7 @@ private:
     bool FOpen = false, FStreaming = false, FVanished = false, FShutdown = false;
     int FWaiting = 0;
     double FLastRender = 0;
+    int FRendered = 0;
 };
 
 }  // namespace zentrel::sim
