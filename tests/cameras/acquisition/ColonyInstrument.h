@@ -9,7 +9,8 @@
 // Colonies: Colonies() puts discs on the world's plate (plate mm, X right, Y
 // up) and gives the instrument a plate whose spot list holds one accepted
 // spot per disc, in the given order, at the disc's place in a plate image of
-// the model's default scale. The world's clock runs at TimeFactor.
+// the model's default scale. The world's clock runs at TimeFactor; the
+// stage's waits take their nominal time (Scale 1).
 
 #include <QImage>
 #include <memory>
@@ -33,6 +34,9 @@ protected:
     void SetUp() override {
         TCameraInstrumentTest::SetUp();
         if (HasFatalFailure()) return;
+        // Stage waits at their nominal length, so that a loaded machine does
+        // not fail a move; a case that wants a stall to fail fast lowers it.
+        Scale = 1;
         FSavedInstrumentID = InstrumentID;
         InstrumentID = "DRUV";
         Sim->World().Stage().SetSwitch(sim::TSimSwitch::Laser, true);
@@ -40,6 +44,7 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure()) ADD_FAILURE() << "log:\n" << Log().join("\n").toStdString();
         Instrument.reset();
         InstrumentID = FSavedInstrumentID;
         TCameraInstrumentTest::TearDown();
@@ -76,15 +81,41 @@ protected:
         TSpotList& spots = *plate.SpotList;
         spots.Clear();
         spots.Origin = TPointDouble((PlateImageSide - 1) / 2.0, (PlateImageSide - 1) / 2.0);
-        for (const sim::TSimDisc& d : discs) {
-            TPointList& spot = *spots.Add();
-            spot.Ok = true;
-            spot.AreaOk = true;
-            spot.xydr.X = spots.Origin.X + d.X * plate.DPM;
-            spot.xydr.Y = spots.Origin.Y - d.Y * plate.DPM;
-            spot.xydr.D = 2 * d.Radius;
-            spot.xydr.R = 1;
-        }
+        for (const sim::TSimDisc& d : discs) AddSpot(d);
+    }
+
+    // One more accepted spot at the disc's place (plate mm), in the plate
+    // image only.
+    TPointList& AddSpot(const sim::TSimDisc& d) {
+        TSpotList& spots = *Instrument->Plate->SpotList;
+        const double dpm = Instrument->Plate->DPM;
+        TPointList& spot = *spots.Add();
+        spot.Ok = true;
+        spot.AreaOk = true;
+        spot.xydr.X = spots.Origin.X + d.X * dpm;
+        spot.xydr.Y = spots.Origin.Y - d.Y * dpm;
+        spot.xydr.D = 2 * d.Radius;
+        spot.xydr.R = 1;
+        return spot;
+    }
+
+    // Starts a colony scan of the instrument's plate and waits for its end;
+    // the scan's messages in order.
+    std::vector<test::TRecordedMessage> Scan(int Mode = 0, int ColonyLimit = 0, bool GetOne = false,
+                                             bool UseCache = false) {
+        const size_t before = Sink.Messages().size();
+        const int finished = FinishedCount() + 1;
+        Thread().Run(Instrument->Plate.get(), 0.1, Mode, ColonyLimit, GetOne, UseCache);
+        EXPECT_TRUE(Sink.PumpUntilMessages(finished, WM_SCANFINISHED, std::chrono::seconds(60)));
+        EXPECT_TRUE(Thread().Ready.WaitFor(std::chrono::seconds(10)));
+        std::vector<test::TRecordedMessage> all = Sink.Messages();
+        return {all.begin() + std::ptrdiff_t(before), all.end()};
+    }
+
+    int FinishedCount() const {
+        int n = 0;
+        for (const test::TRecordedMessage& m : Sink.Messages()) n += m.Msg == WM_SCANFINISHED;
+        return n;
     }
 
     std::unique_ptr<TDevice> Instrument;
