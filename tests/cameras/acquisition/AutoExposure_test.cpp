@@ -235,5 +235,34 @@ TEST_F(AutoExposureTest, AFailedTakeEndsTheSearch) {
     WorldCamera(LaserSerial)->SetFaults({});
 }
 
+// A colony scan with auto-exposure searches once per colony, each search
+// starting from the running exposure: 0.75 of the one before plus 0.25 of
+// the exposure the last search found, which is the sample's.
+TEST_F(AutoExposureTest, AColonyScanStartsEachSearchFromTheRunningExposure) {
+    Colonies({{-10, 5, 2}, {12, -8, 2}});
+    Thread().maxTrys = 1;
+    Thread().UseAutoExposure = true;
+    Thread().MagicNumber = 100;
+    MagicNumberMethod = 4;
+    Laser().SetExposure(0.01f);
+    const qsizetype from = WorldCamera(LaserSerial)->Writes().size();
+    Scan();
+    ASSERT_EQ(Instrument->Plate->Count(), 2);
+    std::vector<double> starts;  // the exposure after each search's image at MinExposure
+    const QStringList writes = WorldCamera(LaserSerial)->Writes();
+    bool afterMin = false;
+    for (qsizetype i = from; i < writes.size(); ++i) {
+        if (!writes[i].startsWith("ExposureTime ")) continue;
+        const double e = writes[i].section(' ', 1, 1).toDouble() * 1e-6;
+        if (afterMin) starts.push_back(e);
+        afterMin = std::fabs(e - MinExposure()) < 1e-9;
+    }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[0], 0.01, 1e-8);
+    const double found = Instrument->Plate->GetSample(0)->Exposure;
+    EXPECT_NE(found, 0.01);
+    EXPECT_NEAR(starts[1], 0.75 * 0.01 + 0.25 * found, 1e-5 * starts[1]);
+}
+
 }  // namespace
 }  // namespace zentrel
