@@ -89,13 +89,8 @@ struct TRig {
         Laser.reset();
         MicroscopeDriver.reset();
         LaserDriver.reset();
-        TBasler::Free();
-        UnloadPylon();
-        World.reset();
         StopSyslogger();
-        qunsetenv("ZENTREL_SIM_SOCKET");
-        StopErrorMessages();
-        StopDefaultIniFile();
+        bench::StopBaslerBenchWorld(World);
     }
     bool Ok() const { return Laser && Microscope; }
 

@@ -59,12 +59,7 @@ struct TBenchDriver {
     }
     ~TBenchDriver() {
         Camera.reset();
-        TBasler::Free();
-        UnloadPylon();
-        World.reset();
-        qunsetenv("ZENTREL_SIM_SOCKET");
-        StopErrorMessages();
-        StopDefaultIniFile();
+        bench::StopBaslerBenchWorld(World);
     }
 
     QTemporaryDir Dir;

@@ -38,6 +38,16 @@ inline std::unique_ptr<sim::TSimWorld> StartBaslerBenchWorld(const QTemporaryDir
     return world;
 }
 
+// Undoes StartBaslerBenchWorld once the benchmark's cameras are gone.
+inline void StopBaslerBenchWorld(std::unique_ptr<sim::TSimWorld>& world) {
+    TBasler::Free();
+    UnloadPylon();
+    world.reset();
+    qunsetenv("ZENTREL_SIM_SOCKET");
+    StopErrorMessages();
+    StopDefaultIniFile();
+}
+
 // The driver's camera of the serial; null when the library lists none.
 inline std::unique_ptr<TBaslerCamera> OpenBenchBasler(uint32_t serial) {
     for (int i = 0; i < TBasler::Create()->Count(); ++i)

@@ -104,12 +104,7 @@ struct TBenchRig {
     ~TBenchRig() {
         Camera.reset();
         Driver.reset();
-        TBasler::Free();
-        UnloadPylon();
-        World.reset();
-        qunsetenv("ZENTREL_SIM_SOCKET");
-        StopErrorMessages();
-        StopDefaultIniFile();
+        bench::StopBaslerBenchWorld(World);
     }
 
     QTemporaryDir Dir;

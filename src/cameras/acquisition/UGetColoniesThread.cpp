@@ -111,7 +111,8 @@ void TGetColoniesThread::PostToOwner(unsigned Message, intptr_t lParam) {
 }
 
 void TGetColoniesThread::Execute() {
-    maxTrys = 10;
+    // maxTrys starts at 10 when the object is made, not when the thread
+    // first runs: a value the window wrote in between would be lost.
     for (;;) {
         Running = false;
         Ready.SetEvent();

@@ -77,6 +77,9 @@ public:
     // Wakes the loop so that it sees the terminated flag.
     void TerminatedSet();
     bool Terminated() const { return FTerminated; }
+    // The scan holds CritSection and waits for the main thread to add its
+    // sample.
+    bool HandingOver() const { return FHandingOver; }
 
     // Starts a colony scan; nothing while Running.
     void Run(TPlate* aPlate, double aReasonableDoubt, int aMode, int aColonyLimit, bool GetOneSample,
@@ -131,7 +134,7 @@ public:
     std::atomic<TGizmo*> Gear{nullptr};
     int CenterMode = 0;
     std::atomic<bool> UseAutoExposure{false};
-    std::atomic<int> maxTrys{10};
+    std::atomic<int> maxTrys{10};  // 10 from the start
     std::atomic<double> BestX{0}, BestY{0};
     std::atomic<int> ReplaceSampleNumber{-1};
     double reasonabledoubt = 0;
@@ -194,6 +197,7 @@ private:
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FAbandoned{false};  // Kill gave up waiting for the thread
     std::atomic<bool> FFinished{false};   // the loop has left
+    std::atomic<bool> FHandingOver{false};
     std::thread FThread;
 };
 

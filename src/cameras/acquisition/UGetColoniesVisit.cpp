@@ -20,6 +20,18 @@ namespace {
 
 QString ColonyText(const TPointDouble& p) { return "Colony " + QString::number(p.Index); }
 
+// Up while the scan waits for its sample to be added, also when that raised.
+class THandOverFlag {
+public:
+    explicit THandOverFlag(std::atomic<bool>& Flag) : FFlag(Flag) { FFlag = true; }
+    ~THandOverFlag() { FFlag = false; }
+    THandOverFlag(const THandOverFlag&) = delete;
+    THandOverFlag& operator=(const THandOverFlag&) = delete;
+
+private:
+    std::atomic<bool>& FFlag;
+};
+
 }  // namespace
 
 void TGetColoniesThread::ScanColonies() {
@@ -117,12 +129,15 @@ bool TGetColoniesThread::TakeFinalImages(double& E) {
 }
 
 bool TGetColoniesThread::HandOverSample() {
+    // A thread that Kill gave up on adds nothing more.
+    if (FAbandoned) return false;
     if (!CritSection.try_lock()) {
         LogIfStarted("Critical Section is busy. Terminating Colony Loop");
         return false;
     }
     {
         std::unique_lock section(CritSection, std::adopt_lock);
+        THandOverFlag flag(FHandingOver);
         HandOver(this);
         Synchronize([this] {
             TakeOver(this);

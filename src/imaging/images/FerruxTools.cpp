@@ -29,6 +29,13 @@ TByteMatrix ShrinkByteMatrix(const TByteMatrix& B, int factor) {
 }
 
 QImage Grey8(const QImage& image) {
+    // An 8-bit image keeps its bytes under the grey table: copied row by
+    // row, not through a matrix of doubles.
+    if (PixelBits(image) == 8) {
+        QImage grey = CreateTintedGreyBitmap(MakeColor(255, 255, 255), image.width(), image.height());
+        for (int y = 0; y < image.height(); ++y) std::copy_n(image.constScanLine(y), image.width(), grey.scanLine(y));
+        return grey;
+    }
     const bool direct = PixelBits(image) != 0;
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_RGB32);
     const TDoubleMatrix values = BitmapToDoubleMatrix(source);

@@ -55,6 +55,21 @@ TEST(SquareBitmap8, ColourPixelsBecomeTheMeanOfTheirChannels) {
     EXPECT_EQ(BitmapToByteMatrix(result), TByteMatrix(4, TByteVector(4, 20)));
 }
 
+TEST(Grey8, EightBitPicturesKeepTheirBytesUnderTheGreyTable) {
+    QImage tinted = CreateTintedGreyBitmap(MakeColor(255, 0, 0), 5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) tinted.setPixel(x, y, uint(y * 40 + x));
+    QImage grey(5, 3, QImage::Format_Grayscale8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) grey.scanLine(y)[x] = uint8_t(250 - y * 40 - x);
+    for (const QImage& picture : {tinted, grey}) {
+        const QImage result = Grey8(picture);
+        EXPECT_EQ(result.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(result.colorTable(), CreateTintedGreyBitmap(MakeColor(255, 255, 255), 1, 1).colorTable());
+        EXPECT_EQ(BitmapToByteMatrix(result), BitmapToByteMatrix(picture));
+    }
+}
+
 TEST(GradientMagnitude, BordersAreZeroAndStepsShowBesideThem) {
     EXPECT_EQ(GradientMagnitude({{9, 200}, {0, 50}}), (TByteMatrix{{0, 0}, {0, 0}}));
     TByteMatrix step(4, TByteVector{0, 0, 0, 200, 200, 200});
