@@ -132,6 +132,8 @@ bool TGetColoniesThread::PanoramaTile(const TPointDouble& p, const QString& stam
         return true;
     }
     PanoramaFile = TileName(row, column) + "_" + stamp + ".bmp";
+    // A thread that Kill gave up on saves nothing more.
+    if (FAbandoned) return false;
     if (!CritSection.try_lock()) {
         LogIfStarted("Critical Section is busy. Terminating Panorama");
         return false;
