@@ -27,6 +27,7 @@
 
 #include "RecordingReporter.h"
 #include "BaslerBenchWorld.h"
+#include "BenchInstrument.h"
 #include "SimWorld.h"
 #include "cameras/application/UGetPicture.h"
 #include "cameras/drivers/Basler.h"
@@ -60,20 +61,7 @@ struct TShares {
 };
 std::map<std::string, TShares> Shares;
 
-// An instrument that only names the window of its messages.
-class TBenchInstrument final : public TDeviceInfo {
-public:
-    double GetXPos() override { return 0; }
-    double GetYPos() override { return 0; }
-    void PlateToStage(const TPointDouble& ip, TPointDouble& sp) override { sp = ip; }
-    void StageToImage(const TPointDouble& sp, const TPointDouble&, TPointDouble& ip) override { ip = sp; }
-    void PlateLight(int) override {}
-    void Laser(int) override {}
-    void HeaterFan(int) override {}
-    void HeaterCoil(int) override {}
-    TPointDouble GetDelta(double dx, double dy) override { return {dx, dy}; }
-    uint8_t GetGizmoType() override { return 2; }
-};
+using bench::TBenchInstrument;
 
 // The samples mapped to 8 bits by the driver's tables, every level counted;
 // each stage's moment kept for the main thread.

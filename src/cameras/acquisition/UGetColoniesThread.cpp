@@ -126,7 +126,7 @@ void TGetColoniesThread::Execute() {
         ErrorFlag = 0;
         Killed = false;
         if (PanoramaMode) {
-            ScanPanorama();
+            RunPanorama();
             if (camera) camera->Play();
             continue;
         }

@@ -35,12 +35,15 @@
 // Panorama calls do nothing); the destructor still waits for the thread,
 // which ends at its next check of Killed.
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "analysis/plates/ImageInfo.h"
 #include "cameras/acquisition/PanoramaData.h"
@@ -154,6 +157,8 @@ public:
     bool PanoramaMode = false;
     QString PanoramaFile;
     TPanoramaData PanoramaData;
+    // The clock of a panorama's time stamp; empty: the local time.
+    std::function<QDateTime()> PanoramaClock;
 
 protected:
     // The loop: idle until StartEvent, then one run.
@@ -186,8 +191,15 @@ private:
     void PlaceSample(std::unique_ptr<TSample> s);
     // The exposure search of auto-exposure, leaving the last image in Imdata.
     void SeekExposure(TLaserCamera* cam, TImageData& Imdata, double U, double tol);
-    // One panorama over PanoramaData.
-    void ScanPanorama();
+    // One panorama over PanoramaData (UGetColoniesPanorama.cpp).
+    void RunPanorama();
+    // The grid points below the microscope, in the order they are visited.
+    std::vector<TPointDouble> PanoramaGrid() const;
+    // One grid point: the move, the image and its hand-over; False ends the
+    // panorama.
+    bool PanoramaTile(const TPointDouble& p, const QString& stamp);
+    // On the main thread: writes ImDat as PanoramaFile into PanoramaDir.
+    void SavePanoramaImage();
     void PostToOwner(unsigned Message, intptr_t lParam);
     // Waits for Ready one slice of the wait clock while the calling (main)
     // thread goes on with its events; True when the thread became idle.

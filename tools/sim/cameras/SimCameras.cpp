@@ -122,7 +122,7 @@ std::vector<TSimCameraSettings> DefaultCameras() {
         BaslerCamera(40123457, "zA1280-30uc", R::Plate, 1024, 1280,
                      {"BayerRG8", "BayerRG12", "!BayerRG12p"}, false),
         BaslerCamera(40123458, "zA2048-90um", R::Laser, 2048, 2048, {"Mono8", "Mono12", "Mono12p"}, true),
-        BaslerCamera(40123459, "zA1280-40um", R::Microscope, 1024, 1280, {"Mono8", "Mono12"}, true),
+        BaslerCamera(40123459, "zA1280-40um", R::Microscope, 1280, 1024, {"Mono8", "Mono12"}, true),
         PixelinkCamera(714001234, "PL-Z741M", R::Laser, 1280, 1024)};
     // The PixeLINK laser camera looks at the middle of the laser optics' picture.
     cameras.back().SensorLeft = (2048 - 1280) / 2;
