@@ -113,7 +113,11 @@ void TAcqForm::SetupOptions() {
     Settings().Load("Main", "ShowPlot");
     QStringList addresses;
     if (ConfigFile) ReadStringsFromIni(*ConfigFile, "emails", "emails", addresses);
-    emails->setPlainText(addresses.join('\n'));
+    {
+        // Filling the list is no edit of the operator's to write back.
+        TProgrammaticScope programmatic;
+        emails->setPlainText(addresses.join('\n'));
+    }
     Settings().Load("Main", "MapTo255Type");
     if (TLaserCamera* laser = Instrument->LaserCamera())
         laser->SetMapTo255(static_cast<TMapTo255Type>(std::max(0, Mapto255box->currentIndex())));
