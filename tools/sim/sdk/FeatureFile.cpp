@@ -23,7 +23,8 @@ bool ReadFeatureFile(const std::string& text, std::vector<TFeatureFileEntry>& en
         if (end == std::string::npos) end = text.size();
         std::string row = text.substr(start, end - start);
         start = end + 1;
-        if (!row.empty() && row.back() == '\r') row.pop_back();
+        // Carriage returns at a line's end are line endings, never part of a value.
+        while (!row.empty() && row.back() == '\r') row.pop_back();
         if (line == 1) {
             if (row == FeatureFileHeader) continue;
             error = "line 1: not a camera feature file";

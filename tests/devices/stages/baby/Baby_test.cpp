@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -503,8 +505,16 @@ TEST_F(BabyTest, ControllerFaults) {
         ASSERT_TRUE(moved.PumpUntilMessages(1, WM_STAGEMOVED));
         EXPECT_EQ(moved.Messages().back().LParam, row.lastError);
         const QString timeOut = (row.park ? parkTimeOut : moveTimeOut).arg(row.lastError);
+        // The reader's word of a lost port may come after the waiter's
+        // time-out has ended the move: wait for it, within bounds.
+        const int expected = row.lost ? 2 : 1;
+        const auto patience = std::chrono::steady_clock::now() + 20s;
+        while (Errors().size() < expected && std::chrono::steady_clock::now() < patience) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(10ms);
+        }
         const QStringList errors = Errors();
-        ASSERT_EQ(errors.size(), row.lost ? 2 : 1) << errors.join("\n").toStdString();
+        ASSERT_EQ(errors.size(), expected) << errors.join("\n").toStdString();
         // The reader's word of a lost port and the waiter's time-out race
         // each other on a fast clock, so the order of the two is free.
         QStringList rest = errors;
