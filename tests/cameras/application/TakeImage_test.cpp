@@ -17,12 +17,8 @@ using test::TLowByteCamera;
 
 class TakeImageTest : public test::TCameraInstrumentTest {
 protected:
-    // The stage's waits at their full length: on a busy machine a fifth of
-    // them can end before the controller's prompt arrives. Only the test of
-    // the failed move shortens them.
     void SetUp() override {
         test::TCameraInstrumentTest::SetUp();
-        Scale = 1.0;
         Start(2);
     }
     void TearDown() override {
