@@ -199,6 +199,33 @@ TEST_F(CentringStrategiesTest, AKillRequestEndsOnlyTheGridsColumn) {
     }
 }
 
+// A kill request before the start: the stepping strategies end after their
+// first image (pairs and the grid record it, the grid once per column);
+// the minimisers do not look at it and run to their limits.
+TEST_F(CentringStrategiesTest, AKillRequestEndsTheSteppingStrategiesOnly) {
+    const struct {
+        int Mode;
+        int Frames;
+        size_t Records;
+    } cases[] = {{8, 1, 1}, {9, 21, 21}, {10, 1, 0}, {11, 1, 0}, {2, 5, 5}, {5, 4, 4}};
+    ColonyOff(0.3, -0.2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        const int before = Frames();
+        Thread().Killed = true;
+        Centre(c.Mode, 4);
+        Thread().Killed = false;
+        if (c.Mode == 2) {
+            // One iteration's calls and the final call may come on top.
+            EXPECT_GE(History().size(), c.Records);
+            EXPECT_LE(History().size(), c.Records + 5);
+        } else {
+            EXPECT_EQ(Frames() - before, c.Frames);
+            EXPECT_EQ(History().size(), c.Records);
+        }
+    }
+}
+
 // Every centre on the target lies on every line through it: all pairs
 // score 0, the first pair wins and the stage goes to the midpoint of the
 // first two shots.
