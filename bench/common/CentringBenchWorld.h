@@ -30,9 +30,8 @@
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 
-namespace bench {
+namespace zentrel::bench {
 
-using namespace zentrel;
 using TClock = std::chrono::steady_clock;
 
 inline constexpr uint32_t LaserSerial = 40123458;
@@ -143,4 +142,4 @@ struct TBench {
     }
 };
 
-}  // namespace bench
+}  // namespace zentrel::bench
