@@ -72,6 +72,11 @@ protected:
     int Frames() { return WorldCamera(LaserSerial)->RenderedFrames(); }
 };
 
+// The grid's and the stepping strategies' cases, each fixture an entry of
+// its own for the test runner (the grid's 441 images take a minute).
+class CentringGridTest : public CentringStrategiesTest {};
+class SteppingCentringTest : public CentringStrategiesTest {};
+
 // The score each mode records for an image, whether it records the
 // stage's position after the shot (else the objective's position, within a
 // motor step of it), and whether every record has an image of its own
@@ -121,7 +126,7 @@ TEST_F(CentringStrategiesTest, EveryStrategyRecordsItsImagesAndLeavesTheLowestSc
 // Hunting records the score of one axis while it hunts and the image's full
 // score at the end of a pass, at the stage's position after the last shot;
 // bisection images are not recorded. The best is one of the records.
-TEST_F(CentringStrategiesTest, HuntingRecordsItsStepsAndEachPassesEnd) {
+TEST_F(SteppingCentringTest, HuntingRecordsItsStepsAndEachPassesEnd) {
     const TPointDouble truth = ColonyOff(0.3, -0.2);
     Centre(11, 20);
     const THistory& h = History();
@@ -156,7 +161,7 @@ TEST_F(CentringStrategiesTest, StrategiesBringTheColonyOntoTheTarget) {
         }
 }
 
-TEST_F(CentringStrategiesTest, TheGridTakesAllItsImagesAndKeepsTheFirstLowestPoint) {
+TEST_F(CentringGridTest, TheGridTakesAllItsImagesAndKeepsTheFirstLowestPoint) {
     ColonyOff(0.13, -0.07);
     Thread().SaveHistory = false;
     const TPointDouble start = Centre(9, 2);
@@ -186,7 +191,7 @@ TEST_F(CentringStrategiesTest, TheGridTakesAllItsImagesAndKeepsTheFirstLowestPoi
 
 // A kill request ends each column after its first image; the next column
 // starts all the same.
-TEST_F(CentringStrategiesTest, AKillRequestEndsOnlyTheGridsColumn) {
+TEST_F(CentringGridTest, AKillRequestEndsOnlyTheGridsColumn) {
     ColonyOff(0.1, 0.1);
     Thread().Killed = true;
     const TPointDouble start = Centre(9, 10);
@@ -229,7 +234,7 @@ TEST_F(CentringStrategiesTest, AKillRequestEndsTheSteppingStrategiesOnly) {
 // Every centre on the target lies on every line through it: all pairs
 // score 0, the first pair wins and the stage goes to the midpoint of the
 // first two shots.
-TEST_F(CentringStrategiesTest, PairsOnALineThroughTheTargetTakeTheFirstPair) {
+TEST_F(SteppingCentringTest, PairsOnALineThroughTheTargetTakeTheFirstPair) {
     SpotOnTheTarget();
     const TPointDouble start = Centre(8, 1);
     const THistory& h = History();
@@ -241,7 +246,7 @@ TEST_F(CentringStrategiesTest, PairsOnALineThroughTheTargetTakeTheFirstPair) {
     EXPECT_NEAR(h[3].StageY, (h[0].StageY + h[1].StageY) / 2, MotorStep / 2);
 }
 
-TEST_F(CentringStrategiesTest, PairsFallBackToTheStartAndStop) {
+TEST_F(SteppingCentringTest, PairsFallBackToTheStartAndStop) {
     const struct {
         const char* Name;
         double ReasonableDoubt;
@@ -271,7 +276,7 @@ TEST_F(CentringStrategiesTest, PairsFallBackToTheStartAndStop) {
 
 // A colony on the target: the first proportional step scores below a
 // pixel and the model ends with two shots.
-TEST_F(CentringStrategiesTest, TheModelStopsWhenItsFirstStepIsCentred) {
+TEST_F(SteppingCentringTest, TheModelStopsWhenItsFirstStepIsCentred) {
     ColonyOff(0, 0);
     Centre(10, 10);
     EXPECT_EQ(History().size(), 2u);
@@ -281,7 +286,7 @@ TEST_F(CentringStrategiesTest, TheModelStopsWhenItsFirstStepIsCentred) {
 // After the two proportional steps each model step is at most 0.1 mm and at
 // least one motor step on an axis that moves, and the steps take the colony
 // nearer to the target.
-TEST_F(CentringStrategiesTest, ModelStepsStayBetweenAMotorStepAndATenth) {
+TEST_F(SteppingCentringTest, ModelStepsStayBetweenAMotorStepAndATenth) {
     const TPointDouble offsets[] = {{0.5, 0.1}, {-0.2, -0.6}, {0.05, 0.3}};
     for (const TPointDouble& o : offsets) {
         SCOPED_TRACE(testing::Message() << o.X << ", " << o.Y);
@@ -310,7 +315,7 @@ TEST_F(CentringStrategiesTest, ModelStepsStayBetweenAMotorStepAndATenth) {
 // step passes the target and the bisection's first midpoint is on it.
 // Another offset needs several halvings, each within its interval, down to
 // a pixel.
-TEST_F(CentringStrategiesTest, HuntingStepsATenthThenBisects) {
+TEST_F(SteppingCentringTest, HuntingStepsATenthThenBisects) {
     const struct {
         double Offset;
         int Bisections;
@@ -336,7 +341,7 @@ TEST_F(CentringStrategiesTest, HuntingStepsATenthThenBisects) {
 
 // The colony beyond a box of 0.15 mm: the steps that would leave it jump
 // to random points inside it; the same seed repeats the same jumps.
-TEST_F(CentringStrategiesTest, HuntingJumpsStayInTheBoxAndRepeatForASeed) {
+TEST_F(SteppingCentringTest, HuntingJumpsStayInTheBoxAndRepeatForASeed) {
     ColonyOff(0.5, 0.3);
     std::vector<TPointDouble> runs[2];
     for (auto& run : runs) {
