@@ -6,6 +6,7 @@
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/CameraList.h"
 #include "cameras/drivers/PxL.h"
+#include "cameras/minimisers/principalaxis.h"
 #include "cameras/windows/CameraSel.h"
 #include "cameras/windows/MicroscopLive.h"
 #include "chart/elements/LumoIcons.h"
@@ -33,6 +34,7 @@ void StartModules() {
     StartVideoDevice();
     StartBasler();
     StartPxlCameras();
+    StartPrincipalAxis();
     StartMicroscopView();
     StartCameraSelector();
     StartServers();
@@ -50,6 +52,7 @@ void StopModules() {
     StopServers();
     StopCameraSelector();
     StopMicroscopView();
+    StopPrincipalAxis();
     StopVideoDevice();
     StopBasler();
     StopChartEditor();
