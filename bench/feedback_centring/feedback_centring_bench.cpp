@@ -105,7 +105,9 @@ void ScanReport(TBench& b) {
     const double mainCpu0 = ThreadCpuSeconds();
     const TClock::time_point start = TClock::now();
     b.Thread().Run(b.Instrument->Plate.get(), 0.8, 0, 0, false, false);
-    while (b.Finished == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // Blocks until an event comes: processEvents with a time limit does not
+    // wait, and its spinning would count as the main thread's own time.
+    while (b.Finished == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = Since(start);
     b.Scanning = false;
     const double cpu = (b.ColonyCpuLast - b.ColonyCpuFirst) + (ThreadCpuSeconds() - mainCpu0);

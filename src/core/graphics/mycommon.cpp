@@ -42,20 +42,20 @@ bool HoldsPixels(std::size_t size, const QImage& bitmap, int valuesPerPixel) {
 
 // Writes value(x, y) as the byte of every pixel of an 8-bit image, as three
 // equal channels of a 24-bit one or as the grey pixel of a 32-bit one.
+// The depth is chosen once per row and the size read once: a sample's
+// picture of a million pixels goes through here.
 template <typename F>
 void FillGrey(QImage& bitmap, F value) {
     const int bits = PixelBits(bitmap);
-    for (int y = 0; y < bitmap.height(); ++y) {
+    const int w = bitmap.width(), h = bitmap.height();
+    for (int y = 0; y < h; ++y) {
         uchar* line = bitmap.scanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const uint8_t g = value(x, y);
-            if (bits == 8)
-                line[x] = g;
-            else if (bits == 24)
-                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = g;
-            else
-                reinterpret_cast<uint32_t*>(line)[x] = GreyPixel(g);
-        }
+        if (bits == 8)
+            for (int x = 0; x < w; ++x) line[x] = value(x, y);
+        else if (bits == 24)
+            for (int x = 0; x < w; ++x) line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = value(x, y);
+        else
+            for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(line)[x] = GreyPixel(value(x, y));
     }
 }
 
