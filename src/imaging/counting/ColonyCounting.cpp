@@ -88,13 +88,26 @@ void TColonyCounting::OpenSrc(double aDPM) {
     LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
     FindDish();
     ResetMask();
-    if (RoundPlate) ApplyMask(src, Mask);
+    if (RoundPlate) ZeroOutsideDisc(src);
     if (!dst.empty()) FDstRows = std::move(dst);
     dst.clear();
     PeakList.reset();
     PitList.reset();
     SizeHistogram.reset();
     HeightHistogram.reset();
+}
+
+void TColonyCounting::ZeroOutsideDisc(TDoubleMatrix& m) const {
+    for (int32_t i = 0; i < srcheight; ++i) {
+        double* row = m[static_cast<size_t>(i)].data();
+        const auto [first, last] = FDiscSpan[static_cast<size_t>(i)];
+        if (first > last) {
+            std::fill(row, row + srcwidth, 0.0);
+            continue;
+        }
+        std::fill(row, row + first, 0.0);
+        std::fill(row + last + 1, row + srcwidth, 0.0);
+    }
 }
 
 void TColonyCounting::ResetMask() {
@@ -197,13 +210,24 @@ void TColonyCounting::FilterImage() {
     CutOff = CutOffAt();
 }
 
+// Bands of rows are searched on all processors; their pits are listed band
+// after band, so the list is in row-major order.
 void TColonyCounting::FindPits() {
     PitList = std::make_unique<TPitList>();
     const int32_t rows = static_cast<int32_t>(dst.size());
     const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
-    for (int32_t i = 2; i <= rows - 3; ++i)
-        for (int32_t j = 2; j <= cols - 3; ++j)
-            if (Extremum(i, j, [](double v, double n) { return v < n; })) PitList->Add(j, i);
+    constexpr int32_t first = 2, band = 64;
+    const int32_t last = rows - 3;
+    if (last < first) return;
+    std::vector<std::vector<TPoint>> found(static_cast<size_t>((last - first + band) / band));
+    ParallelFor(static_cast<int>(found.size()), [&](int b) {
+        const int32_t top = first + b * band;
+        for (int32_t i = top; i <= std::min(last, top + band - 1); ++i)
+            for (int32_t j = 2; j <= cols - 3; ++j)
+                if (Extremum(i, j, [](double v, double n) { return v < n; })) found[b].push_back({j, i});
+    });
+    for (const std::vector<TPoint>& pits : found)
+        for (const TPoint& p : pits) PitList->Add(p.X, p.Y);
 }
 
 // dst := dst - GaussianSmooth(PitList->Surface(dst), 1, 1), negative
@@ -259,7 +283,7 @@ void TColonyCounting::SmoothSurfaceRow(int32_t r, const TDoubleVector& level, co
 
 int32_t TColonyCounting::PlateArea() {
     ResetMask();
-    if (RoundPlate) ApplyMask(dst, Mask);
+    if (RoundPlate) ZeroOutsideDisc(dst);
     if (FDishSpan.empty()) return RoundPlate ? FDiscArea : srcheight * srcwidth;
     int32_t area = 0;
     for (int32_t i = 0; i < srcheight; ++i)

@@ -114,6 +114,9 @@ private:
     void OpenSrc(double aDPM);
     // Mask := the plate disc for a round plate, all true otherwise.
     void ResetMask();
+    // m (of src's size) := 0 outside the plate disc, whose rows are one run
+    // each (FDiscSpan): what ApplyMask with the disc does.
+    void ZeroOutsideDisc(TDoubleMatrix& m) const;
     void FindDish();
     bool InDish(int32_t i, int32_t j) const;
     // The camera noise of src (from differences of neighbouring pixels) as
