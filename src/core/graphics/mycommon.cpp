@@ -235,10 +235,16 @@ TByteMatrix BitmapToByteMatrix(const QImage& bitmap) {
 }
 
 TDoubleMatrix BitmapToDoubleMatrix(const QImage& bitmap) {
+    TDoubleMatrix result;
+    BitmapToDoubleMatrix(bitmap, result);
+    return result;
+}
+
+void BitmapToDoubleMatrix(const QImage& bitmap, TDoubleMatrix& result) {
     const int bits = PixelBits(bitmap);
     const int step = bits / 8;
     const auto width = static_cast<size_t>(std::max(bitmap.width(), 0));
-    TDoubleMatrix result(static_cast<size_t>(std::max(bitmap.height(), 0)));
+    result.resize(static_cast<size_t>(std::max(bitmap.height(), 0)));
     for (int y = 0; y < bitmap.height(); ++y) {
         const uchar* line = bitmap.constScanLine(y);
         TDoubleVector& row = result[static_cast<size_t>(y)];
@@ -254,7 +260,6 @@ TDoubleMatrix BitmapToDoubleMatrix(const QImage& bitmap) {
             row[x] = (p[0] + p[1] + p[2]) / 3.0;
         }
     }
-    return result;
 }
 
 }  // namespace zentrel
