@@ -9,8 +9,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "RelayBoardPeer.h"
 #include "SimWorld.h"
 #include "StepperPeer.h"
+#include "ThreadClock.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/ImageData.h"
@@ -32,18 +31,7 @@
 
 namespace zentrel::bench {
 
-using TClock = std::chrono::steady_clock;
-
 inline constexpr uint32_t LaserSerial = 40123458;
-
-inline double Since(TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); }
-
-// The calling thread's processor time, seconds.
-inline double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // The instrument on the world's lines; the seconds its callers spent
 // waiting for the stage's moves.

@@ -3,12 +3,14 @@
 #include "app/alarms/AlarmSender.h"
 #include "app/help/HelpBrowserVcl.h"
 #include "app/help/ManualHelp.h"
+#include "cameras/calibration/UcalibrationLocalVars.h"
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/CameraList.h"
 #include "cameras/drivers/PxL.h"
 #include "cameras/minimisers/principalaxis.h"
 #include "cameras/windows/CameraSel.h"
 #include "cameras/windows/MicroscopLive.h"
+#include "cameras/windows/UCalibrationStop.h"
 #include "chart/elements/LumoIcons.h"
 #include "chart/windows/LumoChartEdit.h"
 #include "core/numerics/BLASWrapper.h"
@@ -37,6 +39,8 @@ void StartModules() {
     StartPrincipalAxis();
     StartMicroscopView();
     StartCameraSelector();
+    StartCalibrationState();
+    CreateStopCalibration();
     StartServers();
     StartMainDB();
     StartManualHelp();
@@ -50,6 +54,8 @@ void StopModules() {
     StopManualHelp();
     StopMainDB();
     StopServers();
+    FreeStopCalibration();
+    StopCalibrationState();
     StopCameraSelector();
     StopMicroscopView();
     StopPrincipalAxis();

@@ -52,6 +52,12 @@ void TPlateCamera::SetCorrectedMap(TIntMatrix Map) {
 
 bool TPlateCamera::Hasbackground() const { return !Background.empty(); }
 
+TSingleVector TPlateCamera::DetachBackground() {
+    TSingleVector kept;
+    UnderDeviceLock([&] { kept.swap(Background); });
+    return kept;
+}
+
 void TPlateCamera::CreateBackground(float Dpm) {
     const size_t pixels = size_t(std::max(Width(), 0)) * size_t(std::max(Height(), 0));
     UnderDeviceLock([&] {

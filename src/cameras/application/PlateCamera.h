@@ -64,6 +64,10 @@ public:
 
     // A flat field is loaded.
     bool Hasbackground() const;
+    // Takes the flat field out (the camera is left without one) and puts a
+    // flat field in; a calibration keeps the old one this way to restore it.
+    TSingleVector DetachBackground();
+    void SetBackground(TSingleVector Gains);
     // Keeps the driver's frame as the last grab left it and builds the flat
     // field from it (FilterBackground).
     void CreateBackground(float Dpm);
@@ -121,7 +125,6 @@ private:
     void Stretch(TImageData& Frame, bool Colour, int W);
     // Runs Change under the driver's lock (or alone without a driver).
     void UnderDeviceLock(const std::function<void()>& Change);
-    void SetBackground(TSingleVector Gains);
     void SetCorrectedMap(TIntMatrix Map);
 
     mutable std::mutex FMaskLock;

@@ -196,6 +196,9 @@ void TCustomCamera::SetExposure(float Seconds) {
 int TCustomCamera::Binning() const { return fCam ? fCam->Binning() : 1; }
 double TCustomCamera::PixelPitch() const { return fCam ? fCam->PixelPitch() : 0.0; }
 double TCustomCamera::PercentLogExposure() const { return fCam ? fCam->PercentLogExposure() : 0.0; }
+void TCustomCamera::SetPercentLogExposure(double Percent) {
+    if (fCam) fCam->SetPercentLogExposure(Percent);
+}
 uint32_t TCustomCamera::Serial() const { return fCam ? fCam->Serial : 0; }
 bool TCustomCamera::NoCamera() const { return !fCam || fCam->NoCamera(); }
 int TCustomCamera::PixelBitSize() const { return fCam ? fCam->PixelBitSize() : 8; }

@@ -91,6 +91,7 @@ public:
     int Binning() const;
     double PixelPitch() const;
     double PercentLogExposure() const;
+    void SetPercentLogExposure(double Percent);
     uint32_t Serial() const;
     bool NoCamera() const;
     int PixelBitSize() const;

@@ -12,12 +12,21 @@ namespace zentrel::sim {
 namespace {
 
 constexpr double Margin = 1.0;  // mm around each disc in the grid, for the edge smoothing
+// A dark target lies in a dark holder reaching this far beyond its outline;
+// beyond it the stage holds nothing and all light passes.
+constexpr double DarkHolderMM = 50.0;
 constexpr double PlateLevel = bench::SyntheticPlateGrey / 255.0;
 constexpr double RimLevel = bench::SyntheticBackground / 255.0;
 
 // The share of a pixel footprint of size blur at distance dist from an edge
 // (positive outside) that lies inside.
 double Cover(double dist, double blur) { return std::clamp(0.5 - dist / std::max(blur, 1e-9), 0.0, 1.0); }
+
+// Distance of (x, y) from the target's outline, positive outside.
+double OutlineDistance(const TSimScene& s, double x, double y) {
+    if (!s.Rectangular) return std::hypot(x, y) - s.Radius;
+    return std::max(std::fabs(x) - s.Width / 2, std::fabs(y) - s.Height / 2);
+}
 
 bool InsideShape(const TSimScene& s, const TSimDisc& d) {
     if (!s.Rectangular) return std::hypot(d.X, d.Y) + d.Radius <= s.Radius;
@@ -55,7 +64,7 @@ double TSimScene::Ground(double x, double y, double blur) const {
     case TSimSceneKind::Empty:
         return 1.0;
     case TSimSceneKind::DarkTarget:
-        return DarkBackground;
+        return 1.0 + (DarkBackground - 1.0) * Cover(OutlineDistance(*this, x, y) - DarkHolderMM, blur);
     case TSimSceneKind::ClearTarget:
         return 1.0;
     case TSimSceneKind::Plate:
