@@ -14,9 +14,16 @@
 #include <set>
 #include <thread>
 
+#include <QComboBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+
 #include "AcqFormSupport.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "app/instrument/PlateDrag.h"
+#include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/LaserCamera.h"
 #include "cameras/application/PlateCamera.h"
 #include "database/constants/Constants1.h"
@@ -238,6 +245,87 @@ TEST_F(AcqLiveViewsTest, TheLogKeepsItsLastLinesPastAThousand) {
     EXPECT_EQ(w.LogMemo->document()->lastBlock().text(), "new");
     w.LogMessage("one more");
     EXPECT_EQ(w.LogMemo->document()->blockCount(), 502);
+}
+
+}  // namespace
+}  // namespace zentrel::test
+
+namespace zentrel::test {
+namespace {
+
+using AcqControlsTest = TAcqFormTest;
+
+TEST_F(AcqControlsTest, HDRAndAutoExposureSettingsReachTheColonyThreadAndTheFile) {
+    TAcqForm& w = Open();
+    TGetColoniesThread& colonies = *w.Instrument->GetColonies;
+    const auto ini = [this] { return TIniFile(IniName()); };
+    w.HDRExposure->setText("0.2");
+    w.HDRExposure->end(false);
+    QTest::keyClick(w.HDRExposure, '5');
+    EXPECT_DOUBLE_EQ(colonies.HDRExposure, 0.25);
+    EXPECT_DOUBLE_EQ(ini().ReadFloat("Main", "HDRExposure", 0), 0.25);
+    QTest::keyClick(w.HDRExposure, 'x');  // no number: the thread keeps its value
+    EXPECT_DOUBLE_EQ(colonies.HDRExposure, 0.25);
+    w.DynamicRange->setCurrentIndex(2);
+    w.DynamicRangeClick();
+    EXPECT_EQ(colonies.HDRSample, 2);
+    EXPECT_EQ(ini().ReadInteger("Main", "DynamicRange", 0), 2);
+    {
+        TProgrammaticScope filling;  // the program filling the edits changes nothing
+        w.HDRDecades->setText("9");
+        w.HDRDecadesChange();
+    }
+    EXPECT_DOUBLE_EQ(colonies.HDRDecades, 4.0);
+
+    w.AutoExposureBox->click();
+    EXPECT_TRUE(colonies.UseAutoExposure);
+    EXPECT_TRUE(ini().ReadBool("Main", "AutoExposure", false));
+    EXPECT_FALSE(w.MagicNumberBar->isHidden());
+    w.AutoExposureBox->click();
+    EXPECT_TRUE(w.MagicNumberBar->isHidden());
+    ASSERT_EQ(w.AutoExposureAlg->count(), 8);
+    EXPECT_EQ(w.AutoExposureAlg->itemText(0), "Histo[255] Diameter");
+    EXPECT_EQ(w.AutoExposureAlg->itemText(7), "Average In Red Circle");
+    const int method = MagicNumberMethod;
+    w.AutoExposureAlg->setCurrentIndex(4);
+    w.AutoExposureAlgChange();
+    EXPECT_EQ(MagicNumberMethod, 4);
+    EXPECT_EQ(ini().ReadInteger("Main", "AutoExposureAlg", 0), 4);
+    MagicNumberMethod = method;
+}
+
+TEST_F(AcqControlsTest, SwitchesPanelAndPositionBarsShowWhatHappened) {
+    TAcqForm& w = Open();
+    w.Instrument->Laser(1);
+    w.Instrument->PlateLight(1);
+    EXPECT_TRUE(w.LaserBtn->isChecked());
+    EXPECT_TRUE(w.PlateLightBtn->isChecked());
+    EXPECT_FALSE(w.HeaterFanBtn->isChecked());
+    w.Instrument->Laser(0);
+    EXPECT_FALSE(w.LaserBtn->isChecked());
+
+    const int normal = w.LeftPanel->width();
+    w.HideThumbView->click();
+    EXPECT_EQ(w.LeftPanel->width(), 20);
+    EXPECT_EQ(w.HideThumbView->text(), ">>");
+    w.HideThumbView->click();
+    EXPECT_EQ(w.LeftPanel->width(), normal);
+    EXPECT_EQ(w.HideThumbView->text(), "<<<");
+
+    w.ScrollX->setValue(40);
+    EXPECT_EQ(w.LabeX->text(), "X = " + FloatToText(40 * double(w.Instrument->Gear()->XStep())));
+    w.ScrollY->setValue(3);
+    EXPECT_EQ(w.LabeY->text(), "Y = " + FloatToText(3 * double(w.Instrument->Gear()->YStep())));
+
+    QMimeData plate, other;
+    plate.setData(PlateDragMimeType, "P1");
+    other.setText("P1");
+    EXPECT_TRUE(w.CentralPanelDragOver(&plate));
+    EXPECT_FALSE(w.CentralPanelDragOver(&other));
+    QWidget* dropped = nullptr;
+    w.OnDrop = [&](QWidget* target) { dropped = target; };
+    w.CentralPanelDragDrop(w.PlateImage);
+    EXPECT_EQ(dropped, w.PlateImage);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +70,8 @@ TEST_F(AcqViewsScreenshotsTest, ThePlateViewOfThreeHundredColoniesWithTourAndLab
     spots.ItemIndex = spots.FindSpotBySampleIndex(7);
     w.FillSpotTable();
     w.PageControl1->setCurrentWidget(w.Page("Find Colonies")->parentWidget()->parentWidget());
+    w.BottomSplitter->setSizes({250, 750});
+    w.CentralSplitter->setSizes({750, 250});
     QTest::qWait(50);
     w.DrawPlate();
     EXPECT_FALSE(tour.Travel.empty());
