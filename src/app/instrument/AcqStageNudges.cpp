@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <algorithm>
 #include <cmath>
 
 #include "app/instrument/AcqForm.h"
@@ -120,8 +121,14 @@ void TAcqForm::LivePlatePanelResize() {
 
 bool TAcqForm::LiveSplitterCanResize(int NewSize) const { return NewSize > 50 && NewSize < TopPanel->width() - 50; }
 
+// The splitter has no veto before a move: a width it should not have taken
+// is put back inside the allowed range.
 void TAcqForm::LiveSplitterMoved() {
-    const int width = LivePlatePanel->width();
+    int width = LivePlatePanel->width();
+    if (!LiveSplitterCanResize(width) && TopPanel->width() > 102) {
+        width = std::clamp(width, 51, TopPanel->width() - 51);
+        LiveSplitter->setSizes({width, std::max(0, LiveSplitter->width() - width)});
+    }
     CentralSplitter->setSizes({width, std::max(0, CentralSplitter->width() - width)});
 }
 
