@@ -1,6 +1,7 @@
 #include "app/instrument/AcqFindTab.h"
 
 #include <QGroupBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/instrument/AcqWidgets.h"
@@ -54,7 +55,15 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     Grooves = Row(c, QObject::tr("Grooves"), Spin(centre, "Grooves", 0, 10000, 1000));
     Order = Row(c, QObject::tr("Order"), Spin(centre, "Order", 0, 10, 1));
     column->addWidget(centre);
-    column->addStretch(1);
+
+    auto* spots = Named(new QGroupBox(QObject::tr("Selected Colonies"), page), "SpotsGroup");
+    auto* s = new QVBoxLayout(spots);
+    NOF = Named(new QLabel(QStringLiteral("0"), spots), "NOF");
+    Table1 = ColonyTable(spots, "Table1");
+    Table1->setMinimumHeight(220);
+    s->addWidget(NOF);
+    s->addWidget(Table1);
+    column->addWidget(spots, 1);
 }
 
 }  // namespace zentrel

@@ -4,6 +4,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QScrollBar;
 class QSpinBox;
@@ -38,6 +40,9 @@ struct TAcqFindTab {
     QLineEdit* agarthickness = nullptr;
     QLineEdit* lensdistance = nullptr;
     QCheckBox* ThiknessCompensation = nullptr;
+    // The selected spots and their number.
+    QTableWidget* Table1 = nullptr;
+    QLabel* NOF = nullptr;
 
     void BuildFindTab(QWidget* page);
 };
