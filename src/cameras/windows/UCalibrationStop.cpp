@@ -46,10 +46,13 @@ void TStopCalibration::ShowModalish(std::atomic<bool>& aAbort) {
             w->setEnabled(false);
             WindowList << w;
         }
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     show();
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     raise();
 }
 

@@ -6,7 +6,7 @@
 #include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
 #include "devices/instrument/Device.h"
-#include "../../devices/PelsoraDrives.h"
+#include "PelsoraDrives.h"
 #include "devices/stages/Pelsora.h"
 #include "devices/stages/baby/Baby.h"
 #include "devices/stages/vxm/VXM.h"

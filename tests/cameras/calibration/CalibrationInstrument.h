@@ -17,9 +17,11 @@
 #include <numbers>
 
 #include "../acquisition/ColonyInstrument.h"
+#include "cameras/application/LaserCamera.h"
 #include "cameras/application/PlateCamera.h"
 #include "cameras/calibration/UCalibrationThread.h"
 #include "cameras/calibration/UcalibrationLocalVars.h"
+#include "database/constants/Constants1.h"
 #include "optics/SimGeometry.h"
 #include "optics/SimScene.h"
 
@@ -51,9 +53,14 @@ protected:
         l.BeamPixelY = BeamPixelY;
         Sim->World().Optics().SetGeometry(Geometry);
         LayTarget(true);
+        // What the window sets from the beam diameter and the binning: half
+        // the beam's disc saturated.
+        CalLaserSpotArea = Laser().LaserAreaInPixels() / 2;
     }
 
     void TearDown() override {
+        CalLaserSpotArea = FSavedLaserSpotArea;
+        CalDarkTarget = false;
         JoinCalibrationThreads();
         StopCalibrationState();
         TColonyInstrumentTest::TearDown();
@@ -98,6 +105,9 @@ protected:
     TCalibrationState& State() { return Calibration(); }
 
     sim::TSimGeometry Geometry;
+
+private:
+    int FSavedLaserSpotArea = CalLaserSpotArea;
 };
 
 }  // namespace zentrel::test

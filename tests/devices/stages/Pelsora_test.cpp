@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "../PelsoraDrives.h"
+#include "PelsoraDrives.h"
 #include "../TestDevice.h"
 #include "MessageSink.h"
 #include "PelsoraModel.h"

@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <thread>
 
-#include "../PelsoraDrives.h"
+#include "PelsoraDrives.h"
 #include "../ReportedErrors.h"
 #include "../TestInstrument.h"
 #include "PelsoraModel.h"

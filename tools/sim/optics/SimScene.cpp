@@ -19,6 +19,12 @@ constexpr double RimLevel = bench::SyntheticBackground / 255.0;
 // (positive outside) that lies inside.
 double Cover(double dist, double blur) { return std::clamp(0.5 - dist / std::max(blur, 1e-9), 0.0, 1.0); }
 
+// Distance of (x, y) from the target's outline, positive outside.
+double OutlineDistance(const TSimScene& s, double x, double y) {
+    if (!s.Rectangular) return std::hypot(x, y) - s.Radius;
+    return std::max(std::fabs(x) - s.Width / 2, std::fabs(y) - s.Height / 2);
+}
+
 bool InsideShape(const TSimScene& s, const TSimDisc& d) {
     if (!s.Rectangular) return std::hypot(d.X, d.Y) + d.Radius <= s.Radius;
     return std::fabs(d.X) + d.Radius <= s.Width / 2 && std::fabs(d.Y) + d.Radius <= s.Height / 2;
@@ -55,7 +61,7 @@ double TSimScene::Ground(double x, double y, double blur) const {
     case TSimSceneKind::Empty:
         return 1.0;
     case TSimSceneKind::DarkTarget:
-        return DarkBackground;
+        return 1.0 + (DarkBackground - 1.0) * Cover(OutlineDistance(*this, x, y), blur);
     case TSimSceneKind::ClearTarget:
         return 1.0;
     case TSimSceneKind::Plate:
