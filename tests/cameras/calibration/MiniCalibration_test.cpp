@@ -9,7 +9,10 @@
 
 #include "CalibrationInstrument.h"
 #include "MiniCalibrationInstrument.h"
+#include "analysis/plates/Plate.h"
+#include "analysis/plates/Sample.h"
 #include "cameras/application/ImageData.h"
+#include "platform/Messages.h"
 #include "cameras/calibration/UCalibrationMini.h"
 #include "cameras/calibration/UCalibrationTools.h"
 #include "database/constants/Constants1.h"
@@ -91,6 +94,53 @@ TEST_P(MiniCalibrationTest, FindsTheTablesGeometryAndWritesIt) {
     EXPECT_FLOAT_EQ(float(Setting("Plate", "PlatePositionY")), d.BB_PlatePositionY);
     EXPECT_EQ(Setting("Laser", "LaserPositionX"), 0);
     EXPECT_EQ(Setting("Laser", "LaserPositionY"), 0);
+}
+
+// After the calibration the colony thread, driving the table in plate mm
+// through BB_PlateToStage, centres the colonies of a plate image taken at
+// the plate-image position (the stage reaches the plate's right-hand side
+// only: X beyond twice the laser's).
+TEST_P(MiniCalibrationTest, AColonyScanAfterTheCalibrationCentresTheColoniesItKeeps) {
+    ASSERT_TRUE(Run()) << State().CalibrationErrorText.toStdString();
+    const std::vector<sim::TSimDisc> discs = {{8, 3, 1.5}, {5, 9, 1.5}, {10, -6, 1.5}, {4, -10, 1.5}};
+    Sim->World().Optics().SetScene(0, sim::ColonyPlate(discs, 9));
+    TPlate& plate = *Instrument->Plate;
+    constexpr int side = 1001;
+    plate.Image = QImage(side, side, QImage::Format_Indexed8);
+    plate.Image.fill(0);
+    plate.DPM = Instrument->Dot_Per_MM;
+    TSpotList& spots = *plate.SpotList;
+    spots.Clear();
+    spots.Origin = TPointDouble((side - 1) / 2.0, (side - 1) / 2.0);
+    for (const sim::TSimDisc& disc : discs) {
+        const TPointDouble w = WorldOf({disc.X, disc.Y}, 0, Instrument->BB_PlatePositionY);
+        const TPointDouble ip = TrueImageMM(w.X, w.Y);
+        TPointList& spot = *spots.Add();
+        spot.Ok = true;
+        spot.AreaOk = true;
+        spot.xydr.X = spots.Origin.X + ip.X * plate.DPM;
+        spot.xydr.Y = spots.Origin.Y - ip.Y * plate.DPM;
+        spot.xydr.D = 2 * disc.Radius;
+        spot.xydr.R = 1;
+    }
+    TLaserCamera& laser = *Instrument->LaserCamera();
+    laser.NewZoom = 1;
+    laser.SetExposure(0.01f);
+    laser.SetLaserDiameter(0.8);
+    TGetColoniesThread& colonies = *Instrument->GetColonies;
+    colonies.maxTrys = 10;
+    colonies.Run(&plate, laser.LaserDiameter(), 0, 0, false, false);
+    ASSERT_TRUE(Sink.PumpUntilMessages(1, WM_SCANFINISHED, std::chrono::seconds(120)));
+    ASSERT_TRUE(colonies.Ready.WaitFor(std::chrono::seconds(10)));
+    int kept = 0;
+    for (int i = 0; i < spots.Count(); ++i) kept += spots[i].Ok;
+    EXPECT_EQ(kept, int(discs.size()));
+    ASSERT_EQ(plate.Count(), kept);
+    const TPointDouble t = colonies.TargetPixel();
+    for (int i = 0; i < kept; ++i) {
+        const TSample& sample = *plate.GetSample(i);
+        EXPECT_LE(std::hypot(sample.CenterX - t.X, sample.CenterY - t.Y), 5.0) << "sample " << i;
+    }
 }
 
 // The stage in raw mode at a radial position with the target on it, the
