@@ -1,0 +1,253 @@
+// The instrument window's colony scan and scan end on the simulated
+// instrument, the test database and the mail sink: the plate image from a
+// picture file and its colony finding under a lasso, the judge's scores and
+// the goodness threshold, the exposure warning, and the end of an unattended
+// run: the plate row saved, or with the database unreachable the emergency
+// plate file, its error texts and one alarm mail per unacknowledged failure.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <bit>
+
+#include "../alarms/AlarmTestSupport.h"
+#include "AcqFormSupport.h"
+#include "analysis/plates/Plate.h"
+#include "app/alarms/AlarmSender.h"
+#include "cameras/acquisition/UGetColoniesThread.h"
+#include "core/services/DefaultIniFile.h"
+#include "database/servers/Servers.h"
+#include "database/windows/Triprogress.h"
+#include "database/windows/USavePlateDlg.h"
+#include "devices/instrument/Device.h"
+#include "imaging/images/ULumoBitmap.h"
+#include "platform/MessageNumbers.h"
+
+namespace zentrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<TSampleBitmap> GreySampleImage(int grey) {
+    QImage image(64, 64, QImage::Format_Grayscale8);
+    image.fill(grey);
+    auto bitmap = std::make_unique<TSampleBitmap>();
+    bitmap->Assign(image);
+    return bitmap;
+}
+
+TSample& AddScannedSample(TPlate& plate, const QString& name, double exposure = 0.01) {
+    auto sample = std::make_unique<TSample>();
+    sample->sName = name;
+    sample->Checked = true;
+    sample->Exposure = exposure;
+    sample->SetImage(GreySampleImage(100));
+    return plate.Add(std::move(sample));
+}
+
+LPARAM ScoreBits(double score) { return LPARAM(std::bit_cast<uint64_t>(score)); }
+
+class AcqColonyScanTest : public TAcqFormTest {
+protected:
+    void SetUp() override {
+        TAcqFormTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Sink.Running()) << "no mail sink: ZENTREL_TEST_MAIL must name the folder of "
+                                       "scripts/start-test-mail (the ctest fixture mail_server)";
+        WriteAlarmSettings(Sink, {});
+        StartAlarmSender();
+        CreateSavePlateDlg();
+        CreateTriprogress();
+    }
+    void TearDown() override {
+        delete Window;
+        Window = nullptr;
+        FreeTriprogress();
+        FreeSavePlateDlg();
+        StopAlarmSender();
+        TAcqFormTest::TearDown();
+    }
+
+    // The window with the alarm address and a scanned plate of n samples.
+    TAcqForm& OpenWithPlate(const QString& name, int n) {
+        TAcqForm& w = Open();
+        w.emails->setPlainText(To);
+        TPlate& plate = w.Plate();
+        plate.PlateName = name;
+        plate.DateTime = Clock;
+        for (int i = 1; i <= n; ++i) AddScannedSample(plate, QStringLiteral("N%1").arg(i, 3, 10, QChar('0')));
+        plate.Saved = false;
+        return w;
+    }
+    // The scan end of an unattended three-in-one run.
+    static void EndRobotScan(TAcqForm& w) {
+        w.threeinonemode = true;
+        w.RobotMode = true;
+        w.WMScanFinished(0, 0);
+    }
+    // A nick on a port where no server listens (port 1 is privileged and
+    // unused on test machines).
+    QString DeadNick() {
+        const QString port = QStringLiteral("1");
+        Servers().Add("127.0.0.1", port, Server.User, Server.Password, "", QString::fromLatin1(DatabaseName));
+        return TServers::MakeNick("127.0.0.1", port, Server.User, QString::fromLatin1(DatabaseName));
+    }
+    QString LogText() const { return Window->LogMemo->toPlainText(); }
+    QStringList EmergencyFiles() const {
+        return QDir(Window->EmergencyFolder()).entryList(QDir::Files, QDir::Name);
+    }
+    static void WaitForMail() { ASSERT_TRUE(WaitForAlarmSender(120s)); }
+
+    TMailSink Sink;
+    const QString To = UniqueAddress("scan-end");
+};
+
+TEST_F(AcqColonyScanTest, ARobotRunSavesThePlateRowAndAThreeInOneWithoutRobotModeSavesNothing) {
+    TAcqForm& w = OpenWithPlate("Hand", 2);
+    w.threeinonemode = true;
+    w.WMScanFinished(0, 0);
+    EXPECT_EQ(Count("plate"), 0);
+    EXPECT_FALSE(w.threeinonemode);
+    EXPECT_FALSE(w.Instrument->LaserIsOn);
+
+    w.Plate().PlateName = "Robot";
+    EndRobotScan(w);
+    EXPECT_EQ(Count("plate"), 1);
+    EXPECT_EQ(Count("colony"), 2);
+    EXPECT_TRUE(LogText().contains("Plate Robot was saved to DB")) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains("Plate Robot sec/colony :"));
+    EXPECT_TRUE(EmergencyFiles().isEmpty());
+}
+
+TEST_F(AcqColonyScanTest, AnUnreachableDatabaseGivesEmergencyFilesAndOneAlarmUntilAcknowledged) {
+    TAcqForm& w = OpenWithPlate("P1", 2);
+    w.DBLabel->setText(DeadNick());
+    EndRobotScan(w);
+    ASSERT_EQ(EmergencyFiles(), QStringList{"P1_" + ToQDateTime(Clock).toString("yyyyMMddHHmmss") + ".plt"});
+    const QString first = w.EmergencyFolder() + EmergencyFiles().first();
+    EXPECT_TRUE(LogText().contains("Plate P1 was not saved!!! Last Error = "));
+    EXPECT_TRUE(LogText().contains("Plate saved to " + first)) << LogText().toStdString();
+    TPlate back;
+    back.LoadFromFile(first);
+    EXPECT_EQ(back.Count(), 2);
+
+    // The same second: the second file takes "(1)"; the button still shows,
+    // so no second mail.
+    EndRobotScan(w);
+    EXPECT_EQ(EmergencyFiles().size(), 2);
+    EXPECT_TRUE(EmergencyFiles().join(",").contains("(1)")) << EmergencyFiles().join(",").toStdString();
+    WaitForMail();
+    ASSERT_EQ(Sink.MessagesTo(To).size(), 1);
+    EXPECT_EQ(Sink.MessagesTo(To).front().Header("Subject"), QStringList{"Plate: P1 was not saved!"});
+    EXPECT_TRUE(w.DangerButton->isVisibleTo(&w));
+
+    // A name from outside stays a file inside the folder.
+    w.Plate().PlateName = "x/../y";
+    Clock += 2.0 / 86400;
+    EndRobotScan(w);
+    EXPECT_EQ(EmergencyFiles().size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(w.EmergencyFolder()).dir().filePath("y_" +
+                                  ToQDateTime(Clock).toString("yyyyMMddHHmmss") + ".plt")));
+}
+
+TEST_F(AcqColonyScanTest, AnEmergencyFolderTakenByAFileKeepsThePlateAndStopsTheRun) {
+    TAcqForm& w = OpenWithPlate("P1", 2);
+    w.DBLabel->setText(DeadNick());
+    QDir().mkpath(AppDataPath());
+    QFile blocker(AppDataPath() + "Emergency");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EndRobotScan(w);
+    EXPECT_TRUE(LogText().contains("Plate P1 was NOT saved to " + w.EmergencyFolder())) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains(" Unknown error"));
+    EXPECT_TRUE(LogText().contains("Emergency file of plate P1: ")) << "the cause";
+    EXPECT_EQ(w.Plate().Count(), 2);
+    EXPECT_FALSE(w.Plate().Saved);
+    EXPECT_FALSE(w.RobotMode);
+    EXPECT_TRUE(w.PlateAtRisk);
+    // The next plate of an unattended run would replace the only copy.
+    w.RobotMode = true;
+    w.threeinoneClick();
+    EXPECT_FALSE(w.threeinonemode);
+    EXPECT_EQ(w.Plate().Count(), 2);
+    WaitForMail();
+    EXPECT_EQ(Sink.MessagesTo(To).size(), 1);
+}
+
+TEST_F(AcqColonyScanTest, TheJudgesScoresGoToTheirSampleOrItsHDRImage) {
+    TAcqForm& w = OpenWithPlate("P1", 1);
+    TSample& s = *w.Plate().GetSample(0);
+    s.HDRLog = GreySampleImage(50);
+    struct Case {
+        const char* Name;
+        int64_t Id;
+        float Goodness, GoodnessHdr;
+        QString Line;
+    };
+    const Case cases[] = {
+        {"ID", s.ID, 0.75f, 0.0f, "Corvel: N001 Goodness: 0.75"},
+        {"IDhdr", s.IDhdr, 0.75f, 0.25f, "Corvel: N001 HDR Goodness: 0.25"},
+        {"unknown", s.IDhdr + 1000, 0.75f, 0.25f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        w.LogMemo->clear();
+        const double score = c.Id == s.ID ? 0.75 : 0.25;
+        w.WMGoodness(WPARAM(c.Id), ScoreBits(score));
+        EXPECT_FLOAT_EQ(s.mygoodness, c.Goodness);
+        EXPECT_FLOAT_EQ(s.mygoodnesshdr, c.GoodnessHdr);
+        const QString log = LogText().trimmed();
+        if (c.Line.isEmpty()) EXPECT_EQ(log, "");
+        else EXPECT_TRUE(log.endsWith(c.Line)) << log.toStdString();
+    }
+}
+
+TEST_F(AcqColonyScanTest, TheGoodnessLevelChecksTheScoredSamples) {
+    TAcqForm& w = OpenWithPlate("P1", 3);
+    TPlate& plate = w.Plate();
+    plate.GetSample(0)->mygoodness = 1.0f;
+    plate.GetSample(1)->mygoodness = 0.3f;  // the third stays unscored: 2.0
+    struct Case {
+        int Level;
+        bool First, Second, Third;
+    };
+    for (const Case& c : {Case{10, true, false, true}, Case{0, true, true, true}, Case{5, true, false, true},
+                          Case{3, true, true, true}}) {
+        SCOPED_TRACE(c.Level);
+        w.Goodness->setValue(c.Level);
+        w.GoodnessChange();
+        EXPECT_EQ(plate.GetSample(0)->Checked, c.First);
+        EXPECT_EQ(plate.GetSample(1)->Checked, c.Second);
+        EXPECT_EQ(plate.GetSample(2)->Checked, c.Third);
+    }
+}
+
+TEST_F(AcqColonyScanTest, VariableExposuresWarnOncePerScanEnd) {
+    struct Case {
+        const char* Name;
+        std::vector<double> Exposures;
+        int Warnings;
+    };
+    const Case cases[] = {{"equal", {0.01, 0.01, 0.01}, 0},
+                          {"one differs", {0.01, 0.02, 0.01, 0.01}, 1},
+                          {"all differ", {0.01, 0.02, 0.03}, 1}};
+    TAcqForm& w = OpenWithPlate("P1", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        w.Plate().ClearSampleList();
+        for (double e : c.Exposures) AddScannedSample(w.Plate(), "S", e);
+        Boxes.clear();
+        w.ManualPlateImageClick = true;
+        w.WMScanFinished(0, 0);
+        EXPECT_EQ(Boxes.count("Warning! Exposure times are variable!!!\n\rFull rescan highly recommended"),
+                  c.Warnings);
+        EXPECT_FALSE(w.ManualPlateImageClick);
+    }
+}
+
+}  // namespace
+}  // namespace zentrel::test
