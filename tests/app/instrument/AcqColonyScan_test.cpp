@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <bit>
 
 #include "../alarms/AlarmTestSupport.h"
@@ -25,7 +27,9 @@
 #include "database/windows/USavePlateDlg.h"
 #include "devices/instrument/Device.h"
 #include "imaging/images/ULumoBitmap.h"
+#include "platform/Dialogs.h"
 #include "platform/MessageNumbers.h"
+#include "core/text/TextHelpers.h"
 
 namespace zentrel::test {
 namespace {
@@ -247,6 +251,110 @@ TEST_F(AcqColonyScanTest, VariableExposuresWarnOncePerScanEnd) {
                   c.Warnings);
         EXPECT_FALSE(w.ManualPlateImageClick);
     }
+}
+
+// Plate images from a picture file (the service option TestFindColonies):
+// the picture dialog answers with Picture.
+class AcqPlateImageTest : public AcqColonyScanTest {
+protected:
+    void SetUp() override {
+        AcqColonyScanTest::SetUp();
+        if (HasFatalFailure()) return;
+        FHook = SetDialogHook({});
+        TDialogHook hook = FHook;
+        hook.FileDialog = [this](const TFileDialogRequest&) { return Picture; };
+        SetDialogHook(hook);
+    }
+    void TearDown() override {
+        SetDialogHook(FHook);
+        AcqColonyScanTest::TearDown();
+    }
+    // Black with light grey discs (not saturated: the finding leaves out 255)
+    // of radius 12 pixels at the centres given.
+    QString DiscPicture(const std::vector<QPoint>& centres) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.setBrush(QColor(200, 200, 200));
+        painter.setPen(Qt::NoPen);
+        for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
+        painter.end();
+        const QString path = Dir.filePath("plate.PNG");
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    TAcqForm& OpenForPictures() {
+        TAcqForm& w = OpenWithPlate("P1", 0);
+        w.TestFindColonies->setChecked(true);
+        return w;
+    }
+
+    QString Picture;
+
+private:
+    TDialogHook FHook;
+};
+
+TEST_F(AcqPlateImageTest, APictureIsFoundAndALassoDrawnBeforeKeepsOnlyTheSpotsInsideIt) {
+    TAcqForm& w = OpenForPictures();
+    Picture = DiscPicture({{60, 60}, {100, 70}, {220, 220}});
+    w.ManualPlateImageClick = true;
+    w.TakePlateImage();
+    const TSpotList& spots = *w.Plate().SpotList;
+    ASSERT_EQ(spots.Count(), 3);
+    EXPECT_EQ(spots.SelectedCount(), 3) << "no lasso: every spot found is scanned";
+    EXPECT_EQ(w.NOF->text(), "3");
+    EXPECT_FALSE(w.TakingPlateImage);
+    EXPECT_FALSE(w.ManualPlateImageClick);
+    EXPECT_TRUE(LogText().contains("Plate Image at x="));
+
+    TSelection& lasso = w.Selections.Add();
+    for (const TPoint& p : {TPoint(20, 20), TPoint(150, 20), TPoint(150, 120), TPoint(20, 120)}) lasso.Add(p);
+    w.ManualPlateImageClick = true;
+    w.TakePlateImage();
+    ASSERT_EQ(spots.Count(), 3);
+    EXPECT_EQ(spots.SelectedCount(), 2);
+    for (int i = 0; i < spots.Count(); ++i) EXPECT_EQ(spots[i].Ok, spots[i].MassCenter().X < 150) << i;
+}
+
+TEST_F(AcqPlateImageTest, AFileThatDoesNotLoadKeepsTheOldImageAndATextDiameterStopsTheFinding) {
+    TAcqForm& w = OpenForPictures();
+    Picture = DiscPicture({{60, 60}});
+    w.ManualPlateImageClick = true;
+    w.TakePlateImage();
+    const QImage before = w.Plate().Image;
+    ASSERT_FALSE(before.isNull());
+
+    QFile broken(Dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    Picture = broken.fileName();
+    w.ManualPlateImageClick = true;
+    w.TakePlateImage();
+    EXPECT_TRUE(LogText().contains("Error taking Plate Image!"));
+    EXPECT_EQ(w.Plate().Image, before);
+    EXPECT_FALSE(w.TakingPlateImage);
+
+    Picture = DiscPicture({{60, 60}});
+    w.MinDiameter->setText("abc");
+    w.threeinonemode = true;
+    EXPECT_THROW(w.TakePlateImage(), EConvertError);
+    EXPECT_FALSE(w.TakingPlateImage);
+    EXPECT_FALSE(w.ScanRunning());
+}
+
+TEST_F(AcqPlateImageTest, APlateImageErrorInARobotRunSendsTheAlarm) {
+    TAcqForm& w = OpenForPictures();
+    Picture.clear();  // the dialog cancelled: error 3
+    w.RobotMode = true;
+    w.threeinoneClick();
+    EXPECT_FALSE(w.threeinonemode);
+    EXPECT_TRUE(LogText().contains("Plate P1: Scan started"));
+    EXPECT_TRUE(LogText().contains("Error taking Plate Image!"));
+    WaitForMail();
+    ASSERT_EQ(Sink.MessagesTo(To).size(), 1);
+    EXPECT_EQ(Sink.MessagesTo(To).front().Header("Subject"), QStringList{"Plate: P1 was not saved!"});
 }
 
 }  // namespace
