@@ -5,7 +5,9 @@
 // run: the plate row saved, or with the database unreachable the emergency
 // plate file, its error texts and one alarm mail per unacknowledged failure.
 
+#include <QApplication>
 #include <QDir>
+#include <QTableWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -315,6 +317,21 @@ TEST_F(AcqPlateImageTest, APictureIsFoundAndALassoDrawnBeforeKeepsOnlyTheSpotsIn
     ASSERT_EQ(spots.Count(), 3);
     EXPECT_EQ(spots.SelectedCount(), 2);
     for (int i = 0; i < spots.Count(); ++i) EXPECT_EQ(spots[i].Ok, spots[i].MassCenter().X < 150) << i;
+
+    // The scan's end by hand shows the samples; with ZENTREL_SCREENSHOTS set
+    // the window is grabbed there.
+    w.ManualPlateImageClick = true;
+    for (int i = 0; i < 2; ++i) AddScannedSample(w.Plate(), QStringLiteral("N%1").arg(i + 1, 3, 10, QChar('0')));
+    w.WMScanFinished(0, 0);
+    EXPECT_EQ(w.Table->rowCount(), 3);
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        w.resize(1500, 950);
+        w.show();
+        w.DrawPlate();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-scan-end.png")));
+    }
 }
 
 TEST_F(AcqPlateImageTest, AFileThatDoesNotLoadKeepsTheOldImageAndATextDiameterStopsTheFinding) {
