@@ -30,6 +30,8 @@ namespace zentrel {
 
 namespace {
 
+constexpr int StopWaitChecks = 50;  // 100 ms each
+
 double PanoramaNumber(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -113,10 +115,13 @@ void TAcqForm::StopScan() {
     TGetColoniesThread& thread = *Instrument->GetColonies;
     try {
         thread.Kill();
-        while (thread.Running) {
+        // Kill has waited already; a thread it gave up on is not waited for
+        // without end.
+        for (int i = 0; thread.Running && i < StopWaitChecks; ++i) {
             QThread::msleep(100);
             QApplication::processEvents();
         }
+        if (thread.Running) LogIfStarted("The colony scan did not stop");
     } catch (const std::exception& e) {
         LogIfStarted(QStringLiteral("Stopping the scan: ") + QString::fromUtf8(e.what()));
     }

@@ -374,5 +374,51 @@ TEST_F(AcqPlateImageTest, APlateImageErrorInARobotRunSendsTheAlarm) {
     EXPECT_EQ(Sink.MessagesTo(To).front().Header("Subject"), QStringList{"Plate: P1 was not saved!"});
 }
 
+TEST_F(AcqPlateImageTest, ATimeLapseRoundWithoutColoniesCountsAndAFailedSaveKeepsAnEmergencyFile) {
+    TAcqForm& w = OpenForPictures();
+    Picture = DiscPicture({{60, 60}});
+    w.DBLabel->setText(DeadNick());
+    w.LapseInfo.TestMode = true;
+    w.LapseInfo.TimerEnabled = true;  // the timer takes the next image
+    w.LapseInfo.StopTime = Clock + 1;
+    w.LapseInfo.Save = true;
+    w.TakePlateImage();
+    EXPECT_FALSE(w.ScanRunning());
+    EXPECT_EQ(w.LapseInfo.Count, 1);
+    EXPECT_FALSE(w.Instrument->LaserIsOn);
+    EXPECT_EQ(w.Plate().PlateName, "Test0");
+    ASSERT_EQ(EmergencyFiles().size(), 1) << "a time-lapse plate that the database refused";
+    EXPECT_TRUE(EmergencyFiles().first().startsWith("Test0_"));
+    EXPECT_TRUE(w.LapseInfo.TestMode);
+
+    // Past the stop time the run ends with "Done".
+    Clock += 2;
+    Boxes.clear();
+    w.TakePlateImage();
+    EXPECT_EQ(w.LapseInfo.Count, 2);
+    EXPECT_FALSE(w.LapseInfo.TestMode);
+    EXPECT_TRUE(Boxes.contains("Done"));
+}
+
+TEST_F(AcqPlateImageTest, AScanWhoseLaserCameraFailsEndsWithTheWindowIdle) {
+    TAcqForm& w = OpenForPictures();
+    Picture = DiscPicture({{60, 60}, {220, 220}});
+    w.ManualPlateImageClick = true;
+    w.TakePlateImage();
+    ASSERT_EQ(w.Plate().SpotList->SelectedCount(), 2);
+    // The instrument has no laser camera: every colony's image fails.
+    w.GetColoniesBtn->click();
+    EXPECT_EQ(w.GetColoniesBtn->property("picture").toInt(), 15);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((w.ScanRunning() || w.GetColoniesBtn->property("picture").toInt() != 11) &&
+           std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(w.ScanRunning());
+    EXPECT_EQ(w.GetColoniesBtn->property("picture").toInt(), 11);
+    EXPECT_FALSE(w.Instrument->LaserIsOn);
+    EXPECT_FALSE(w.ManualPlateImageClick);
+    EXPECT_TRUE(w.Plate().Count() < 2);
+}
+
 }  // namespace
 }  // namespace zentrel::test
