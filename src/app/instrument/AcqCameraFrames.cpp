@@ -53,7 +53,9 @@ bool SameCamera(WPARAM queued, WPARAM handled, int32_t camera) {
 }  // namespace
 
 LRESULT TAcqForm::WMCameraFrame(WPARAM wParam, LPARAM) {
-    if (Closing || !wParam) return 0;
+    // The instrument is gone while it is being freed: its threads may still
+    // deliver a frame then.
+    if (Closing || !wParam || !Instrument) return 0;
     TImageData& frame = *FrameOf(wParam);
     TakeOver(&frame);
     const int32_t camera = frame.Info.CameraID;
@@ -67,7 +69,13 @@ LRESULT TAcqForm::WMCameraFrame(WPARAM wParam, LPARAM) {
     if (camera == PlateCameraID) PlateFrameShown(frame);
     else if (camera == LaserCameraID) LaserFrameShown(frame);
     else MicroscopeFrameShown(frame);
+    // Pending messages are answered once per outermost frame: a frame
+    // handled in there must not start another round, or a fast live view
+    // would nest frame handlers without end.
+    if (FFrameDepth > 0) return 0;
+    ++FFrameDepth;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --FFrameDepth;
     return 0;
 }
 

@@ -377,6 +377,7 @@ private:
     bool FStartTimers = true;
     bool FShown = false;
     std::map<QLabel*, QImage> FCanvases;
+    int FFrameDepth = 0;  // frame handlers answering pending messages
 };
 
 }  // namespace zentrel

@@ -194,6 +194,7 @@ void TAcqFrame::BuildCentralPanel() {
     LiveLaserPanel = Panel(LiveSplitter, "LiveLaserPanel");
     LiveSplitter->addWidget(LivePlatePanel);
     LiveSplitter->addWidget(LiveLaserPanel);
+    LiveSplitter->setStretchFactor(0, 1);
     LiveSplitter->setStretchFactor(1, 1);
     auto* bottom = new QHBoxLayout(BottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -203,6 +204,8 @@ void TAcqFrame::BuildCentralPanel() {
     LaserImagePanel = Panel(CentralSplitter, "LaserImagePanel");
     CentralSplitter->addWidget(PlateImagePanel);
     CentralSplitter->addWidget(LaserImagePanel);
+    CentralSplitter->setStretchFactor(0, 1);
+    CentralSplitter->setStretchFactor(1, 1);
     auto* plate = new QVBoxLayout(PlateImagePanel);
     plate->setContentsMargins(0, 0, 0, 0);
     Panel7 = Panel(PlateImagePanel, "Panel7");

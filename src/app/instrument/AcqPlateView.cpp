@@ -97,10 +97,12 @@ bool TAcqForm::ScanRunning() const { return Instrument->GetColonies && Instrumen
 
 void TAcqForm::DrawPlate() {
     QLabel* target = RemoteControls.IsOn && RemoteControls.PlateImage ? RemoteControls.PlateImage : PlateImage;
+    const bool resized = FCanvases[target].size() != target->size();
     QImage& canvas = Canvas(target);
     TPlate& plate = Plate();
+    // A resized view is a new, white picture: it is shown even when blank.
     if (plate.Image.isNull() || plate.Image.width() == 0) {
-        if (!BitmapErased) {
+        if (!BitmapErased || resized) {
             canvas.fill(Qt::white);
             ShowCanvas(target);
         }
