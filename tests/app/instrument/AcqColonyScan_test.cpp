@@ -29,8 +29,10 @@
 #include "database/windows/USavePlateDlg.h"
 #include "devices/instrument/Device.h"
 #include "imaging/images/ULumoBitmap.h"
+#include "optics/SimScene.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageNumbers.h"
+#include "platform/Rounding.h"
 #include "core/text/TextHelpers.h"
 
 namespace zentrel::test {
@@ -418,6 +420,65 @@ TEST_F(AcqPlateImageTest, AScanWhoseLaserCameraFailsEndsWithTheWindowIdle) {
     EXPECT_FALSE(w.Instrument->LaserIsOn);
     EXPECT_FALSE(w.ManualPlateImageClick);
     EXPECT_TRUE(w.Plate().Count() < 2);
+}
+
+// A whole scan started with the scan button on the world's cameras: the
+// colony thread visits the spots of the world's colonies and the window ends
+// the scan by hand: samples, laser off, nothing saved.
+class AcqWorldScanTest : public AcqColonyScanTest {
+protected:
+    AcqWorldScanTest() { WithCameras = true; }
+
+    // The world's plate holds the discs (plate mm); the window's plate has
+    // one accepted spot per disc in a plate image of the instrument's scale.
+    void Colonies(TAcqForm& w, const std::vector<sim::TSimDisc>& discs) {
+        Sim.World().Optics().SetScene(0, sim::ColonyPlate(discs, 7));
+        TPlate& plate = w.Plate();
+        constexpr int side = 1001;
+        plate.Image = QImage(side, side, QImage::Format_Grayscale8);
+        plate.Image.fill(0);
+        plate.DPM = w.Instrument->Dot_Per_MM;
+        TSpotList& spots = *plate.SpotList;
+        spots.Clear();
+        spots.Origin = TPointDouble((side - 1) / 2.0, (side - 1) / 2.0);
+        for (const sim::TSimDisc& d : discs) {
+            TPointList& spot = *spots.Add();
+            spot.Ok = spot.AreaOk = true;
+            spot.xydr.X = spots.Origin.X + d.X * plate.DPM;
+            spot.xydr.Y = spots.Origin.Y - d.Y * plate.DPM;
+            spot.xydr.D = 2 * d.Radius;
+            spot.xydr.R = 1;
+            spot.Add(RoundToInt32(spot.xydr.X), RoundToInt32(spot.xydr.Y));
+        }
+    }
+};
+
+TEST_F(AcqWorldScanTest, TheScanButtonScansTheColoniesAndTheHandScanEndSavesNothing) {
+    TAcqForm& w = OpenWithPlate("World", 0);
+    Colonies(w, {{-5, 4, 1.2}, {6, -3, 1.0}, {2, 7, 1.5}});
+    w.GetColoniesBtn->click();
+    ASSERT_TRUE(w.ScanRunning() || w.Plate().Count() > 0);
+    EXPECT_TRUE(w.Instrument->LaserIsOn);
+    const auto deadline = std::chrono::steady_clock::now() + 300s;
+    while ((w.ScanRunning() || w.GetColoniesBtn->property("picture").toInt() != 11) &&
+           std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(w.ScanRunning());
+    EXPECT_EQ(w.Plate().Count(), 3) << LogText().toStdString();
+    EXPECT_FALSE(w.Instrument->LaserIsOn);
+    EXPECT_FALSE(w.Plate().Saved);
+    EXPECT_EQ(Count("plate"), 0);
+    EXPECT_TRUE(LogText().contains("Plate World sec/colony :"));
+    EXPECT_EQ(w.Table->rowCount(), w.Plate().Count() + 1);
+    for (int i = 0; i < w.Plate().Count(); ++i) EXPECT_FALSE(w.Plate().GetSample(i)->Fingerprint.empty()) << i;
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        w.resize(1500, 950);
+        w.show();
+        w.DrawPlate();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-world-scan.png")));
+    }
 }
 
 }  // namespace
