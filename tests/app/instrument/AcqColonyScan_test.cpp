@@ -109,6 +109,23 @@ protected:
         return QDir(Window->EmergencyFolder()).entryList(QDir::Files, QDir::Name);
     }
     static void WaitForMail() { ASSERT_TRUE(WaitForAlarmSender(120s)); }
+    // Answers events until the scan has ended and the button is idle again.
+    static void WaitForScanEnd(TAcqForm& w, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while ((w.ScanRunning() || w.GetColoniesBtn->property("picture").toInt() != 11) &&
+               std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    // With ZENTREL_SCREENSHOTS set, the window is grabbed into that folder.
+    static void Screenshot(TAcqForm& w, const QString& name) {
+        const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+        if (folder.isEmpty()) return;
+        w.resize(1500, 950);
+        w.show();
+        w.DrawPlate();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QDir(folder).filePath(name)));
+    }
 
     TMailSink Sink;
     const QString To = UniqueAddress("scan-end");
@@ -320,20 +337,12 @@ TEST_F(AcqPlateImageTest, APictureIsFoundAndALassoDrawnBeforeKeepsOnlyTheSpotsIn
     EXPECT_EQ(spots.SelectedCount(), 2);
     for (int i = 0; i < spots.Count(); ++i) EXPECT_EQ(spots[i].Ok, spots[i].MassCenter().X < 150) << i;
 
-    // The scan's end by hand shows the samples; with ZENTREL_SCREENSHOTS set
-    // the window is grabbed there.
+    // The scan's end by hand shows the samples.
     w.ManualPlateImageClick = true;
     for (int i = 0; i < 2; ++i) AddScannedSample(w.Plate(), QStringLiteral("N%1").arg(i + 1, 3, 10, QChar('0')));
     w.WMScanFinished(0, 0);
     EXPECT_EQ(w.Table->rowCount(), 3);
-    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        w.resize(1500, 950);
-        w.show();
-        w.DrawPlate();
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-scan-end.png")));
-    }
+    Screenshot(w, "instrument-scan-end.png");
 }
 
 TEST_F(AcqPlateImageTest, AFileThatDoesNotLoadKeepsTheOldImageAndATextDiameterStopsTheFinding) {
@@ -411,10 +420,7 @@ TEST_F(AcqPlateImageTest, AScanWhoseLaserCameraFailsEndsWithTheWindowIdle) {
     // The instrument has no laser camera: every colony's image fails.
     w.GetColoniesBtn->click();
     EXPECT_EQ(w.GetColoniesBtn->property("picture").toInt(), 15);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while ((w.ScanRunning() || w.GetColoniesBtn->property("picture").toInt() != 11) &&
-           std::chrono::steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForScanEnd(w, 60s);
     EXPECT_FALSE(w.ScanRunning());
     EXPECT_EQ(w.GetColoniesBtn->property("picture").toInt(), 11);
     EXPECT_FALSE(w.Instrument->LaserIsOn);
@@ -459,10 +465,7 @@ TEST_F(AcqWorldScanTest, TheScanButtonScansTheColoniesAndTheHandScanEndSavesNoth
     w.GetColoniesBtn->click();
     ASSERT_TRUE(w.ScanRunning() || w.Plate().Count() > 0);
     EXPECT_TRUE(w.Instrument->LaserIsOn);
-    const auto deadline = std::chrono::steady_clock::now() + 300s;
-    while ((w.ScanRunning() || w.GetColoniesBtn->property("picture").toInt() != 11) &&
-           std::chrono::steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForScanEnd(w, 300s);
     ASSERT_FALSE(w.ScanRunning());
     EXPECT_EQ(w.Plate().Count(), 3) << LogText().toStdString();
     EXPECT_FALSE(w.Instrument->LaserIsOn);
@@ -471,14 +474,7 @@ TEST_F(AcqWorldScanTest, TheScanButtonScansTheColoniesAndTheHandScanEndSavesNoth
     EXPECT_TRUE(LogText().contains("Plate World sec/colony :"));
     EXPECT_EQ(w.Table->rowCount(), w.Plate().Count() + 1);
     for (int i = 0; i < w.Plate().Count(); ++i) EXPECT_FALSE(w.Plate().GetSample(i)->Fingerprint.empty()) << i;
-    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        w.resize(1500, 950);
-        w.show();
-        w.DrawPlate();
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-world-scan.png")));
-    }
+    Screenshot(w, "instrument-world-scan.png");
 }
 
 }  // namespace
