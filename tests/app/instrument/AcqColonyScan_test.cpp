@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <utility>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <bit>
@@ -475,6 +476,50 @@ TEST_F(AcqWorldScanTest, TheScanButtonScansTheColoniesAndTheHandScanEndSavesNoth
     EXPECT_EQ(w.Table->rowCount(), w.Plate().Count() + 1);
     for (int i = 0; i < w.Plate().Count(); ++i) EXPECT_FALSE(w.Plate().GetSample(i)->Fingerprint.empty()) << i;
     Screenshot(w, "instrument-world-scan.png");
+}
+
+// The plate image as a sum of the plate camera's frames: scaled so that the
+// largest sum is 255, linearly with gain 0, by the concave curve of a
+// negative gain and the convex one of a positive gain; a repetition count
+// that is no number takes one frame through the move-and-shoot thread.
+TEST_F(AcqWorldScanTest, RepeatedPlateFramesAreSummedAndScaledByTheGainsCurve) {
+    TAcqForm& w = OpenWithPlate("Reps", 0);
+    Sim.World().Optics().SetScene(0, sim::ColonyPlate({{-5, 4, 3.0}, {6, -3, 2.0}}, 7));
+    const auto take = [&](const QString& reps, const QString& gain) {
+        w.PlateImageReps->setText(reps);
+        w.PlateGain->setText(gain);
+        w.ManualPlateImageClick = true;
+        w.TakePlateImage();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (w.TakingPlateImage && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(w.TakingPlateImage);
+        return w.OriginalPlateImage.convertToFormat(QImage::Format_Grayscale8);
+    };
+    const auto stats = [](const QImage& image) {
+        int largest = 0;
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = image.constScanLine(y)[x];
+                largest = std::max(largest, v);
+                sum += v;
+            }
+        return std::pair<int, double>(largest, sum / std::max<qsizetype>(1, image.width() * image.height()));
+    };
+    const QImage one = take("abc", "0");
+    ASSERT_FALSE(one.isNull());
+    const QImage linear = take("3", "0");
+    ASSERT_EQ(linear.size(), one.size());
+    EXPECT_EQ(stats(linear).first, 255);
+    // The gamma scale's concave shape lies below the straight line, its
+    // convex one (the design gain 1) above it; both keep 255 at the top.
+    const QImage concave = take("2", "-2");
+    EXPECT_EQ(stats(concave).first, 255);
+    EXPECT_LT(stats(concave).second, stats(linear).second);
+    const QImage convex = take("3", "1");
+    EXPECT_EQ(stats(convex).first, 255);
+    EXPECT_GT(stats(convex).second, stats(linear).second);
 }
 
 }  // namespace
