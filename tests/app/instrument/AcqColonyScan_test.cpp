@@ -522,5 +522,29 @@ TEST_F(AcqWorldScanTest, RepeatedPlateFramesAreSummedAndScaledByTheGainsCurve) {
     EXPECT_GT(stats(convex).second, stats(linear).second);
 }
 
+// The whole robot-mode three-in-one run: the plate camera's image, the
+// finding, the scan of (at most two) colonies and the plate row with its
+// colonies in the database.
+TEST_F(AcqWorldScanTest, ARobotThreeInOneSavesThePlateRowWithItsColonies) {
+    TAcqForm& w = OpenWithPlate("Robot", 0);
+    Sim.World().Optics().SetScene(0, sim::ColonyPlate({{-5, 4, 2.0}, {6, -3, 1.5}, {2, 8, 1.8}}, 7));
+    w.ColonyLimit->setValue(2);
+    w.PositiveImage->setChecked(true);  // colonies bright on the plate image
+    w.RobotMode = true;
+    w.threeinoneClick();
+    const auto deadline = std::chrono::steady_clock::now() + 300s;
+    while ((w.threeinonemode || w.TakingPlateImage || w.ScanRunning()) && std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(w.threeinonemode) << LogText().toStdString();
+    EXPECT_TRUE(LogText().contains("Plate Robot: Scan started"));
+    EXPECT_TRUE(LogText().contains("Plate Robot was saved to DB")) << LogText().toStdString();
+    EXPECT_EQ(Count("plate"), 1);
+    EXPECT_EQ(Count("colony"), w.Plate().Count());
+    EXPECT_GT(w.Plate().Count(), 0) << w.Plate().SpotList->Count() << " spots";
+    EXPECT_LE(w.Plate().Count(), 2);
+    EXPECT_FALSE(w.Instrument->LaserIsOn);
+    EXPECT_TRUE(EmergencyFiles().isEmpty());
+}
+
 }  // namespace
 }  // namespace zentrel::test
