@@ -1,15 +1,27 @@
-// Colony finding on the plate image. The colony-scan unit gives the finding
-// itself; until then a plate without an image has no spots and the spots of
-// a plate with one stay as they are.
+// Colony finding on the plate image: the spots of the plate's (filtered)
+// image with the finding settings of the Find Colonies tab, their colours,
+// their number and the spot table. The colony thread's last tour is dropped
+// with the old spots.
+
+#include <QLabel>
 
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
+#include "cameras/acquisition/UGetColoniesThread.h"
+#include "devices/instrument/Device.h"
 
 namespace zentrel {
 
 void TAcqForm::FindPlateColonies() {
     TPlate& plate = Plate();
-    if (plate.Image.isNull()) plate.SpotList->Clear();
+    Instrument->GetColonies->Salesman.Travel.clear();
+    plate.SpotList->Clear();
+    if (plate.Image.isNull() || plate.Image.width() == 0) return;
+    CopyFindSettings();
+    plate.FindColonies(*plate.SpotList);
+    MeasureSpotColours();
+    NOF->setText(QString::number(plate.SpotList->SelectedCount()));
+    FillSpotTable();
 }
 
 }  // namespace zentrel

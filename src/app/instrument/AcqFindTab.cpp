@@ -25,6 +25,7 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     RankAveraging = Check(find, "RankAveraging", QObject::tr("Rank Averaging"), true);
     f->addRow(RankAveraging);
     ColonyLimit = Row(f, QObject::tr("Colony Limit"), Spin(find, "ColonyLimit", 0, 100000, 0));
+    Goodness = Row(f, QObject::tr("My Goodness Level"), Spin(find, "Goodness", 0, 10, 5));
     column->addWidget(find);
 
     auto* plate = Named(new QGroupBox(QObject::tr("Plate"), page), "PlateGroup");

@@ -27,6 +27,7 @@ struct TAcqFindTab {
     QSpinBox* PlateWidth = nullptr;
     QSpinBox* PlateHeight = nullptr;
     QSpinBox* ColonyLimit = nullptr;
+    QSpinBox* Goodness = nullptr;  // the goodness threshold x 10
     QComboBox* CenteringMode = nullptr;
     QSpinBox* MaxSteps = nullptr;
     QScrollBar* CenterThresholdLowscroll = nullptr;

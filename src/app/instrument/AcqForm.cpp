@@ -110,6 +110,7 @@ void TAcqForm::ConnectHandlers() {
                                                             StatusPanels[0]})
         watched->installEventFilter(this);
     ConnectPlateViewHandlers();
+    ConnectScanHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

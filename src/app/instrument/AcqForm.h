@@ -206,6 +206,31 @@ public:
     // Colony finding on the plate image (AcqFindColonies.cpp).
     void FindPlateColonies();
 
+    // Colony scan and scan end (AcqPlateImage.cpp: the plate image and its
+    // processing; AcqColonyScan.cpp: the scan and the thread's and judge's
+    // messages; AcqScanEnd.cpp: the scan end and the unattended save).
+    void threeinoneClick();
+    void GetColoniesBtnClick();
+    void TakePlateImage();
+    // Completion of a plate image; takes ImageData over and frees it.
+    void PlateImageTaken(TImageData* ImageData);
+    void FilterPlateImage();
+    void CopyFindSettings();
+    void MeasureSpotColours();
+    // Starts or stops the colony thread; Sender LoadBtn stops before an eject.
+    void ToggleScan(QObject* Sender);
+    LRESULT WMRedrawPlate(WPARAM wParam, LPARAM lParam);
+    LRESULT WMSampleCaptured(WPARAM wParam, LPARAM lParam);
+    LRESULT WMGoodness(WPARAM wParam, LPARAM lParam);
+    LRESULT WMScanFinished(WPARAM wParam, LPARAM lParam);
+    void GoodnessChange();
+    void ApplyLassos();
+    // The folder of the emergency plate files: AppDataPath() + "Emergency/".
+    QString EmergencyFolder() const;
+    // The plate has no copy anywhere: the last emergency file failed too, so
+    // no unattended run goes on until the operator has dealt with it.
+    bool PlateAtRisk = false;
+
     // Live views and exposure (AcqCameraFrames.cpp, AcqExposure.cpp,
     // AcqStageNudges.cpp, AcqWindowOdds.cpp).
     double LiveLaserImageScale = 0;  // view pixels per camera pixel of the last laser frame
@@ -297,6 +322,24 @@ private:
     void BindMessages();
     void ConnectPlateViewHandlers();
     void ConnectLiveViewHandlers();
+    void ConnectScanHandlers();
+    // The scan button's picture: the stop picture while scanning.
+    static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
+    void ShowScanPicture(bool Scanning);
+    void StartScan();
+    void StopScan();
+    // The scan end's parts (AcqScanEnd.cpp).
+    void WarnOfVariableExposure();
+    void SaveUnattended();
+    void SaveTimeLapsePlate();
+    void EndTimeLapseRound();
+    // Writes the plate into a new emergency file; false when that failed too.
+    bool SaveEmergencyFile(TPlate& plate);
+    // The plate stays in the window and the unattended run ends here.
+    void StopUnattendedRun();
+    // An unattended run whose plate has no scan to save: the alarm, and the
+    // plate goes back.
+    void EndUnsavedRun();
     void BindInstrumentEvents();
     // Mouse, key, resize and drag events of the views; true when consumed.
     bool ViewEvent(QObject* watched, QEvent* event);

@@ -113,6 +113,10 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     EditDPI = Row(f, QObject::tr("DPI"), Edit(page, "EditDPI", QStringLiteral("1200")));
     PrintMap = Button(page, "PrintMap", QObject::tr("Print Distortion Map"));
     f->addRow(PrintMap);
+    TestFindColonies = Check(page, "TestFindColonies", QObject::tr("Find Colonies on a Picture File"));
+    f->addRow(TestFindColonies);
+    PlateImageReps = Row(f, QObject::tr("Plate Image Repetitions"), Edit(page, "PlateImageReps", QStringLiteral("1")));
+    PlateGain = Row(f, QObject::tr("Plate Gain"), Edit(page, "PlateGain", QStringLiteral("1")));
     Test1 = Button(page, "Test1", QStringLiteral("Image2Stage"));
     f->addRow(Test1);
 }

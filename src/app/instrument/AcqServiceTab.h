@@ -65,6 +65,11 @@ struct TAcqServiceTab {
     QCheckBox* NoBackground = nullptr;
     QLineEdit* EditDPI = nullptr;
     QPushButton* PrintMap = nullptr;
+    // The plate image: a picture file instead of the camera, the number of
+    // frames summed and the gamma of the sum.
+    QCheckBox* TestFindColonies = nullptr;
+    QLineEdit* PlateImageReps = nullptr;
+    QLineEdit* PlateGain = nullptr;
     // Cache.
     QCheckBox* ClearCytomatCache = nullptr;
     QCheckBox* UseCache = nullptr;
