@@ -73,7 +73,7 @@ void ResetMiniMask() {
     TCalibrationState& c = Calibration();
     TDevice& d = *c.CalInstrument;
     TPlateCamera& plate = *c.CalPlateCamera;
-    const TPoint centre((plate.Width() - 1) / 2, (plate.Height() - 1) / 2);
+    const TPoint centre{(plate.Width() - 1) / 2, (plate.Height() - 1) / 2};
     plate.SetNewMaskCenter(centre);
     WriteMiniSetting("Main", "MaskCenterX", centre.X);
     WriteMiniSetting("Main", "MaskCenterY", centre.Y);
@@ -181,8 +181,8 @@ bool CentreMiniMask(TWaitClock& Clock) {
     std::array<TPointDouble, 4> points;
     if (!FindRotationCenter(Clock, centre, points)) return false;
     SetMiniRotationCenter(centre);
-    const TPoint mask(RoundToInt32((plate.Width() - 1) / 2.0 + centre.X),
-                      RoundToInt32((plate.Height() - 1) / 2.0 - centre.Y));
+    const TPoint mask{RoundToInt32((plate.Width() - 1) / 2.0 + centre.X),
+                      RoundToInt32((plate.Height() - 1) / 2.0 - centre.Y)};
     plate.SetNewMaskCenter(mask);
     WriteMiniSetting("Main", "MaskCenterX", double(mask.X));
     WriteMiniSetting("Main", "MaskCenterY", double(mask.Y));
