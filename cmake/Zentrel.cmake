@@ -133,6 +133,63 @@ function(zentrel_pch_folder)
   endwhile()
 endfunction()
 
+# zentrel_automoc_where_needed(): Qt's meta-object compiler runs only for the
+# targets that have a class declaring Q_OBJECT, Q_GADGET or Q_NAMESPACE in
+# their sources or in the headers beside them (where it looks). Every other
+# target would pay for a scan of its sources and for compiling an empty
+# generated file against the precompiled header, a tenth of the build. Called
+# once the whole tree is defined.
+function(zentrel_automoc_where_needed)
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        zentrel_declares_qobject(${t} found)
+        set_target_properties(${t} PROPERTIES AUTOMOC ${found})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# zentrel_declares_qobject(target result): whether a source of the target, or
+# a header of the same name beside it, declares a meta-object class. A source
+# that does not exist yet (generated) counts as declaring one.
+function(zentrel_declares_qobject target result)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(files)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+    get_filename_component(stem ${path} NAME_WLE)
+    get_filename_component(parent ${path} DIRECTORY)
+    list(APPEND files ${path} ${parent}/${stem}.h ${parent}/${stem}_p.h)
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  foreach(f IN LISTS files)
+    if(NOT EXISTS ${f})
+      if(f MATCHES "\\.h$")
+        continue()
+      endif()
+      set(${result} ON PARENT_SCOPE)
+      return()
+    endif()
+    file(STRINGS ${f} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(hits)
+      set(${result} ON PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${result} OFF PARENT_SCOPE)
+endfunction()
+
 # zentrel_library(name [GLOBS pattern...] [DEPS target...] [PRIVATE_DEPS target...])
 # Builds a static library from the files of the current source folder that
 # match GLOBS (default: every .cpp and .h of the folder, not its subfolders).
