@@ -103,6 +103,11 @@ function(zentrel_pch target)
     set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${holder} PRIVATE Qt6::Widgets)
     target_precompile_headers(${holder} PRIVATE ${headers})
+    # Without its time stamp clang's header is the same bytes in every fresh
+    # tree, so ccache can reuse the compiles that read it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${holder} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
     if(ARG_SUITE)
       target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
       target_compile_options(${holder} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)

@@ -74,8 +74,9 @@ void Register(const std::string& bits) {
         {"BM_DemosaicBayer", zentrel::DemosaicPaths().back()},
         {"BM_PortableBayer", zentrel::TDemosaicPath::Portable},
         {"BM_BandwidthBound", std::nullopt}};
-    for (const auto& [name, path] : runs)
-        benchmark::RegisterBenchmark((name + bits).c_str(), [path](benchmark::State& state) { Run<T>(state, path); })
+    for (const auto& run : runs)
+        benchmark::RegisterBenchmark((run.first + bits).c_str(),
+                                     [path = run.second](benchmark::State& state) { Run<T>(state, path); })
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(Repetitions);
 }

@@ -160,7 +160,7 @@ protected:
         Plate().NoCorrection = true;
         Plate().PositiveImage = true;
         Plate().SetNewPlateIsRect(false);
-        Plate().SetNewMaskCenter(TPoint((Plate().Width() - 1) / 2, (Plate().Height() - 1) / 2));
+        Plate().SetNewMaskCenter(TPoint{(Plate().Width() - 1) / 2, (Plate().Height() - 1) / 2});
         Plate().SetNewRadius(Instrument->DefaultRadius / 2);
         Instrument->DotPerMMCal = TrueDPM();
         Calibration().ShowImageHook = [this](TImageData&, bool) { Shots.push_back(Gear().Ypos()); };
@@ -263,7 +263,7 @@ TEST_P(MiniCalibrationStepTest, TheMaskIsCentredOnTheRotationCentreAboveOrBelowT
     for (const double off : offsets) {
         SCOPED_TRACE(testing::Message() << "radial offset " << off);
         Instrument->BB_PlatePositionY = float(Geometry.Rotary.PlateRadial + off);
-        Plate().SetNewMaskCenter(TPoint((Plate().Width() - 1) / 2, (Plate().Height() - 1) / 2));
+        Plate().SetNewMaskCenter(TPoint{(Plate().Width() - 1) / 2, (Plate().Height() - 1) / 2});
         {
             TClockDriver driver(Clock);
             ASSERT_TRUE(CentreMiniMask(Clock)) << Errors().join("\n").toStdString();
