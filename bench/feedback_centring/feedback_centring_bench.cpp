@@ -36,6 +36,7 @@
 #include "RelayBoardPeer.h"
 #include "SimWorld.h"
 #include "StepperPeer.h"
+#include "ThreadClock.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/ImageData.h"
@@ -51,18 +52,11 @@
 namespace {
 
 using namespace zentrel;
-using TClock = std::chrono::steady_clock;
+using bench::Since;
+using bench::TClock;
+using bench::ThreadCpuSeconds;
 
 constexpr uint32_t LaserSerial = 40123458;
-
-double Since(TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); }
-
-// The calling thread's processor time, seconds.
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // The instrument on the world's lines; the seconds its callers spent
 // waiting for the stage's moves.

@@ -74,8 +74,8 @@ bool TCalibrationThread::CentrePlate() {
         if (gear.EnsureLimits(x, y) != 0) {
             ShowWarning("Plate Position is beyond the limits");
             const TPoint centre = plate.MaskCenter();
-            plate.SetNewMaskCenter(TPoint(centre.X - RoundToInt32((wantedX - x) * d.DotPerMMCal),
-                                          centre.Y - RoundToInt32((wantedY - y) * d.DotPerMMCal)));
+            plate.SetNewMaskCenter(TPoint{centre.X - RoundToInt32((wantedX - x) * d.DotPerMMCal),
+                                          centre.Y - RoundToInt32((wantedY - y) * d.DotPerMMCal)});
             dx = dy = 0;
         }
         d.PlatePositionX = x;

@@ -49,8 +49,13 @@ bool GroupRings(TSpotList& Spots, const TPointDouble& Centre, const TPointDouble
 }
 
 void DropThinRings(TPointDoubleListList& Rings) {
-    for (int k = Rings.Count() - 1; k >= 0; --k)
-        if (Rings[k].Count() < MinRingDots) Rings.Delete(k);
+    TPointDoubleListList kept;
+    for (int k = 0; k < Rings.Count(); ++k) {
+        if (Rings[k].Count() < MinRingDots) continue;
+        TPointDoubleList& ring = kept.Add();
+        for (const TPointDouble& p : Rings[k].Items()) ring.Add(p);
+    }
+    Rings = std::move(kept);
 }
 
 int NearestDot(const TPointDouble& q, const TPointDoubleList& TargetRing, double Rotation) {

@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/Rounding.h"
+#include "platform/ThreadHandoff.h"
 
 namespace zentrel {
 
@@ -86,6 +87,8 @@ void TCalibrationThread::Run() {
             ShowError("Calibration: " + QString::fromUtf8(e.what()));
         }
     }
+    // The window reads the results when the message arrives.
+    HandOver(&c);
     PostMessage(HWND(FInstrument->ParentHandle), WM_CALIBRATIONDONE, 0, 0);
 }
 
@@ -115,7 +118,7 @@ void TCalibrationThread::Prepare() {
     if (FKept.Background.size() == size_t(plate.Width()) * size_t(plate.Height()))
         ShowSingleMatrix(this, FKept.Background.data(), plate.Width(), plate.Height());
     if (!ExposureFlag) return;
-    plate.SetNewMaskCenter(TPoint((plate.Width() - 1) / 2, (plate.Height() - 1) / 2));
+    plate.SetNewMaskCenter(TPoint{(plate.Width() - 1) / 2, (plate.Height() - 1) / 2});
     d.DotPerMMCal = d.DefaultDotPerMM;
     if (d.PlatePositionX == 0 || d.PlatePositionY == 0) {
         d.PlatePositionX = d.DefaultPlatePositionX;

@@ -9,7 +9,9 @@
 //                            of target, the found rings and their numbering
 //   4 CalibrateLaserPosition laser position and distortion map
 //                            (UCalibrationLaserPosition.cpp)
-// At its end it always posts WM_CALIBRATIONDONE to the instrument's window.
+// At its end it always posts WM_CALIBRATIONDONE to the instrument's window,
+// whose handler takes the calibration state over (TakeOver, ThreadHandoff.h)
+// before it reads the results.
 // Results stay in the instrument, its cameras and stage, and the calibration
 // state (UcalibrationLocalVars.h).
 //

@@ -22,7 +22,7 @@ protected:
         Instrument->LaserPositionY = 95;
         Instrument->DotPerMMCal = 9.0;
         Plate().SetBackground(TSingleVector(size_t(Plate().Width()) * size_t(Plate().Height()), 1.5f));
-        Plate().SetNewMaskCenter(TPoint(500, 600));
+        Plate().SetNewMaskCenter(TPoint{500, 600});
     }
 
     void ExpectKnownValuesBack() {
@@ -32,7 +32,7 @@ protected:
         EXPECT_EQ(Instrument->LaserPositionY, 95);
         EXPECT_EQ(Instrument->DotPerMMCal, 9.0);
         EXPECT_EQ(Plate().Background, TSingleVector(size_t(Plate().Width()) * size_t(Plate().Height()), 1.5f));
-        EXPECT_EQ(Plate().NewMaskCenter(), TPoint(500, 600));
+        EXPECT_EQ(Plate().NewMaskCenter(), (TPoint{500, 600}));
         EXPECT_FALSE(Plate().Raw);
         EXPECT_FALSE(Instrument->PlateLightIsOn);
         EXPECT_FALSE(Instrument->LaserIsOn);

@@ -12,6 +12,9 @@ namespace zentrel::sim {
 namespace {
 
 constexpr double Margin = 1.0;  // mm around each disc in the grid, for the edge smoothing
+// A dark target lies in a dark holder reaching this far beyond its outline;
+// beyond it the stage holds nothing and all light passes.
+constexpr double DarkHolderMM = 50.0;
 constexpr double PlateLevel = bench::SyntheticPlateGrey / 255.0;
 constexpr double RimLevel = bench::SyntheticBackground / 255.0;
 
@@ -61,7 +64,7 @@ double TSimScene::Ground(double x, double y, double blur) const {
     case TSimSceneKind::Empty:
         return 1.0;
     case TSimSceneKind::DarkTarget:
-        return 1.0 + (DarkBackground - 1.0) * Cover(OutlineDistance(*this, x, y), blur);
+        return 1.0 + (DarkBackground - 1.0) * Cover(OutlineDistance(*this, x, y) - DarkHolderMM, blur);
     case TSimSceneKind::ClearTarget:
         return 1.0;
     case TSimSceneKind::Plate:

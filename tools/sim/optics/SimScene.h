@@ -4,7 +4,8 @@
 // calibration target or a colony plate.
 //
 // - Dark target: light passes through its dots only (DarkBackground between
-//   them) and beside the target, where the stage holds nothing; clear target: everything passes but its dots, which let
+//   them, and in its dark holder up to 50 mm beyond its outline; all of it
+//   beyond, where the stage holds nothing); clear target: everything passes but its dots, which let
 //   DotTransmission through. A central dot of radius 2 x CalDotRadius and
 //   the rings of CalibrationRings(model, 0) with dots of CalDotRadius,
 //   turned by the target's own Rotation; round (CalPlateRadius) or, on the
