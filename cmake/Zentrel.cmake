@@ -162,42 +162,27 @@ function(zentrel_library name)
   zentrel_pch(${name})
 endfunction()
 
-# The private MariaDB server of the tests: started by scripts/start-test-db
-# before the first test that needs it and stopped after the last. Tests find
-# it through ZENTREL_TEST_DB, the server's folder (files "port", "password",
-# "client.cnf").
+# The servers the tests talk to, each started by scripts/start-test-<script>
+# before the first test that needs it and stopped by scripts/stop-test-<script>
+# after the last, as ctest fixture <fixture> (labelled <label>).
+# The private MariaDB server: tests find it through ZENTREL_TEST_DB, the
+# server's folder (files "port", "password", "client.cnf"). The local mail
+# sink: tests find it through ZENTREL_TEST_MAIL, the sink's folder (files
+# "ports", "password", "ca.pem", folder "messages").
 set(ZENTREL_TEST_DB_DIR ${CMAKE_BINARY_DIR}/test-db)
-function(zentrel_test_database_fixture)
-  get_property(defined GLOBAL PROPERTY ZENTREL_TEST_DATABASE_FIXTURE)
-  if(ZENTREL_FUZZ OR defined)
-    return()
-  endif()
-  set_property(GLOBAL PROPERTY ZENTREL_TEST_DATABASE_FIXTURE ON)
-  add_test(NAME database_server_start
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/start-test-db ${ZENTREL_TEST_DB_DIR})
-  add_test(NAME database_server_stop
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stop-test-db ${ZENTREL_TEST_DB_DIR})
-  set_tests_properties(database_server_start PROPERTIES FIXTURES_SETUP database_server LABELS db)
-  set_tests_properties(database_server_stop PROPERTIES FIXTURES_CLEANUP database_server LABELS db)
-endfunction()
-
-# The local mail sink of the tests: started by scripts/start-test-mail before
-# the first test that needs it and stopped after the last. Tests find it
-# through ZENTREL_TEST_MAIL, the sink's folder (files "ports", "password",
-# "ca.pem", folder "messages").
 set(ZENTREL_TEST_MAIL_DIR ${CMAKE_BINARY_DIR}/test-mail)
-function(zentrel_test_mail_fixture)
-  get_property(defined GLOBAL PROPERTY ZENTREL_TEST_MAIL_FIXTURE)
+function(zentrel_test_server_fixture fixture script dir label)
+  get_property(defined GLOBAL PROPERTY ZENTREL_TEST_FIXTURE_${fixture})
   if(ZENTREL_FUZZ OR defined)
     return()
   endif()
-  set_property(GLOBAL PROPERTY ZENTREL_TEST_MAIL_FIXTURE ON)
-  add_test(NAME mail_server_start
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/start-test-mail ${ZENTREL_TEST_MAIL_DIR})
-  add_test(NAME mail_server_stop
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stop-test-mail ${ZENTREL_TEST_MAIL_DIR})
-  set_tests_properties(mail_server_start PROPERTIES FIXTURES_SETUP mail_server LABELS mail)
-  set_tests_properties(mail_server_stop PROPERTIES FIXTURES_CLEANUP mail_server LABELS mail)
+  set_property(GLOBAL PROPERTY ZENTREL_TEST_FIXTURE_${fixture} ON)
+  add_test(NAME ${fixture}_start
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/start-test-${script} ${dir})
+  add_test(NAME ${fixture}_stop
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stop-test-${script} ${dir})
+  set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label})
+  set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS ${label})
 endfunction()
 
 # zentrel_test_suite(name [NO_QT] [DATABASE] [MAIL] [GLOBS pattern...] [EXCLUDE file...] [DEPS target...]
@@ -249,12 +234,12 @@ function(zentrel_test_suite name)
   set(environment "QT_QPA_PLATFORM=offscreen")
   set(fixtures)
   if(ARG_DATABASE)
-    zentrel_test_database_fixture()
+    zentrel_test_server_fixture(database_server db ${ZENTREL_TEST_DB_DIR} db)
     list(APPEND environment "ZENTREL_TEST_DB=${ZENTREL_TEST_DB_DIR}")
     list(APPEND fixtures database_server)
   endif()
   if(ARG_MAIL)
-    zentrel_test_mail_fixture()
+    zentrel_test_server_fixture(mail_server mail ${ZENTREL_TEST_MAIL_DIR} mail)
     list(APPEND environment "ZENTREL_TEST_MAIL=${ZENTREL_TEST_MAIL_DIR}")
     list(APPEND fixtures mail_server)
   endif()

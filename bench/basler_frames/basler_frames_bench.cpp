@@ -137,14 +137,9 @@ void PrintSummary(const TRecordingReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const TNamedBenchmark& b : {TNamedBenchmark{"BM_GetFrameLaser12", BM_GetFrameLaser12},
-                                     {"BM_DriverShareLaser12", BM_DriverShareLaser12},
-                                     {"BM_GetFrameColour8", BM_GetFrameColour8},
-                                     {"BM_DriverShareColour8", BM_DriverShareColour8}})
-        benchmark::RegisterBenchmark(b.Name, b.Function)->Unit(benchmark::kMillisecond)->UseManualTime();
-    TRecordingReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    PrintSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    RegisterManualMilliseconds({{"BM_GetFrameLaser12", BM_GetFrameLaser12},
+                                {"BM_DriverShareLaser12", BM_DriverShareLaser12},
+                                {"BM_GetFrameColour8", BM_GetFrameColour8},
+                                {"BM_DriverShareColour8", BM_DriverShareColour8}});
+    return RunAndSummarise(argc, argv, PrintSummary);
 }

@@ -154,13 +154,8 @@ void PrintSummary(const TRecordingReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const TNamedBenchmark& grab : {TNamedBenchmark{"BM_GrabPlate8", BM_GrabPlate8}, {"BM_GrabLaser12", BM_GrabLaser12}})
-        benchmark::RegisterBenchmark(grab.Name, grab.Function)->Unit(benchmark::kMillisecond)->UseManualTime();
+    RegisterManualMilliseconds({{"BM_GrabPlate8", BM_GrabPlate8}, {"BM_GrabLaser12", BM_GrabLaser12}});
     RegisterMilliseconds({{"BM_RenderPlate8", BM_RenderPlate8}, {"BM_CopyPeerPlate8", BM_CopyPeerPlate8},
                           {"BM_RenderLaser12", BM_RenderLaser12}, {"BM_CopyPeerLaser12", BM_CopyPeerLaser12}});
-    TRecordingReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    PrintSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunAndSummarise(argc, argv, PrintSummary);
 }

@@ -1,10 +1,12 @@
 // The feature pipeline of a classification project on 5,000 samples of 400
 // features in two classes (columns built from 100 shared factors, so
 // neighbouring columns correlate about 0.9): the column normalisation
-// (SetNormalizationVectors and NormalizeMatrix), the feature map at
-// correlation 0.9 (BuildFeatureMap) and the principal axes (DoPCA), each
-// against scikit-learn's StandardScaler.fit_transform and PCA.fit on the
-// same matrix. Prints every time and the ratio ours / peer.
+// (SetNormalizationVectors and NormalizeMatrix; the classifiers' normalised
+// feature matrix, and the same from raw rows as it was made before), the
+// feature map at correlation 0.9 (BuildFeatureMap) and the principal axes
+// (DoPCA), each against scikit-learn's StandardScaler.fit_transform and
+// PCA.fit on the same matrix. Prints every time (the median with
+// --benchmark_repetitions) and the ratio ours / peer.
 
 #include "PythonPeer.h"
 #include "RecordingReporter.h"
@@ -99,6 +101,33 @@ void BM_NormalisationFresh(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalisationFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The normalised feature matrix as the classifiers take it (FeatureMatrix
+// without reduction or projection): the vectors, then each row written
+// normalised from the samples' features into fresh storage.
+void BM_NormalisedFeatures(benchmark::State& state) {
+    TClassList& p = Project();
+    p.ClassifierPars.Reduction = false;
+    TDoubleVector classes;
+    for (auto _ : state) {
+        p.SetNormalizationVectors();
+        benchmark::DoNotOptimize(p.FeatureMatrix(classes));
+    }
+    p.ClassifierPars.Reduction = true;
+}
+BENCHMARK(BM_NormalisedFeatures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same the way the callers made it before: the raw rows of the samples,
+// then NormalizeMatrix over them.
+void BM_NormalisedRawRows(benchmark::State& state) {
+    TClassList& p = Project();
+    TDoubleVector classes;
+    for (auto _ : state) {
+        p.SetNormalizationVectors();
+        benchmark::DoNotOptimize(p.NormalizeMatrix(p.GetFeatureMatrix(&classes)));
+    }
+}
+BENCHMARK(BM_NormalisedRawRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_FeatureMap(benchmark::State& state) {
     TClassList& p = Project();
     for (auto _ : state) p.BuildFeatureMap();
@@ -149,13 +178,13 @@ int main(int argc, char** argv) {
         const QList<QByteArray> fields = out->simplified().split(' ');
         if (fields.size() == 2) scaler = fields[0].toDouble(), pca = fields[1].toDouble();
     }
-    auto time = [&reporter](const char* name) {
-        const auto it = reporter.Times.find(std::string(name) + "/iterations:" + (name[3] == 'N' ? "3" : "1"));
-        return it == reporter.Times.end() ? 0.0 : it->second * 1e6;  // ms to ns
-    };
+    // The median of the repetitions (--benchmark_repetitions), else the run.
+    auto time = [&reporter](const char* name) { return reporter.MedianSeconds(name) * 1e9; };
     std::printf("\n%d samples x %d features\n", Samples, Features);
     PrintRatio("normalisation", time("BM_Normalisation"), scaler, "sklearn StandardScaler.fit_transform");
     PrintRatio("(fresh copy)", time("BM_NormalisationFresh"), scaler, "sklearn StandardScaler.fit_transform");
+    PrintRatio("features", time("BM_NormalisedFeatures"), scaler, "sklearn StandardScaler.fit_transform");
+    PrintRatio("(raw, then)", time("BM_NormalisedRawRows"), scaler, "sklearn StandardScaler.fit_transform");
     std::printf("  %-14s ours %9.1f ms   (no peer)\n", "feature map", time("BM_FeatureMap") / 1e6);
     PrintRatio("DoPCA", time("BM_DoPCA"), pca, "sklearn scaler + PCA(full).fit");
     return 0;

@@ -2,6 +2,9 @@
 // (grey values of the PNG, plate disc, band-pass, pit surface, noise, seeds,
 // growth, both histograms) on synthetic plates of 1024 x 1024 with 150
 // colonies and 2048 x 2048 with 300, against OpenCFU on the same PNG files.
+// Our in-process count is timed twice: with one counter kept from count to
+// count, as the colony counter window keeps its own (the time ratio uses
+// this one), and with a new counter each time.
 // For both programs it prints the colonies found, missed and invented (a
 // placed colony is found when a detection lies within its radius), the wall
 // time and the peak memory of a process that counts one plate, and the time
@@ -65,6 +68,27 @@ zentrel::TColonyCounting CountPlate(const QString& file, double dpm) {
     zentrel::TColonyCounting counter;
     counter.Execute(zentrel::BitmapToDoubleMatrix(image), dpm);
     return counter;
+}
+
+// Page faults of the process so far (paging in fresh memory, the largest
+// single cost of a count on a virtual machine).
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+void CountFaults(benchmark::State& state, long before) {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(PageFaults() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+// A count as the colony counter window makes it: the counter is kept from
+// one plate to the next, the plate's PNG read each time.
+void CountWithKept(zentrel::TColonyCounting& counter, const QString& file, double dpm) {
+    counter.Open(QImage(file).convertToFormat(QImage::Format_Grayscale8), dpm);
+    counter.FilterImage();
+    counter.CountColonies();
 }
 
 // The benchmark's own program file, for the counting child.
@@ -198,8 +222,22 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark(("BM_ColonyCount/" + std::to_string(c.Side)).c_str(),
                                      [&c](benchmark::State& state) {
+                                         zentrel::TColonyCounting counter;
+                                         const long faults = PageFaults();
+                                         for (auto _ : state) {
+                                             CountWithKept(counter, c.File, c.Plate.DPM);
+                                             benchmark::DoNotOptimize(counter.Count());
+                                         }
+                                         CountFaults(state, faults);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_ColonyCountFresh/" + std::to_string(c.Side)).c_str(),
+                                     [&c](benchmark::State& state) {
+                                         const long faults = PageFaults();
                                          for (auto _ : state)
                                              benchmark::DoNotOptimize(CountPlate(c.File, c.Plate.DPM).Count());
+                                         CountFaults(state, faults);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -209,8 +247,10 @@ int main(int argc, char** argv) {
     const bool peer = access(OpenCFU, X_OK) == 0;
     for (const TPlateCase& c : cases) {
         const double ours = reporter.MedianSeconds("BM_ColonyCount/" + std::to_string(c.Side));
-        std::printf("\n%d x %d plate, %d colonies, DPM %.2f: our count %.1f ms (median)\n", c.Side, c.Side,
-                    c.Colonies, c.Plate.DPM, ours * 1000.0);
+        const double fresh = reporter.MedianSeconds("BM_ColonyCountFresh/" + std::to_string(c.Side));
+        std::printf("\n%d x %d plate, %d colonies, DPM %.2f: our count %.1f ms with the counter kept, "
+                    "%.1f ms with a new one (medians)\n",
+                    c.Side, c.Side, c.Colonies, c.Plate.DPM, ours * 1000.0, fresh * 1000.0);
         const std::string file = c.File.toStdString();
         const TRun self =
             RunProcess({SelfPath(), "--count-one", file, std::to_string(c.Plate.DPM)}, ".");

@@ -74,9 +74,26 @@ inline void RegisterMilliseconds(std::initializer_list<TNamedBenchmark> benchmar
     }
 }
 
+// Registers the benchmarks that time their iterations themselves
+// (SetIterationTime), shown in milliseconds.
+inline void RegisterManualMilliseconds(std::initializer_list<TNamedBenchmark> benchmarks) {
+    for (const TNamedBenchmark& named : benchmarks)
+        benchmark::RegisterBenchmark(named.Name, named.Function)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 // Reads Google Benchmark's options from the command line and runs the
 // benchmarks it selects, printing and recording them in `reporter`.
 inline void RunBenchmarks(int& argc, char** argv, TRecordingReporter& reporter) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+// A benchmark program's body: runs the benchmarks the command line selects,
+// then prints `summary` of what they recorded. Returns the exit status.
+inline int RunAndSummarise(int& argc, char** argv, void (*summary)(const TRecordingReporter&)) {
+    TRecordingReporter reporter;
+    RunBenchmarks(argc, argv, reporter);
+    summary(reporter);
+    benchmark::Shutdown();
+    return 0;
 }

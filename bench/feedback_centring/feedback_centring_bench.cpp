@@ -21,139 +21,17 @@
 //    colony. Goal: below 5 ms of the program's own per colony.
 
 #include <QCoreApplication>
-#include <QImage>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <memory>
 #include <vector>
 
-#include "BaslerBenchWorld.h"
-#include "RelayBoardPeer.h"
-#include "SimWorld.h"
-#include "StepperPeer.h"
-#include "ThreadClock.h"
-#include "analysis/plates/Plate.h"
-#include "cameras/acquisition/UGetColoniesThread.h"
-#include "cameras/application/ImageData.h"
-#include "cameras/application/LaserCamera.h"
-#include "cameras/drivers/VideoDevice.h"
-#include "database/constants/Constants1.h"
-#include "devices/instrument/Device.h"
-#include "devices/stages/vxm/VXM.h"
-#include "optics/SimScene.h"
-#include "platform/IniFile.h"
-#include "platform/Messages.h"
+#include "CentringBenchWorld.h"
 
 namespace {
 
 using namespace zentrel;
-using bench::Since;
-using bench::TClock;
-using bench::ThreadCpuSeconds;
-
-constexpr uint32_t LaserSerial = 40123458;
-
-// The instrument on the world's lines; the seconds its callers spent
-// waiting for the stage's moves.
-struct TBench {
-    QTemporaryDir Dir;
-    std::unique_ptr<sim::TSimWorld> World;
-    sim::TStepperPeer* Motor = nullptr;
-    std::unique_ptr<TIniFile> Ini;
-    std::unique_ptr<TBaslerCamera> Camera;
-    std::unique_ptr<TDevice> Instrument;
-    std::unique_ptr<TMessageWindow> Window;
-    std::atomic<int> Finished{0};
-    std::atomic<double> MoveSeconds{0};
-    // The colony thread's processor time at its first and last wait for a
-    // move of the scan (read by the wait hook, which runs on the caller).
-    std::atomic<bool> Scanning{false};
-    std::atomic<double> ColonyCpuFirst{-1}, ColonyCpuLast{0};
-
-    bool Start() {
-        sim::TSimOptions options;
-        options.TimeFactor = 0.001;
-        World = bench::StartBaslerBenchWorld(Dir, options);
-        World->Stage().SetSwitch(sim::TSimSwitch::Laser, true);
-        Motor = &static_cast<sim::TStepperPeer&>(World->AddLine(std::make_unique<sim::TStepperPeer>(*World, "motor", false)));
-        auto& relay = World->AddLine(std::make_unique<sim::TRelayBoardPeer>(*World, "relay", sim::TRelayRole::Lights));
-        Ini = TIniFile::InMemory("instrument.ini");
-        Ini->WriteString("Main", "MotorPort", Motor->Path());
-        Ini->WriteInteger("Main", "MotorBaud", 7);
-        Ini->WriteString("Main", "RelayPort", relay.Path());
-        Ini->WriteInteger("Main", "RelayBaud", 13);
-        InstrumentID = "DRUV";
-        auto stage = std::make_unique<TVXM>(Ini.get(), [] { return QStringList(); });
-        stage->EndMoveWait = [this](TManualResetEvent& event, std::chrono::milliseconds timeout) {
-            if (Scanning && !IsMainThread()) {
-                const double cpu = ThreadCpuSeconds();
-                if (ColonyCpuFirst < 0) ColonyCpuFirst = cpu;
-                ColonyCpuLast = cpu;
-            }
-            const TClock::time_point t = TClock::now();
-            const bool ended = event.WaitFor(timeout);
-            MoveSeconds = MoveSeconds + Since(t);
-            return ended;
-        };
-        Instrument = std::make_unique<TDevice>(std::move(stage));
-        Window = std::make_unique<TMessageWindow>([this](unsigned msg, WPARAM, LPARAM) {
-            if (msg == WM_SCANFINISHED) ++Finished;
-            return LRESULT(0);
-        });
-        Instrument->ParentHandle = static_cast<uint64_t>(Window->Handle());
-        Camera = bench::OpenBenchBasler(LaserSerial);
-        if (!Camera || !Instrument->CreateLaserCamera(Camera.get())) return false;
-        TLaserCamera& laser = *Instrument->LaserCamera();
-        laser.NewZoom = 1;
-        laser.SetExposure(0.01f);
-        laser.SetLaserDiameter(0.8);
-        TImageData frame;
-        return laser.Take(&frame);
-    }
-
-    TGetColoniesThread& Thread() { return *Instrument->GetColonies; }
-    TGizmo& Gear() { return *Instrument->Gear(); }
-    sim::TSimCamera& WorldCamera() { return *World->Cameras().Camera(LaserSerial); }
-
-    // The world's beam (ox, oy) mm off the instrument's laser position, on
-    // the laser sensor's centre.
-    void PlaceBeam(double ox, double oy) {
-        sim::TSimGeometry g = World->Optics().Geometry();
-        sim::TSimLaserOptics& l = g.Sides[0].Laser;
-        const TPointDouble p = Instrument->LaserPosition();
-        l.BeamX = p.X + ox;
-        l.BeamY = p.Y + oy;
-        l.BeamPixelX = l.BeamPixelY = 0;
-        World->Optics().SetGeometry(g);
-    }
-
-    // The discs on the world's plate and one accepted spot per disc on the
-    // instrument's plate.
-    void Colonies(const std::vector<sim::TSimDisc>& discs, uint32_t seed) {
-        World->Optics().SetScene(0, sim::ColonyPlate(discs, seed));
-        TPlate& plate = *Instrument->Plate;
-        constexpr int side = 1001;
-        plate.Image = QImage(side, side, QImage::Format_Indexed8);
-        plate.Image.fill(0);
-        plate.DPM = Instrument->Dot_Per_MM;
-        TSpotList& spots = *plate.SpotList;
-        spots.Clear();
-        spots.Origin = TPointDouble((side - 1) / 2.0, (side - 1) / 2.0);
-        for (const sim::TSimDisc& d : discs) {
-            TPointList& spot = *spots.Add();
-            spot.Ok = spot.AreaOk = true;
-            spot.xydr.X = spots.Origin.X + d.X * plate.DPM;
-            spot.xydr.Y = spots.Origin.Y - d.Y * plate.DPM;
-            spot.xydr.D = 2 * d.Radius;
-            spot.xydr.R = 1;
-        }
-    }
-};
+using namespace bench;
 
 struct TShots {
     double Mean = 0, P95 = 0, XFeedback = 0, YFeedback = 0;
@@ -227,7 +105,9 @@ void ScanReport(TBench& b) {
     const double mainCpu0 = ThreadCpuSeconds();
     const TClock::time_point start = TClock::now();
     b.Thread().Run(b.Instrument->Plate.get(), 0.8, 0, 0, false, false);
-    while (b.Finished == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // Blocks until an event comes: processEvents with a time limit does not
+    // wait, and its spinning would count as the main thread's own time.
+    while (b.Finished == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wall = Since(start);
     b.Scanning = false;
     const double cpu = (b.ColonyCpuLast - b.ColonyCpuFirst) + (ThreadCpuSeconds() - mainCpu0);

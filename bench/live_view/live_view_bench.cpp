@@ -201,14 +201,9 @@ void PrintSummary(const TRecordingReporter& reporter) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    for (const TNamedBenchmark& b : {TNamedBenchmark{"BM_LivePlate8", BM_LivePlate8},
-                                     {"BM_DriverPlate8", BM_DriverPlate8},
-                                     {"BM_LiveSmall12", BM_LiveSmall12},
-                                     {"BM_DriverSmall12", BM_DriverSmall12}})
-        benchmark::RegisterBenchmark(b.Name, b.Function)->Unit(benchmark::kMillisecond)->UseManualTime();
-    TRecordingReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    PrintSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    RegisterManualMilliseconds({{"BM_LivePlate8", BM_LivePlate8},
+                                {"BM_DriverPlate8", BM_DriverPlate8},
+                                {"BM_LiveSmall12", BM_LiveSmall12},
+                                {"BM_DriverSmall12", BM_DriverSmall12}});
+    return RunAndSummarise(argc, argv, PrintSummary);
 }

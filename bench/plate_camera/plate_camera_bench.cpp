@@ -135,9 +135,5 @@ int main(int argc, char** argv) {
                           {"BM_PeerBayerBG8", BM_PeerBayerBG8},
                           {"BM_BuildMapOneCore", BM_BuildMapOneCore},
                           {"BM_BuildMapAllCores", BM_BuildMapAllCores}});
-    TRecordingReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    PrintSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunAndSummarise(argc, argv, PrintSummary);
 }

@@ -129,9 +129,5 @@ void PrintSummary(const TRecordingReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TRecordingReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    PrintSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunAndSummarise(argc, argv, PrintSummary);
 }

@@ -7,6 +7,7 @@
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/CameraList.h"
 #include "cameras/drivers/PxL.h"
+#include "cameras/minimisers/principalaxis.h"
 #include "cameras/windows/CameraSel.h"
 #include "cameras/windows/MicroscopLive.h"
 #include "cameras/windows/UCalibrationStop.h"
@@ -35,6 +36,7 @@ void StartModules() {
     StartVideoDevice();
     StartBasler();
     StartPxlCameras();
+    StartPrincipalAxis();
     StartMicroscopView();
     StartCameraSelector();
     StartCalibrationState();
@@ -56,6 +58,7 @@ void StopModules() {
     StopCalibrationState();
     StopCameraSelector();
     StopMicroscopView();
+    StopPrincipalAxis();
     StopVideoDevice();
     StopBasler();
     StopChartEditor();

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <exception>
 #include <future>
+#include <algorithm>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -35,13 +37,17 @@ public:
     LPARAM lParam;
     std::promise<LRESULT>* reply = nullptr;
     bool answered = false;
+    bool removed = false;  // taken out of the queue by RemovePostedMessages
 };
 
 // Handles are never reused while the process runs, so a stale handle can
-// never reach a newer window.
+// never reach a newer window. Qt cannot take one chosen event out of its
+// queue, so each window's posted, undelivered messages are listed here too:
+// a message taken out is marked and skipped when Qt delivers it.
 struct TRegistry {
     std::mutex lock;
     std::unordered_map<HWND, TMessageWindow*> windows;
+    std::unordered_map<HWND, std::deque<TMessageEvent*>> posted;
     HWND next = 1;
 };
 
@@ -49,6 +55,19 @@ TRegistry& Registry() {
     static TRegistry registry;
     return registry;
 }
+
+// Takes the delivered event off its window's list; false when it was removed.
+bool Deliverable(HWND handle, TMessageEvent* event) {
+    auto& r = Registry();
+    std::lock_guard guard(r.lock);
+    auto list = r.posted.find(handle);
+    if (list != r.posted.end()) {
+        auto& queue = list->second;
+        queue.erase(std::remove(queue.begin(), queue.end(), event), queue.end());
+    }
+    return !event->removed;
+}
+
 
 }  // namespace
 
@@ -73,6 +92,7 @@ TMessageWindow::~TMessageWindow() {
     auto& r = Registry();
     std::lock_guard guard(r.lock);
     r.windows.erase(FHandle);
+    r.posted.erase(FHandle);
 }
 
 LRESULT TMessageWindow::Dispatch(unsigned msg, WPARAM wParam, LPARAM lParam) {
@@ -83,6 +103,7 @@ bool TMessageWindow::event(QEvent* e) {
     TakeOver(e);
     if (e->type() != kMessageEvent) return QObject::event(e);
     auto* m = static_cast<TMessageEvent*>(e);
+    if (!m->reply && !Deliverable(FHandle, m)) return true;
     LRESULT result = 0;
     try {
         result = Dispatch(m->msg, m->wParam, m->lParam);
@@ -101,9 +122,29 @@ bool PostMessage(HWND handle, unsigned msg, WPARAM wParam, LPARAM lParam) {
     auto it = r.windows.find(handle);
     if (it == r.windows.end()) return false;
     auto* event = new TMessageEvent(msg, wParam, lParam);
+    r.posted[handle].push_back(event);
     HandOver(event);
     QCoreApplication::postEvent(it->second, event);
     return true;
+}
+
+std::vector<TPostedMessage> RemovePostedMessages(HWND handle, unsigned msg,
+                                                 const std::function<bool(WPARAM, LPARAM)>& match) {
+    std::vector<TPostedMessage> taken;
+    auto& r = Registry();
+    std::lock_guard guard(r.lock);
+    auto list = r.posted.find(handle);
+    if (list == r.posted.end()) return taken;
+    auto& queue = list->second;
+    const auto keep = std::stable_partition(queue.begin(), queue.end(), [&](TMessageEvent* event) {
+        return event->msg != msg || !match(event->wParam, event->lParam);
+    });
+    for (auto it = keep; it != queue.end(); ++it) {
+        (*it)->removed = true;
+        taken.push_back({(*it)->wParam, (*it)->lParam});
+    }
+    queue.erase(keep, queue.end());
+    return taken;
 }
 
 bool IsWindow(HWND handle) {

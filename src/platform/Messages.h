@@ -13,6 +13,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/MessageNumbers.h"
 
@@ -52,6 +53,17 @@ bool PostMessage(HWND handle, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0
 // From another thread it waits until the owning thread has handled it.
 LRESULT SendMessage(HWND handle, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
 bool IsWindow(HWND handle);
+
+struct TPostedMessage {
+    WPARAM wParam;
+    LPARAM lParam;
+};
+// Takes the window's posted, not yet delivered messages numbered msg for
+// which match holds out of its queue; every other message stays, in its
+// order. Answers the taken ones, oldest first. match runs under the lock of
+// the window registry: it must be short and must not post or send.
+std::vector<TPostedMessage> RemovePostedMessages(HWND handle, unsigned msg,
+                                                 const std::function<bool(WPARAM, LPARAM)>& match);
 
 // Runs f on the main thread and waits for it; an exception thrown by f is
 // raised again in the caller. On the main thread f runs directly.

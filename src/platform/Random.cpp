@@ -7,6 +7,7 @@ namespace zentrel {
 namespace {
 
 std::mutex generatorMutex;
+std::optional<uint32_t> randomizeSeed;  // under generatorMutex
 
 std::mt19937& Generator() {
     static std::mt19937 generator(
@@ -23,8 +24,13 @@ std::mt19937& detail::LockedGenerator(std::unique_lock<std::mutex>& lock) {
 
 void Randomize() {
     std::lock_guard lock(generatorMutex);
-    Generator().seed(
-        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Generator().seed(randomizeSeed.value_or(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
+}
+
+void SetRandomizeSeed(std::optional<uint32_t> seed) {
+    std::lock_guard lock(generatorMutex);
+    randomizeSeed = seed;
 }
 
 void SetRandomSeed(uint32_t seed) {

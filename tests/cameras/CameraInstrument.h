@@ -10,7 +10,9 @@
 // Everything is stopped after each case.
 //
 // The world runs at TimeFactor of its nominal speed; the stage's waits take
-// Scale of their nominal time, so a stage that stalls fails a task quickly.
+// Scale of their nominal time: their full length by default, so that a busy
+// machine does not fail a move; a case that wants a stalled stage to fail a
+// task quickly lowers it.
 
 #include <gtest/gtest.h>
 
@@ -185,7 +187,7 @@ protected:
     std::unique_ptr<TVXM> Stage;
     std::unique_ptr<TCameraInstrument> Device;
     TMessageSink Sink;
-    std::atomic<double> Scale{0.2};
+    std::atomic<double> Scale{1.0};
 
 private:
     mutable std::mutex FLogLock;

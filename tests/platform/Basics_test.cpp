@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <thread>
 
 #include "platform/AnsiCodec.h"
 #include "platform/DateTime.h"
@@ -100,6 +102,24 @@ TEST(Random, SeedGivesARepeatableSequence) {
     EXPECT_EQ(RandomDouble(), a);
     EXPECT_EQ(RandomInt(1000), b);
     EXPECT_EQ(RandomInt(0), 0);
+}
+
+TEST(Random, RandomizeTakesTheFixedSeedUntilItIsCleared) {
+    SetRandomizeSeed(11);
+    Randomize();
+    const double a = RandomDouble();
+    RandomDouble();
+    Randomize();
+    EXPECT_EQ(RandomDouble(), a);
+    SetRandomSeed(11);
+    EXPECT_EQ(RandomDouble(), a);
+    // Cleared: the clock again, which a later reseed does not repeat.
+    SetRandomizeSeed(std::nullopt);
+    Randomize();
+    const double b = RandomDouble();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Randomize();
+    EXPECT_NE(RandomDouble(), b);
 }
 
 TEST(DynamicLibrary, MissingLibraryStaysUnloaded) {

@@ -108,3 +108,30 @@ TEST(Messages, RegressionAHandlerErrorIsShownAndTheLoopGoesOn) {
     EXPECT_EQ(handled, std::vector<WPARAM>{3});
     EXPECT_EQ(boxes, QStringList({"Stage X did not answer", "unknown error", "Stage X did not answer"}));
 }
+
+// Messages of one number are taken out by a test on their parameters; the
+// taken ones come back oldest first, everything else arrives in its order,
+// a message sent meanwhile is untouched and a later post is delivered again.
+TEST(Messages, RemovePostedMessagesTakesOnlyTheMatchingOnesOfItsNumber) {
+    TRecorder r;
+    const HWND h = r.window.Handle();
+    std::thread worker([h] {
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(PostMessage(h, WM_USER + 7, i, i % 2));
+        ASSERT_TRUE(PostMessage(h, WM_USER + 8, 10, 1));
+    });
+    worker.join();
+    const auto taken = RemovePostedMessages(h, WM_USER + 7, [](WPARAM, LPARAM l) { return l == 1; });
+    ASSERT_EQ(taken.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(taken[i].wParam, 2 * i + 1);
+        EXPECT_EQ(taken[i].lParam, 1);
+    }
+    EXPECT_TRUE(RemovePostedMessages(h, WM_USER + 7, [](WPARAM, LPARAM l) { return l == 1; }).empty());
+    EXPECT_TRUE(PostMessage(h, WM_USER + 7, 7, 1));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return r.seen.size() == 5; }));
+    const std::vector<std::tuple<unsigned, WPARAM, LPARAM>> expected = {
+        {WM_USER + 7, 0, 0}, {WM_USER + 7, 2, 0}, {WM_USER + 7, 4, 0}, {WM_USER + 8, 10, 1}, {WM_USER + 7, 7, 1}};
+    EXPECT_EQ(r.seen, expected);
+    EXPECT_TRUE(RemovePostedMessages(h, WM_USER + 7, [](WPARAM, LPARAM) { return true; }).empty());
+    EXPECT_TRUE(RemovePostedMessages(0, WM_USER + 7, [](WPARAM, LPARAM) { return true; }).empty());
+}

@@ -100,6 +100,9 @@ public:
     // M's columns standardised with the normalisation vectors, in M's own
     // storage (pass a temporary to avoid a copy).
     TDoubleMatrix NormalizeMatrix(TDoubleMatrix M) const;
+    // NormalizeMatrix of the samples' feature rows, each row written once
+    // in its normalised form (no raw matrix is built first).
+    TDoubleMatrix NormalizedFeatureMatrix(const std::vector<TSample*>& Samples) const;
     TDoubleVector NormalizeVector(const TDoubleVector& v) const;
     void SetNormalizationVectors();
     void BuildFeatureMap();
@@ -147,7 +150,8 @@ public:
 private:
     void LoadVersionedBody(TStream& st, int32_t v);
     void LoadClasses(TStream& st);
-    TDoubleMatrix ReducedRows(const TDoubleMatrix& raw) const;
+    // The normalised rows with the feature map applied when reducing.
+    TDoubleMatrix ReducedRows(TDoubleMatrix normalised) const;
     TFeatureMap RankedMap(const TFeatureMap& map) const;
     TIntVector ClusterLabels(const TPlateList& TestList, const std::vector<TSample*>& S,
                              const TDoubleMatrix& rows, int32_t& kn);

@@ -49,6 +49,29 @@ TDoubleMatrix TClassList::NormalizeMatrix(TDoubleMatrix M) const {
     return M;
 }
 
+TDoubleMatrix TClassList::NormalizedFeatureMatrix(const std::vector<TSample*>& Samples) const {
+    TDoubleMatrix M(Samples.size());
+    const size_t n = Samples.empty() ? 0 : static_cast<size_t>(Samples[0]->FeaturesNew.Size());
+    if (!ClassifierPars.NormalizeColumns || FeatureOffset.size() != n || FeatureNorm.size() != n || n == 0) {
+        for (size_t i = 0; i < Samples.size(); ++i) M[i] = Samples[i]->FeaturesNew.AsOneVector();
+        return NormalizeMatrix(std::move(M));
+    }
+    // A short row is filled with zeros, a long one cut to n, as NormalizeMatrix does.
+    for (size_t i = 0; i < Samples.size(); ++i) {
+        TDoubleVector& row = M[i];
+        row.resize(n);
+        const TFeatureDataList& features = Samples[i]->FeaturesNew;
+        size_t c = 0;
+        for (int k = 0; k < features.Count() && c < n; ++k)
+            for (const double v : features.Items(k).Data) {
+                if (c == n) break;
+                row[c] = (v - FeatureOffset[c]) * FeatureNorm[c];
+                ++c;
+            }
+    }
+    return M;
+}
+
 TDoubleVector TClassList::NormalizeVector(const TDoubleVector& v) const {
     if (!ClassifierPars.NormalizeColumns || v.size() != FeatureOffset.size() ||
         v.size() != FeatureNorm.size())
@@ -114,7 +137,7 @@ TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
     TDoubleMatrix mean(static_cast<size_t>(Count()), TDoubleVector(groups, 0.0));
     TDoubleMatrix sd = mean;
     for (int c = 0; c < Count(); ++c) {
-        const TDoubleMatrix rows = ApplyFeatureMap(NormalizeMatrix(Items(c)->GetFeatureMatrix()), map);
+        const TDoubleMatrix rows = ApplyFeatureMap(NormalizedFeatureMatrix(Items(c)->GetSampleList()), map);
         if (rows.empty()) continue;
         for (size_t g = 0; g < groups; ++g) {
             TDoubleVector column;
@@ -152,23 +175,22 @@ TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
 void TClassList::BuildFeatureMap() {
     FeatureMap.clear();
     if (!ClassifierPars.Reduction) return;
-    FeatureMap = ReduceByCorrelation(NormalizeMatrix(GetFeatureMatrix(nullptr)), ClassifierPars.Correlation);
+    FeatureMap = ReduceByCorrelation(NormalizedFeatureMatrix(GetSampleList()), ClassifierPars.Correlation);
     const int groups = static_cast<int>(FeatureMap.size());
     if (groups > 2 && (ClassifierPars.MaxParNumber == 0 || ClassifierPars.MaxParNumber < groups))
         FeatureMap = RankedMap(FeatureMap);
 }
 
-TDoubleMatrix TClassList::ReducedRows(const TDoubleMatrix& raw) const {
-    TDoubleMatrix M = NormalizeMatrix(raw);
-    if (ClassifierPars.Reduction) M = ApplyFeatureMap(M, FeatureMap);
-    return M;
+TDoubleMatrix TClassList::ReducedRows(TDoubleMatrix normalised) const {
+    if (ClassifierPars.Reduction) return ApplyFeatureMap(normalised, FeatureMap);
+    return normalised;
 }
 
 void TClassList::DoPCA(bool DoAnyway) {
     PC.clear();
-    const TDoubleMatrix raw = GetFeatureMatrix(nullptr);
-    if ((ClassifierPars.PCAReduction != 0 || DoAnyway) && !raw.empty()) {
-        const TPca pca(ReducedRows(raw), 0, 0);
+    const std::vector<TSample*> samples = GetSampleList();
+    if ((ClassifierPars.PCAReduction != 0 || DoAnyway) && !samples.empty()) {
+        const TPca pca(ReducedRows(NormalizedFeatureMatrix(samples)), 0, 0);
         if (pca.Count() > 1) PC = pca.evects;
         const TDoubleVector& e = pca.evals;
         const double s = std::accumulate(e.begin(), e.end(), 0.0);
@@ -192,7 +214,7 @@ void TClassList::DoPCA(bool DoAnyway) {
 }
 
 void TClassList::DoPCA(const TPlateList& PlateList) {
-    const TPca pca(NormalizeMatrix(PlateList.GetFeatureMatrix()), 0, 0);
+    const TPca pca(NormalizedFeatureMatrix(PlateList.GetSampleList()), 0, 0);
     TestPC = pca.Count() >= 2 ? pca.evects : TDoubleMatrix{};
     fSaved = false;
 }
@@ -219,21 +241,31 @@ TDoubleMatrix TClassList::PCAMatrix(const TDoubleMatrix& M) const {
 }
 
 namespace {
+// M itself (moved, not copied) when there is no projection.
 TDoubleMatrix Projected(const TClassList& p, TDoubleMatrix M) {
-    return p.ClassifierPars.PCAReduction > 0 ? p.PCAMatrix(M) : M;
+    if (p.ClassifierPars.PCAReduction > 0) return p.PCAMatrix(M);
+    return M;
 }
 }  // namespace
 
 TDoubleMatrix TClassList::FeatureMatrix(const TPlateList& PlateList) const {
-    return Projected(*this, ReducedRows(PlateList.GetFeatureMatrix()));
+    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(PlateList.GetSampleList())));
 }
 
 TDoubleMatrix TClassList::FeatureMatrix(TDoubleVector& Classes) const {
-    return Projected(*this, ReducedRows(GetFeatureMatrix(&Classes)));
+    Classes.clear();
+    std::vector<TSample*> samples;
+    for (int c = 0; c < Count(); ++c)
+        for (TSample* s : Items(c)->GetSampleList()) {
+            samples.push_back(s);
+            Classes.push_back(c + 1);
+        }
+    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(samples)));
 }
 
 TDoubleMatrix TClassList::FeatureMatrix(std::vector<TSample*>& Samples) const {
-    return Projected(*this, ReducedRows(GetFeatureMatrix(Samples)));
+    Samples = GetSampleList();
+    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(Samples)));
 }
 
 TDoubleVector TClassList::FeatureVector(const TDoubleVector& v) const {
@@ -243,7 +275,7 @@ TDoubleVector TClassList::FeatureVector(const TDoubleVector& v) const {
 }
 
 TDoubleVector TClassList::NeigboughDistribution() const {
-    const TDoubleMatrix M = NormalizeMatrix(GetFeatureMatrix(nullptr));
+    const TDoubleMatrix M = NormalizedFeatureMatrix(GetSampleList());
     if (M.empty()) return {};
     TDoubleVector d;
     float lo = FLT_MAX, hi = 0;

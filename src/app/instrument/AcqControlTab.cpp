@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/instrument/AcqWidgets.h"
+#include "chart/control/LumoChart.h"
 
 namespace zentrel {
 
@@ -27,9 +28,21 @@ void TAcqControlTab::BuildControlTab(QWidget* page) {
     ShowPlot = Row(form, QObject::tr("Plot"),
                    Combo(page, "ShowPlot", {QObject::tr("Nothing"), QObject::tr("Histogram"), QObject::tr("Profile")}, -1));
     column->addLayout(form);
+    auto* switches = new QHBoxLayout;
+    PlateLightBtn = Toggle(page, "PlateLightBtn", QObject::tr("Plate Light"));
+    HeaterFanBtn = Toggle(page, "HeaterFanBtn", QObject::tr("Heater Fan"));
+    HeaterCoilBtn = Toggle(page, "HeaterCoilBtn", QObject::tr("Heater Coil"));
+    for (QWidget* w : std::initializer_list<QWidget*>{PlateLightBtn, HeaterFanBtn, HeaterCoilBtn})
+        switches->addWidget(w);
+    switches->addStretch(1);
+    column->addLayout(switches);
     Panel3 = Named(new QFrame(page), "Panel3");
     Panel3->setFrameShape(QFrame::StyledPanel);
-    Panel3->setMinimumHeight(120);
+    Panel3->setMinimumHeight(160);
+    LumoChart = Named(new TLumoChart(Panel3), "LumoChart");
+    auto* chart = new QVBoxLayout(Panel3);
+    chart->setContentsMargins(0, 0, 0, 0);
+    chart->addWidget(LumoChart);
     column->addWidget(Panel3, 1);
     auto* snaps = new QHBoxLayout;
     SnapButton = Button(page, "SnapButton", QObject::tr("Snap"), QObject::tr("Add new scatter image"));

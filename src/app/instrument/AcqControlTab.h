@@ -9,7 +9,12 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
+class QToolButton;
 class QWidget;
+
+namespace zentrel {
+class TLumoChart;
+}
 
 namespace zentrel {
 
@@ -21,7 +26,12 @@ struct TAcqControlTab {
     QSpinBox* MagicNumberEdit = nullptr;
     QScrollBar* MagicNumberBar = nullptr;
     QComboBox* ShowPlot = nullptr;
+    // Indicators of the instrument's switches (down = on).
+    QToolButton* PlateLightBtn = nullptr;
+    QToolButton* HeaterFanBtn = nullptr;
+    QToolButton* HeaterCoilBtn = nullptr;
     QFrame* Panel3 = nullptr;  // hosts the live chart
+    TLumoChart* LumoChart = nullptr;
     QPushButton* SnapButton = nullptr;
     QPushButton* ReSnapA = nullptr;
 

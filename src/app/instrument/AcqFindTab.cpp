@@ -1,6 +1,7 @@
 #include "app/instrument/AcqFindTab.h"
 
 #include <QGroupBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/instrument/AcqWidgets.h"
@@ -24,6 +25,7 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     RankAveraging = Check(find, "RankAveraging", QObject::tr("Rank Averaging"), true);
     f->addRow(RankAveraging);
     ColonyLimit = Row(f, QObject::tr("Colony Limit"), Spin(find, "ColonyLimit", 0, 100000, 0));
+    Goodness = Row(f, QObject::tr("My Goodness Level"), Spin(find, "Goodness", 0, 10, 5));
     column->addWidget(find);
 
     auto* plate = Named(new QGroupBox(QObject::tr("Plate"), page), "PlateGroup");
@@ -54,7 +56,15 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     Grooves = Row(c, QObject::tr("Grooves"), Spin(centre, "Grooves", 0, 10000, 1000));
     Order = Row(c, QObject::tr("Order"), Spin(centre, "Order", 0, 10, 1));
     column->addWidget(centre);
-    column->addStretch(1);
+
+    auto* spots = Named(new QGroupBox(QObject::tr("Selected Colonies"), page), "SpotsGroup");
+    auto* s = new QVBoxLayout(spots);
+    NOF = Named(new QLabel(QStringLiteral("0"), spots), "NOF");
+    Table1 = ColonyTable(spots, "Table1");
+    Table1->setMinimumHeight(220);
+    s->addWidget(NOF);
+    s->addWidget(Table1);
+    column->addWidget(spots, 1);
 }
 
 }  // namespace zentrel

@@ -4,6 +4,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QScrollBar;
 class QSpinBox;
@@ -25,6 +27,7 @@ struct TAcqFindTab {
     QSpinBox* PlateWidth = nullptr;
     QSpinBox* PlateHeight = nullptr;
     QSpinBox* ColonyLimit = nullptr;
+    QSpinBox* Goodness = nullptr;  // the goodness threshold x 10
     QComboBox* CenteringMode = nullptr;
     QSpinBox* MaxSteps = nullptr;
     QScrollBar* CenterThresholdLowscroll = nullptr;
@@ -38,6 +41,9 @@ struct TAcqFindTab {
     QLineEdit* agarthickness = nullptr;
     QLineEdit* lensdistance = nullptr;
     QCheckBox* ThiknessCompensation = nullptr;
+    // The selected spots and their number.
+    QTableWidget* Table1 = nullptr;
+    QLabel* NOF = nullptr;
 
     void BuildFindTab(QWidget* page);
 };

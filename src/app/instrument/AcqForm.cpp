@@ -5,10 +5,15 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTabWidget>
 
 #include "devices/instrument/Device.h"
+#include "devices/io/USimplePort.h"
+#include "imaging/windows/Plot3D.h"
 #include "platform/FormClass.h"
 #include "platform/IniFile.h"
 #include "platform/WindowHandles.h"
@@ -49,6 +54,9 @@ void TAcqForm::Construct(std::unique_ptr<TDevice> Gear, TAcqFormOptions options)
     BindMessages();
     ConnectHandlers();
     FormCreate();
+    // After the set-up, whose filling of the exposure bars is no change of
+    // the operator's to write back.
+    ConnectLiveViewHandlers();
     EnableLidLamp();
 }
 
@@ -101,9 +109,12 @@ void TAcqForm::ConnectHandlers() {
     for (QObject* watched : std::initializer_list<QObject*>{DBLabel, TopPanel, BottomPanel, PageControl1, Panel3,
                                                             StatusPanels[0]})
         watched->installEventFilter(this);
+    ConnectPlateViewHandlers();
+    ConnectScanHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {
+    if (ViewEvent(watched, event)) return true;
     if (event->type() == QEvent::MouseButtonRelease && watched == DBLabel) {
         DBLabelClick();
         return true;

@@ -16,6 +16,7 @@
 // tests call TimerTimer and Timer1Timer themselves. Main thread only.
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QVector>
 #include <QWidget>
@@ -33,14 +34,26 @@
 #include "app/instrument/AcqSettings.h"
 #include "app/instrument/LapseInfo.h"
 #include "app/instrument/RemoteControls.h"
+#include "imaging/geometry/SelectionTools.h"
 #include "platform/DateTime.h"
 #include "platform/Messages.h"
+#include "platform/numerics/MatrixTypes.h"
+
+class QLabel;
+class QListWidgetItem;
+class QMimeData;
+class QTableWidget;
 
 namespace zentrel {
 
 class TDevice;
+class TImageData;
 class TIniFile;
+class TPlate;
+class TPlot3D;
+class TSample;
 class TSimplePort;
+class TSpotList;
 
 using TAcqClock = std::function<TDateTime()>;
 using TAcqMessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam)>;
@@ -154,8 +167,140 @@ public:
     void SaveBtnClick();
     // Agar thickness (AcqAgarThickness.cpp): recomputes the working dots per mm.
     void DPMChanged();
-    // Live views and exposure (AcqLiveView.cpp): the laser zoom, 1, 2 or 4.
+    // Plate view (AcqPlateView.cpp): the plate image with the colony overlay,
+    // the laser's place, the tour, the selected spot's label and the lassos;
+    // the selected sample's images and acquisition history.
+    TSelections Selections;
+    std::unique_ptr<TPlot3D> Plot3D;  // the history plot, made on first use
+    // The picture of an image control, sized to the control; ShowCanvas puts
+    // it on the control.
+    QImage& Canvas(QLabel* Target);
+    void ShowCanvas(QLabel* Target);
+    TPlate& Plate() const;
+    bool ScanRunning() const;
+    void DrawPlate();
+    void ShowSelectedSample();
+    // The selected spot's label: sample number (or "*") "/" spot number.
+    QString SelectedSpotLabel() const;
+    // The 17 measures of the sample's acquisitions in the 3-D plot.
+    void ShowHistory(const TSample& Sample);
+    void HideColoniesClick();
+    void Test1Click();
+    // Thumbnails (AcqThumbnails.cpp).
+    void FillThumbView();
+    void ScrollInThumbnail(TSample* Sample);
+    void SelectThumbnail(TSample* Sample);
+    void ThumbViewMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+    // The operator changed an item's check mark.
+    void ThumbViewItemChecked(QListWidgetItem* Item);
+    void SelectAllClick();
+    void DeselectAllClick();
+    // Colony tables and clearing (AcqColonyTables.cpp).
+    void FillColonyTable();
+    void FillSpotTable();
+    void TableMouseUp(QTableWidget* Grid, Qt::MouseButton Button);
+    void ClearAll();
+    void ClearAllbtnClick();
+    void ClearSamplesClick();
+    void PurgeBtnClick();
+    // Colony finding on the plate image (AcqFindColonies.cpp).
+    void FindPlateColonies();
+
+    // Colony scan and scan end (AcqPlateImage.cpp: the plate image and its
+    // processing; AcqColonyScan.cpp: the scan and the thread's and judge's
+    // messages; AcqScanEnd.cpp: the scan end and the unattended save).
+    void threeinoneClick();
+    void GetColoniesBtnClick();
+    void TakePlateImage();
+    // Completion of a plate image; takes ImageData over and frees it.
+    void PlateImageTaken(TImageData* ImageData);
+    void FilterPlateImage();
+    void CopyFindSettings();
+    void MeasureSpotColours();
+    // Starts or stops the colony thread; Sender LoadBtn stops before an eject.
+    void ToggleScan(QObject* Sender);
+    LRESULT WMRedrawPlate(WPARAM wParam, LPARAM lParam);
+    LRESULT WMSampleCaptured(WPARAM wParam, LPARAM lParam);
+    LRESULT WMGoodness(WPARAM wParam, LPARAM lParam);
+    LRESULT WMScanFinished(WPARAM wParam, LPARAM lParam);
+    void GoodnessChange();
+    void ApplyLassos();
+    // The folder of the emergency plate files: AppDataPath() + "Emergency/".
+    QString EmergencyFolder() const;
+    // The plate has no copy anywhere: the last emergency file failed too, so
+    // no unattended run goes on until the operator has dealt with it.
+    bool PlateAtRisk = false;
+
+    // Live views and exposure (AcqCameraFrames.cpp, AcqExposure.cpp,
+    // AcqStageNudges.cpp, AcqWindowOdds.cpp).
+    double LiveLaserImageScale = 0;  // view pixels per camera pixel of the last laser frame
+    QPoint LLIMouse;
+    LRESULT WMCameraFrame(WPARAM wParam, LPARAM lParam);
+    void ShowLiveFrame(TImageData& ImageData, bool OnPlateImage);
+    void DrawFrameOnPlateImage(const QImage& Bitmap, const TSpotList& Spots);
+    void ShowCalibrationMatrix(const TByteMatrix& Matrix);
+    void FillMeasures(TImageData& ImageData);
+    // Row 2 of the measures grid: the laser's spot in the camera image.
+    void ShowLaserSpot();
+    void PlateExposureChange();
+    void LaserExposureChange();
+    void MicroscopExposureChange();
+    void SetPlateExposurePosition();
+    void SetLaserExposurePosition();
+    void MirrorLaserExposure();
+    void LivePlateImageDblClick();
+    void LiveLaserImageDblClick();
+    void SaveExposureBtnClick();
+    void LivePlateBtnClick();
+    void LiveLaserBtnClick();
+    void LiveMicroscopBtnClick();
+    // The laser zoom (1, 2 or 4), kept in the settings; ApplyZoom without
+    // writing it.
     void SetZoom(int AZoom);
+    void ApplyZoom(int AZoom);
+    void ApplyHDRSettings();
+    void DynamicRangeClick();
+    void HDRExposureChange();
+    void HDRDecadesChange();
+    void AutoExposureBoxClick();
+    void AutoExposureAlgChange();
+    void AutoexpFractionChange();
+    void InvertClick();
+    void NoCorrectionClick();
+    void NoBackgroundClick();
+    void PositiveImageClick();
+    void Mapto255boxChange();
+    void AutobtnClick();
+    void MicroscopBoxClick();
+    void LiveLaserImageMouseMove(const QPoint& Pos);
+    void LiveLaserImageMouseDown(Qt::MouseButton Button, const QPoint& Pos);
+    void LiveLaserImageMouseUp(Qt::MouseButton Button, const QPoint& Pos);
+    void ScrollLaserXScroll();
+    void ScrollLaserYScroll();
+    // True when the key was one of the four arrows (consumed).
+    bool ScrollLaserKeyDown(int Key);
+    void StageDragMove(int dx, int dy);
+    void LiveLaserPanelResize();
+    void LivePlatePanelResize();
+    bool LiveSplitterCanResize(int NewSize) const;
+    void LiveSplitterMoved();
+    void ScrollXChange();
+    void ScrollYChange();
+    void ScrollXScroll();
+    void ScrollYScroll();
+    void EmergencyBtnClick();
+    void PlateImagePanelResize();
+    void HideThumbViewClick();
+    bool CentralPanelDragOver(const QMimeData* Data) const;
+    void CentralPanelDragDrop(QWidget* Target);
+    void LaserSwitched(bool State);
+    void PlateLightSwitched(bool State);
+    void HeaterFanSwitched(bool State);
+    void HeaterCoilSwitched(bool State);
+    void LogMessage(const QString& Line);
+    void LogProgress(int Percent);
+    // Stage controls (AcqStageMoves.cpp): the stage to the position bars.
+    void GobtnClick();
     // E-mail alarms (AcqEmails.cpp): the test mail, the address list kept in
     // the settings, and the alarm of a failure (sent only while DangerButton
     // is hidden, which then shows with Hint).
@@ -175,6 +320,29 @@ private:
     void BuildLayout();
     void ConnectHandlers();
     void BindMessages();
+    void ConnectPlateViewHandlers();
+    void ConnectLiveViewHandlers();
+    void ConnectScanHandlers();
+    // The scan button's picture: the stop picture while scanning.
+    static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
+    void ShowScanPicture(bool Scanning);
+    void StartScan();
+    void StopScan();
+    // The scan end's parts (AcqScanEnd.cpp).
+    void WarnOfVariableExposure();
+    void SaveUnattended();
+    void SaveTimeLapsePlate();
+    void EndTimeLapseRound();
+    // Writes the plate into a new emergency file; false when that failed too.
+    bool SaveEmergencyFile(TPlate& plate);
+    // The plate stays in the window and the unattended run ends here.
+    void StopUnattendedRun();
+    // An unattended run whose plate has no scan to save: the alarm, and the
+    // plate goes back.
+    void EndUnsavedRun();
+    void BindInstrumentEvents();
+    // Mouse, key, resize and drag events of the views; true when consumed.
+    bool ViewEvent(QObject* watched, QEvent* event);
     LRESULT DispatchMessage(unsigned msg, WPARAM wParam, LPARAM lParam);
     // Set-up steps, in order (AcqSetup*.cpp).
     void SetupWindow();
@@ -193,6 +361,11 @@ private:
     void SetupOptions();
     void SetupMicroscope();
     void EnableLidLamp();
+    // The frame handler's work per camera, after the frame was drawn.
+    void PlateFrameShown(TImageData& Frame);
+    void LaserFrameShown(TImageData& Frame);
+    void MicroscopeFrameShown(TImageData& Frame);
+    void ShowLaserFrame(const TImageData& ImageData, const QImage& Bitmap);
     // Geometry read from [MainForm] on showing.
     void ApplyStoredGeometry();
     void ShowInstrumentName();
@@ -203,6 +376,8 @@ private:
     TAcqClock FClock;
     bool FStartTimers = true;
     bool FShown = false;
+    std::map<QLabel*, QImage> FCanvases;
+    int FFrameDepth = 0;  // frame handlers answering pending messages
 };
 
 }  // namespace zentrel

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSplitter>
@@ -123,9 +124,20 @@ void TAcqFrame::BuildLeftPanel() {
     column->setContentsMargins(2, 2, 2, 2);
     HideThumbView = Button(LeftPanel, "HideThumbView", QStringLiteral("<<<"));
     ThumbView = Named(new QListWidget(LeftPanel), "ThumbView");
-    ThumbView->setViewMode(QListView::IconMode);
-    PurgeBtn = Button(LeftPanel, "PurgeBtn", QObject::tr("Purge"));
-    column->addWidget(HideThumbView);
+    ThumbView->setViewMode(QListView::ListMode);
+    ThumbView->setIconSize(QSize(128, 128));
+    ThumbView->setContextMenuPolicy(Qt::PreventContextMenu);
+    ThumbViewPopupMenu = Named(new QMenu(ThumbView), "ThumbViewPopupMenu");
+    SelectAll = ThumbViewPopupMenu->addAction(QObject::tr("Select All"));
+    SelectAll->setObjectName(QStringLiteral("SelectAll"));
+    DeselectAll = ThumbViewPopupMenu->addAction(QObject::tr("Deselect All"));
+    DeselectAll->setObjectName(QStringLiteral("DeselectAll"));
+    PurgeBtn = Button(LeftPanel, "PurgeBtn", QObject::tr("Purge"), QObject::tr("Click to Purge Unchecked Colonies"));
+    CrossBtn = Toggle(LeftPanel, "CrossBtn", QObject::tr("Cross"), QObject::tr("Move to the clicked sample"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(HideThumbView, 1);
+    top->addWidget(CrossBtn);
+    column->addLayout(top);
     column->addWidget(ThumbView, 1);
     column->addWidget(PurgeBtn);
     LeftPanel->setFixedWidth(140);
@@ -176,10 +188,14 @@ void TAcqFrame::BuildCentralPanel() {
     BottomSplitter->addWidget(BottomPanel);
     auto* top = new QHBoxLayout(TopPanel);
     top->setContentsMargins(0, 0, 0, 0);
-    LivePlatePanel = Panel(TopPanel, "LivePlatePanel");
-    LiveLaserPanel = Panel(TopPanel, "LiveLaserPanel");
-    top->addWidget(LivePlatePanel);
-    top->addWidget(LiveLaserPanel, 1);
+    LiveSplitter = Named(new QSplitter(Qt::Horizontal, TopPanel), "LiveSplitter");
+    top->addWidget(LiveSplitter);
+    LivePlatePanel = Panel(LiveSplitter, "LivePlatePanel");
+    LiveLaserPanel = Panel(LiveSplitter, "LiveLaserPanel");
+    LiveSplitter->addWidget(LivePlatePanel);
+    LiveSplitter->addWidget(LiveLaserPanel);
+    LiveSplitter->setStretchFactor(0, 1);
+    LiveSplitter->setStretchFactor(1, 1);
     auto* bottom = new QHBoxLayout(BottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
     CentralSplitter = Named(new QSplitter(Qt::Horizontal, BottomPanel), "CentralSplitter");
@@ -188,6 +204,8 @@ void TAcqFrame::BuildCentralPanel() {
     LaserImagePanel = Panel(CentralSplitter, "LaserImagePanel");
     CentralSplitter->addWidget(PlateImagePanel);
     CentralSplitter->addWidget(LaserImagePanel);
+    CentralSplitter->setStretchFactor(0, 1);
+    CentralSplitter->setStretchFactor(1, 1);
     auto* plate = new QVBoxLayout(PlateImagePanel);
     plate->setContentsMargins(0, 0, 0, 0);
     Panel7 = Panel(PlateImagePanel, "Panel7");

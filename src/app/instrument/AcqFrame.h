@@ -9,7 +9,9 @@
 #include <Qt>
 
 class QFrame;
+class QAction;
 class QLabel;
+class QMenu;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -46,6 +48,10 @@ struct TAcqFrame {
     QListWidget* ThumbView = nullptr;
     QPushButton* HideThumbView = nullptr;
     QPushButton* PurgeBtn = nullptr;
+    QToolButton* CrossBtn = nullptr;  // a thumbnail click moves the stage to the sample
+    QMenu* ThumbViewPopupMenu = nullptr;
+    QAction* SelectAll = nullptr;
+    QAction* DeselectAll = nullptr;
     // Right: profile bar and pages.
     QSplitter* Splitter1 = nullptr;
     QFrame* RightPanel = nullptr;
@@ -61,6 +67,7 @@ struct TAcqFrame {
     QFrame* CentralPanel = nullptr;
     QSplitter* BottomSplitter = nullptr;
     QFrame* TopPanel = nullptr;
+    QSplitter* LiveSplitter = nullptr;
     QFrame* LivePlatePanel = nullptr;
     QFrame* LiveLaserPanel = nullptr;
     QFrame* BottomPanel = nullptr;

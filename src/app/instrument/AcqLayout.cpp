@@ -25,15 +25,6 @@ void SetFirstSize(QSplitter* splitter, int Width) {
     splitter->setSizes({first, total - first});
 }
 
-void SetFirstSize(QWidget* panel, int Width) {
-    auto* row = static_cast<QBoxLayout*>(panel->parentWidget()->layout());
-    const int total = panel->parentWidget()->contentsRect().width();
-    const int first = std::clamp(Width, 30, std::max(30, total - 30));
-    row->setStretch(0, first);
-    row->setStretch(1, std::max(1, total - first));
-    row->activate();
-}
-
 }  // namespace
 
 void TAcqForm::FormShow() {
@@ -64,7 +55,7 @@ void TAcqForm::ApplyStoredGeometry() {
     }
     SetFirstSize(BottomSplitter, Settings().Read("MainForm", "TopPanelHeight", TopPanel->height()).toInt());
     const int plateWidth = Settings().Read("MainForm", "LivePlateWidth", LivePlatePanel->width()).toInt();
-    SetFirstSize(LivePlatePanel, plateWidth);
+    SetFirstSize(LiveSplitter, plateWidth);
     SetFirstSize(CentralSplitter, plateWidth);
 }
 
@@ -77,7 +68,7 @@ void TAcqForm::FormActivate() { RemoteControls.IsOn = false; }
 void TAcqForm::FormResize() {
     if (Closing) return;
     if (CentralPanel->width() > 100) {
-        SetFirstSize(LivePlatePanel, CentralPanel->width() / 2);
+        SetFirstSize(LiveSplitter, CentralPanel->width() / 2);
         SetFirstSize(CentralSplitter, CentralPanel->width() / 2);
     }
     if (CentralPanel->height() > 100) SetFirstSize(BottomSplitter, CentralPanel->height() / 2);
@@ -85,7 +76,7 @@ void TAcqForm::FormResize() {
 
 void TAcqForm::TopPanelResize() {
     if (Closing) return;
-    SetFirstSize(LivePlatePanel, TopPanel->contentsRect().width() / 2);
+    SetFirstSize(LiveSplitter, TopPanel->contentsRect().width() / 2);
 }
 
 void TAcqForm::BottomPanelResize() {
@@ -97,7 +88,7 @@ void TAcqForm::PageControl1Resize() {}
 
 void TAcqForm::Panel3Resize() { Panel3->update(); }
 
-void TAcqForm::CentralSplitterMoved() { SetFirstSize(LivePlatePanel, PlateImagePanel->width()); }
+void TAcqForm::CentralSplitterMoved() { SetFirstSize(LiveSplitter, PlateImagePanel->width()); }
 
 void TAcqForm::BottomSplitterMoved() {}
 

@@ -19,8 +19,10 @@ void TAcqOptionsTab::BuildOptionsTab(QWidget* page) {
     Invert = Check(image, "Invert", QObject::tr("Raw Plate Image"));
     PositiveImage = Check(image, "PositiveImage", QObject::tr("Positive Image"));
     PositiveImage->setToolTip(QObject::tr("For New Calibration Plate"));
+    HideColonies = Check(image, "HideColonies", QObject::tr("Hide Colonies"));
     PlateRawImage = Button(image, "PlateRawImage", QObject::tr("Take Raw Image"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Colorify, Invert, PositiveImage, PlateRawImage}) i->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{Colorify, Invert, PositiveImage, HideColonies, PlateRawImage})
+        i->addWidget(w);
     column->addWidget(image);
 
     auto* run = Named(new QGroupBox(QObject::tr("Instrument"), page), "InstrumentGroup");

@@ -16,6 +16,7 @@ struct TAcqOptionsTab {
     QCheckBox* Colorify = nullptr;
     QCheckBox* Invert = nullptr;
     QCheckBox* PositiveImage = nullptr;
+    QCheckBox* HideColonies = nullptr;
     QPushButton* PlateRawImage = nullptr;
     QPushButton* ConnectDBBtn = nullptr;
     QLineEdit* Analyst = nullptr;

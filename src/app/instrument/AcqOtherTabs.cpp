@@ -12,11 +12,11 @@ namespace zentrel {
 using namespace acq;
 
 void TAcqOtherTabs::BuildColonyTableTab(QWidget* page) {
-    ColonyGrid = Named(new QTableWidget(0, 4, page), "ColonyGrid");
-    ColonyGrid->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("X"), QStringLiteral("Y"),
-                                           QObject::tr("Diameter")});
-    ColonyGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    (new QVBoxLayout(page))->addWidget(ColonyGrid);
+    Table = ColonyTable(page, "Table");
+    ClearSamples = Button(page, "ClearSamples", QObject::tr("Delete Samples"));
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(Table, 1);
+    column->addWidget(ClearSamples, 0, Qt::AlignLeft);
 }
 
 void TAcqOtherTabs::BuildProjectTab(QWidget* page) {

@@ -11,7 +11,8 @@ class QWidget;
 namespace zentrel {
 
 struct TAcqOtherTabs {
-    QTableWidget* ColonyGrid = nullptr;
+    QTableWidget* Table = nullptr;  // the samples
+    QPushButton* ClearSamples = nullptr;
     QFrame* ProjectPanel = nullptr;  // where the protocol pane docks
     QPlainTextEdit* LogMemo = nullptr;
     QComboBox* Emergency = nullptr;

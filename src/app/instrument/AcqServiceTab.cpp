@@ -13,6 +13,13 @@ namespace zentrel {
 
 using namespace acq;
 
+QStringList AutoExposureItems() {
+    return {QStringLiteral("Histo[255] Diameter"),     QStringLiteral("Median"),
+            QStringLiteral("Mean Sqr Radius(MSR)"),    QStringLiteral("Density MSR"),
+            QStringLiteral("Density Scatter Radius"),  QStringLiteral("Average exclude Laser"),
+            QStringLiteral("Average include Laser"),   QStringLiteral("Average In Red Circle")};
+}
+
 void TAcqServiceTab::BuildServiceTab(QWidget* page) {
     auto* pages = page->findChild<QTabWidget*>(QStringLiteral("ServicePages"));
     auto content = [pages](int i) { return static_cast<QScrollArea*>(pages->widget(i))->widget(); };
@@ -76,18 +83,29 @@ void TAcqServiceTab::BuildTestDrive(QWidget* page) {
 
 void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     auto* f = FormOf(page);
-    SnapCenterTable = Named(new QTableWidget(3, 2, page), "SnapCenterTable");
+    SnapCenterTable = Named(new QTableWidget(8, 2, page), "SnapCenterTable");
     SnapCenterTable->setHorizontalHeaderLabels({QStringLiteral("X"), QStringLiteral("Y")});
+    SnapCenterTable->setVerticalHeaderLabels({QStringLiteral("Current"), QStringLiteral("Best"),
+                                              QStringLiteral("Laser"), QStringLiteral("Salesman "),
+                                              QStringLiteral("LaserD"), QStringLiteral("Sigma/Asym"),
+                                              QStringLiteral("Entropy / R"), QStringLiteral("Intensity1/2")});
     SnapCenterTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    SnapCenterTable->setMaximumHeight(120);
+    SnapCenterTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    SnapCenterTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SnapCenterTable->setMinimumHeight(SnapCenterTable->horizontalHeader()->sizeHint().height() +
+                                      8 * SnapCenterTable->verticalHeader()->defaultSectionSize() + 4);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 2; ++col) SnapCenterTable->setItem(row, col, new QTableWidgetItem);
     f->addRow(SnapCenterTable);
-    AutoExposureAlg = Row(f, QObject::tr("Auto Exposure"),
-                          Combo(page, "AutoExposureAlg",
-                                {QObject::tr("Mean"), QObject::tr("Maximum"), QObject::tr("Fraction")}, -1));
+    AutoExposureAlg = Row(f, QObject::tr("Auto Exposure"), Combo(page, "AutoExposureAlg", AutoExposureItems(), -1));
     AutoexpFraction = Row(f, QObject::tr("Fraction"), Edit(page, "AutoexpFraction", QStringLiteral("0.75")));
     Mapto255box = Row(f, QObject::tr("Map to 255"),
                       Combo(page, "Mapto255box",
                             {QObject::tr("Linear"), QObject::tr("Hyperbolic sine"), QObject::tr("Logarithm")}, 1));
+    DistanceToCamera = Row(f, QObject::tr("Distance to Camera"), Named(new QLabel(page), "DistanceToCamera"));
+    LabeX = Named(new QLabel(QStringLiteral("X ="), page), "LabeX");
+    LabeY = Named(new QLabel(QStringLiteral("Y ="), page), "LabeY");
+    f->addRow(LabeX, LabeY);
     NoCorrection = Check(page, "NoCorrection", QObject::tr("No Distortion Correction"));
     NoBackground = Check(page, "NoBackground", QObject::tr("No Background Correction"));
     f->addRow(NoCorrection);
@@ -95,6 +113,12 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     EditDPI = Row(f, QObject::tr("DPI"), Edit(page, "EditDPI", QStringLiteral("1200")));
     PrintMap = Button(page, "PrintMap", QObject::tr("Print Distortion Map"));
     f->addRow(PrintMap);
+    TestFindColonies = Check(page, "TestFindColonies", QObject::tr("Find Colonies on a Picture File"));
+    f->addRow(TestFindColonies);
+    PlateImageReps = Row(f, QObject::tr("Plate Image Repetitions"), Edit(page, "PlateImageReps", QStringLiteral("1")));
+    PlateGain = Row(f, QObject::tr("Plate Gain"), Edit(page, "PlateGain", QStringLiteral("1")));
+    Test1 = Button(page, "Test1", QStringLiteral("Image2Stage"));
+    f->addRow(Test1);
 }
 
 void TAcqServiceTab::BuildCache(QWidget* page) {

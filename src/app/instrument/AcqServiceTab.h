@@ -3,6 +3,8 @@
 // ("Big Velmar", "Mini Velmar"), "Color Camera", "Test Drive" (ports and
 // motors), "Staff Only" (measures and imaging internals) and "Cache".
 
+#include <QStringList>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -14,6 +16,9 @@ class QToolButton;
 class QWidget;
 
 namespace zentrel {
+
+// The measures auto-exposure can aim at, by MagicNumberMethod (0 to 7).
+QStringList AutoExposureItems();
 
 struct TAcqServiceTab {
     QWidget* BigVelmarTab = nullptr;
@@ -48,14 +53,23 @@ struct TAcqServiceTab {
     QPushButton* MotorConfigBtn = nullptr;
     QPushButton* TestPlateImage = nullptr;
     // Staff Only.
-    QTableWidget* SnapCenterTable = nullptr;
+    QTableWidget* SnapCenterTable = nullptr;  // rows 0 to 7: the laser frame's measures
     QComboBox* AutoExposureAlg = nullptr;
     QLineEdit* AutoexpFraction = nullptr;
     QComboBox* Mapto255box = nullptr;
+    QLabel* DistanceToCamera = nullptr;
+    QLabel* LabeX = nullptr;
+    QLabel* LabeY = nullptr;
+    QPushButton* Test1 = nullptr;  // "Image2Stage"
     QCheckBox* NoCorrection = nullptr;
     QCheckBox* NoBackground = nullptr;
     QLineEdit* EditDPI = nullptr;
     QPushButton* PrintMap = nullptr;
+    // The plate image: a picture file instead of the camera, the number of
+    // frames summed and the gamma of the sum.
+    QCheckBox* TestFindColonies = nullptr;
+    QLineEdit* PlateImageReps = nullptr;
+    QLineEdit* PlateGain = nullptr;
     // Cache.
     QCheckBox* ClearCytomatCache = nullptr;
     QCheckBox* UseCache = nullptr;

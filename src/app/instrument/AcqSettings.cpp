@@ -64,6 +64,7 @@ std::vector<TAcqSetting> MakeTable() {
         {"Main", "Profile", T::String, Present, "ProfileName", W::Elsewhere},
         {"Main", "CameraApp", T::String, Present, "CameraApp", W::Elsewhere},
         {"Main", "CameraOutputDir", T::String, Present, "CameraOutputDir", W::Elsewhere},
+        {"Main", "ExportTableDir", T::String, QString(), nullptr, W::Elsewhere},
         // [MainForm]: the window and its finding parameters.
         {"MainForm", "Left", T::Int, Present, nullptr, W::Close},
         {"MainForm", "Top", T::Int, Present, nullptr, W::Close},

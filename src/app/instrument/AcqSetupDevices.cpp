@@ -36,6 +36,7 @@ QString CameraTypeName(TCustomCamera* camera) {
 // Steps 18 to 20: status bar, the log's first line, everything switched off,
 // the laser beam.
 void TAcqForm::SetupStatusAndSwitches() {
+    BindInstrumentEvents();
     Progress->setParent(StatusPanels[0]);
     StatusBarDrawPanel(0);
     LogIfStarted(Instrument->DeviceName() + " Started");

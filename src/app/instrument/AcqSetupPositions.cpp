@@ -53,18 +53,8 @@ void TAcqForm::SetupPositions() {
 // Steps 14 and 15: the laser image centre, zoom, centring thresholds.
 void TAcqForm::SetupLaserCentre() {
     TLaserCamera* laser = Instrument->LaserCamera();
-    const bool driver = laser && laser->Cam();
-    const double width = driver ? laser->Width() : 1024;
-    const double height = driver ? laser->Height() : 1280;
-    double x = (width - 1) / 2, y = (height - 1) / 2;
-    if (driver && laser->UseCenterOffset && laser->PixelPitch() > 0) {
-        const TPointDouble offset = laser->CenterOffsetInMM();
-        x = width / 2 + offset.X / laser->PixelPitch();
-        y = height / 2 + offset.Y / laser->PixelPitch();
-    }
-    SnapCenterTable->setItem(2, 0, new QTableWidgetItem(QString::number(x, 'f', 2)));
-    SnapCenterTable->setItem(2, 1, new QTableWidgetItem(QString::number(y, 'f', 2)));
-    SetZoom(Settings().Read("Main", "LaserCameraZoom").toInt());
+    ShowLaserSpot();
+    ApplyZoom(Settings().Read("Main", "LaserCameraZoom").toInt());
     Settings().Load("MainForm", "CenterThresholdLow");
     Settings().Load("MainForm", "CenterThresholdHigh");
     if (laser) {
@@ -98,7 +88,6 @@ void TAcqForm::SetupAutoExposure() {
     colonies.UseAutoExposure = AutoExposureBox->isChecked();
     colonies.maxTrys = MaxSteps->value();
     Palette = QVector<QRgb>(256, qRgb(0, 0, 0));
-    for (int i = 0; i < 254; ++i) Palette[i] = qRgb(i, i, i);
     Palette[254] = qRgb(0, 255, 0);
     Palette[255] = qRgb(255, 0, 0);
     EditDPI->clear();

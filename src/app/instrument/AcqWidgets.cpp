@@ -1,5 +1,7 @@
 #include "app/instrument/AcqWidgets.h"
 
+#include <QHeaderView>
+
 namespace zentrel::acq {
 
 QFormLayout* FormOf(QWidget* page) {
@@ -60,5 +62,23 @@ QScrollBar* Bar(QWidget* parent, const char* name, int minimum, int maximum, int
     b->setValue(position);
     return b;
 }
+
+QTableWidget* ColonyTable(QWidget* parent, const char* name) {
+    auto* table = Named(new QTableWidget(2, 7, parent), name);
+    table->setHorizontalHeaderLabels({QObject::tr("Number"), QObject::tr("X(mm)"), QObject::tr("Y(mm)"),
+                                      QObject::tr("Diameter"), QObject::tr("Roundness"), QObject::tr("StageX"),
+                                      QObject::tr("StageY")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setContextMenuPolicy(Qt::PreventContextMenu);
+    return table;
+}
+
+void SetCell(QTableWidget* grid, int row, int col, const QString& text) {
+    if (QTableWidgetItem* cell = grid->item(row, col)) cell->setText(text);
+    else grid->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 }  // namespace zentrel::acq

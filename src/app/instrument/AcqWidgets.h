@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace zentrel::acq {
@@ -34,6 +35,15 @@ QSpinBox* Spin(QWidget* parent, const char* name, int minimum, int maximum, int 
 QComboBox* Combo(QWidget* parent, const char* name, const QStringList& items, int index);
 QSlider* Track(QWidget* parent, const char* name, int minimum, int maximum, int position, const QString& hint = {});
 QScrollBar* Bar(QWidget* parent, const char* name, int minimum, int maximum, int position);
+
+// A table of colonies with the header "Number", "X(mm)", "Y(mm)",
+// "Diameter", "Roundness", "StageX", "StageY", read only.
+QTableWidget* ColonyTable(QWidget* parent, const char* name);
+
+// Sets a cell's text, making the cell when it has none.
+void SetCell(QTableWidget* grid, int row, int col, const QString& text);
+// Fixed-point text with the program's decimal separator.
+QString Fixed(double value, int decimals);
 
 // Adds a labelled row to a form layout and returns the control.
 template <class T>

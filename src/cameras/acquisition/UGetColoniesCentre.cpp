@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "cameras/acquisition/UGetColoniesThread.h"
+#include "cameras/application/ImageData.h"
 #include "cameras/application/LaserCamera.h"
+#include "devices/stages/Gizmo.h"
 
 namespace zentrel {
 
@@ -32,6 +34,16 @@ void TGetColoniesThread::RecordShot(double score, double X, double Y, const TIma
     BestResult = score;
     BestX = X;
     BestY = Y;
+}
+
+bool TGetColoniesThread::ShotAt(double X, double Y) {
+    TLaserCamera* camera = LaserCamera();
+    return camera && camera->TakeAt(X, Y, ImDat.get());
+}
+
+TPointDouble TGetColoniesThread::StagePosition() const {
+    TGizmo* gear = Gear;
+    return TPointDouble(gear->Xpos(), gear->Ypos());
 }
 
 }  // namespace zentrel

@@ -18,7 +18,10 @@
 // (UGetColoniesVisit.cpp, CenterByMode); the sample (UGetColoniesSample.cpp);
 // what every centring strategy shares, the target pixel, the score and
 // RecordShot (UGetColoniesCentre.cpp); feedback centring, modes 0 and 1
-// (UGetColoniesFeedback.cpp).
+// (UGetColoniesFeedback.cpp); the minimisers' objectives and modes 2 to 7
+// (UGetColoniesMinimise.cpp); pairs, mode 8 (UGetColoniesPairs.cpp); the
+// grid, mode 9 (UGetColoniesGrid.cpp); the response model, mode 10
+// (UGetColoniesModel.cpp); hunting, mode 11 (UGetColoniesHunting.cpp).
 // Each centring strategy is a method of its own, called from one case of
 // CenterByMode; a case returns True once it has centred (BestX, BestY then
 // hold the position to take the final image at).
@@ -103,6 +106,38 @@ public:
     // False when the first image was not taken or not usable. Killed is read
     // only.
     bool FindCenterNew(TImageData& Imdat, const std::atomic<bool>& Killed, bool CalibrationMode);
+    // Centres on the colony by Mode from the stage's present position; False
+    // for a mode that is no strategy. Mode 9 sets SaveHistory.
+    bool CenterByMode(int Mode);
+    // The further centring strategies, each from the stage's present
+    // position, each leaving the lowest score's position in BestX, BestY.
+    // Modes 2 to 4: the simplex on FCNcenter, FCNasymmetry or FCNIntensity
+    // by CenterMode, in the box of +-2 mm, maxTrys counted calls.
+    void CenterBySimplex();
+    // Modes 5 to 7: PRAXIS on PAMcenter, PAMasymmetry or PAMIntensity by
+    // CenterMode; waits while another thread runs PRAXIS.
+    void CenterByPraxis();
+    // Mode 8: the midpoint of the two shots whose centres' line passes
+    // nearest to the target.
+    void CenterByPairs();
+    // Mode 9: the 21 x 21 grid of LaserDiameter / 20 about the start.
+    void CenterByGrid();
+    // Mode 10: two proportional steps, then steps of the fitted response.
+    void CenterByModel();
+    // Mode 11: hunting steps of 0.1 mm along X and then Y, bisecting once
+    // the centre passes the target.
+    void CenterByHunting();
+    // The minimisers' objectives: u[1], u[2] is the stage position (u[0]
+    // unused); each takes a shot there and records it. Values: the score
+    // (FCNcenter, PAMcenter), the absolute (FCNasymmetry) or signed
+    // (PAMasymmetry) asymmetry, the intensity (FCNIntensity, PAMIntensity).
+    double FCNcenter(const std::vector<double>& u);
+    double FCNasymmetry(const std::vector<double>& u);
+    double FCNIntensity(const std::vector<double>& u);
+    double PAMcenter(const std::vector<double>& u);
+    double PAMasymmetry(const std::vector<double>& u);
+    double PAMIntensity(const std::vector<double>& u);
+
     // Keeps info in History; a score below BestResult makes (X, Y) the best
     // position.
     void RecordShot(double score, double X, double Y, const TImageInfo& info);
@@ -178,8 +213,6 @@ private:
     void VisitColonies();
     // One colony; False ends the scan.
     bool VisitColony(const TPointDouble& p, double& E);
-    // Centres on the colony by Mode; False for a mode that is no strategy.
-    bool CenterByMode(int Mode);
     // The final image or images at BestPoint; False when no image came.
     bool TakeFinalImages(double& E);
     // Hands the sample to the main thread; False ends the scan.
@@ -215,6 +248,20 @@ private:
     // when the target does not lie strictly between them.
     bool InterpolateX(double tX, double& dX);
     bool InterpolateY(double tY, double& dY);
+
+    // One laser image at (X, Y) into ImDat; False when the move or the
+    // image failed (ImDat then keeps what it held).
+    bool ShotAt(double X, double Y);
+    // The stage's present position.
+    TPointDouble StagePosition() const;
+    // Hunting along X or Y with the other axis held (UGetColoniesHunting.cpp):
+    // steps towards the target until the centre passes it, then the
+    // bisection between the last two positions p and q (centres cp, cq).
+    struct THunt;
+    void HuntX(THunt& h);
+    void HuntY(THunt& h);
+    void Hunt(THunt& h, int axis);
+    void Bisect(THunt& h, int axis, TPointDouble held, double p, double cp, double q, double cq);
 
     int ErrorFlag = 0;  // 1: CenterMode was no known strategy
     std::shared_ptr<TWaitClock> FClock;

@@ -114,6 +114,30 @@ bool TGetColoniesThread::CenterByMode(int Mode) {
         case 1:
             FindCenterNew(*ImDat, Killed, false);
             return true;
+        case 2:
+        case 3:
+        case 4:
+            CenterBySimplex();
+            return true;
+        case 5:
+        case 6:
+        case 7:
+            CenterByPraxis();
+            return true;
+        case 8:
+            CenterByPairs();
+            return true;
+        case 9:
+            // The sample keeps the grid's whole record.
+            SaveHistory = true;
+            CenterByGrid();
+            return true;
+        case 10:
+            CenterByModel();
+            return true;
+        case 11:
+            CenterByHunting();
+            return true;
         default:
             return false;
     }

@@ -97,6 +97,13 @@ private:
         int32_t First = 0;  // first and last column inside the circle; First > Last: none
         int32_t Last = -1;
     };
+    // A run of a row's circle cells with one radius index, up to column Last.
+    struct TRadiusRun {
+        int32_t Last = 0;
+        int32_t Index = 0;
+    };
+    // The sums of one row of the circle (LaserCameraMeasures.cpp).
+    struct TRowSums;
     // Rebuilds the tables when the square's size or the spot's radius changed.
     void UpdateTables();
     void BuildTables(int Side, int SpotRadius);
@@ -107,6 +114,13 @@ private:
     // The top-left square of the driver's frame in 8 bits into Frame.
     void ReadSquare(TImageData& Frame) const;
     void Measure(TImageData& Frame) const;
+    // The sums of row i of the circle over its cells' values row, each
+    // value counted in Counts (even columns in the first 256, odd in the
+    // next) and each radius run's light added to Radial; every cell in the
+    // band when Whole.
+    template <bool Whole>
+    TRowSums SumRow(int64_t i, const uint8_t* row, int32_t Lo, int32_t Hi, int32_t* Counts,
+                    std::vector<int64_t>& Radial) const;
     // CenterInfo for a camera of W x H pixels of Pitch mm.
     TPointDouble CenterInfo(double W, double H, double Pitch) const;
     // The zoom table: binning and side for the driver at Zoom; false for a
@@ -119,6 +133,10 @@ private:
     bool FMicroscope = false;
     int32_t FSpotRadius = -1;  // LaserDiameterPixel div 2 the zones were made with
     std::vector<TRowSpan> FSpans;
+    std::vector<TRowSpan> FSpotSpans;        // per row, the cells of zone 2
+    std::vector<TRadiusRun> FRuns;           // the radius runs of all rows
+    std::vector<size_t> FRunStart;           // per row, its first run in FRuns; one more entry at the end
+    std::vector<int64_t> FTwiceOffsetSquared;  // (2 i - (side - 1))^2: four times the squared offset from the middle
     int32_t FCircleCells = 0;  // cells of zones 1 and 2
     int32_t FRingCells = 0;    // cells of zone 1
     mutable std::mutex FCenterOffsetLock;

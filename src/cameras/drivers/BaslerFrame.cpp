@@ -20,6 +20,22 @@ uint32_t WidenBytes(uint16_t* buf, size_t count) {
     return saturated;
 }
 
+// The samples equal to value. Counted in blocks of a fixed length, which the
+// compiler turns into vector compares: every frame of a million samples is
+// counted for its saturated ones.
+uint32_t CountEqual(const uint16_t* samples, size_t count, uint16_t value) {
+    constexpr size_t block = 32;
+    uint32_t equal = 0;
+    size_t i = 0;
+    for (; i + block <= count; i += block) {
+        uint16_t hits = 0;
+        for (size_t k = 0; k < block; ++k) hits += samples[i + k] == value;
+        equal += hits;
+    }
+    for (; i < count; ++i) equal += samples[i] == value;
+    return equal;
+}
+
 template <typename T>
 void ReverseRows(T* pixels, int width, int height) {
     for (int y = 0; y < height; ++y) std::reverse(pixels + size_t(y) * width, pixels + size_t(y + 1) * width);
@@ -85,7 +101,7 @@ TBaslerFrameResult FinishBaslerFrame(const TBaslerFrameLayout& L, const TBaslerF
     if (L.PixelSize == 2 || L.Colour) {
         const int bits = std::clamp(L.BitSize, 1, 16);
         result.Maxvalue = uint16_t((1u << bits) - 1);
-        result.Overflowcount = uint32_t(std::count(grey, grey + pixels, result.Maxvalue));
+        result.Overflowcount = CountEqual(grey, pixels, result.Maxvalue);
     } else {
         result.Maxvalue = 255;
         result.Overflowcount = WidenBytes(grey, pixels);

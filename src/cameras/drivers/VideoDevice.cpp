@@ -162,9 +162,13 @@ void TVideoDevice::ToBitmap(QImage& B) {
     WordBufferToBitmap(B, rgb, false);
 }
 
-void TVideoDevice::MapTo255(const uint16_t* Src, uint8_t* Dst, size_t Count) {
+void TVideoDevice::MapTo255(const uint16_t* Src, uint8_t* Dst, size_t Count) { MapTo255(Src, 0, Dst, 0, Count, 1); }
+
+void TVideoDevice::MapTo255(const uint16_t* Src, size_t SrcStride, uint8_t* Dst, size_t DstStride, size_t Count,
+                            size_t Rows) {
     const std::vector<uint8_t>& table = MapTo255Type == mtSinh ? Map255sinh : Map255Log;
-    MapSamplesTo255(MapTo255Type, GetPixelBitSize(), table, Src, Dst, Count);
+    const int bits = GetPixelBitSize();
+    for (size_t r = 0; r < Rows; ++r) MapSamplesTo255(MapTo255Type, bits, table, Src + r * SrcStride, Dst + r * DstStride, Count);
 }
 
 double TVideoDevice::ConvertToPercentLog(double Seconds) const {

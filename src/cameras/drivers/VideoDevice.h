@@ -158,6 +158,10 @@ public:
     // beyond what the buffers hold stay black.
     void ToBitmap(QImage& B);
     void MapTo255(const uint16_t* Src, uint8_t* Dst, size_t Count);
+    // MapTo255 of Rows rows of Count samples, the rows SrcStride samples
+    // apart in Src and DstStride bytes apart in Dst; the pixel format is
+    // read once for all rows.
+    void MapTo255(const uint16_t* Src, size_t SrcStride, uint8_t* Dst, size_t DstStride, size_t Count, size_t Rows);
 
     // The exposure on a 0..100 scale logarithmic between the limits; 0 and no
     // change without an open device or with limits that are 0 or equal.

@@ -42,20 +42,20 @@ bool HoldsPixels(std::size_t size, const QImage& bitmap, int valuesPerPixel) {
 
 // Writes value(x, y) as the byte of every pixel of an 8-bit image, as three
 // equal channels of a 24-bit one or as the grey pixel of a 32-bit one.
+// The depth is chosen once per row and the size read once: a sample's
+// picture of a million pixels goes through here.
 template <typename F>
 void FillGrey(QImage& bitmap, F value) {
     const int bits = PixelBits(bitmap);
-    for (int y = 0; y < bitmap.height(); ++y) {
+    const int w = bitmap.width(), h = bitmap.height();
+    for (int y = 0; y < h; ++y) {
         uchar* line = bitmap.scanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const uint8_t g = value(x, y);
-            if (bits == 8)
-                line[x] = g;
-            else if (bits == 24)
-                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = g;
-            else
-                reinterpret_cast<uint32_t*>(line)[x] = GreyPixel(g);
-        }
+        if (bits == 8)
+            for (int x = 0; x < w; ++x) line[x] = value(x, y);
+        else if (bits == 24)
+            for (int x = 0; x < w; ++x) line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = value(x, y);
+        else
+            for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(line)[x] = GreyPixel(value(x, y));
     }
 }
 
@@ -235,10 +235,16 @@ TByteMatrix BitmapToByteMatrix(const QImage& bitmap) {
 }
 
 TDoubleMatrix BitmapToDoubleMatrix(const QImage& bitmap) {
+    TDoubleMatrix result;
+    BitmapToDoubleMatrix(bitmap, result);
+    return result;
+}
+
+void BitmapToDoubleMatrix(const QImage& bitmap, TDoubleMatrix& result) {
     const int bits = PixelBits(bitmap);
     const int step = bits / 8;
     const auto width = static_cast<size_t>(std::max(bitmap.width(), 0));
-    TDoubleMatrix result(static_cast<size_t>(std::max(bitmap.height(), 0)));
+    result.resize(static_cast<size_t>(std::max(bitmap.height(), 0)));
     for (int y = 0; y < bitmap.height(); ++y) {
         const uchar* line = bitmap.constScanLine(y);
         TDoubleVector& row = result[static_cast<size_t>(y)];
@@ -254,7 +260,6 @@ TDoubleMatrix BitmapToDoubleMatrix(const QImage& bitmap) {
             row[x] = (p[0] + p[1] + p[2]) / 3.0;
         }
     }
-    return result;
 }
 
 }  // namespace zentrel

@@ -77,5 +77,8 @@ TByteMatrix BitmapToByteMatrix(const QImage& bitmap);
 // height x width; 8-bit: the byte; 24 and 32-bit: the mean of the first three
 // bytes (not rounded); other formats: all 0.
 TDoubleMatrix BitmapToDoubleMatrix(const QImage& bitmap);
+// The same into result's rows, whose storage is kept where it fits: a caller
+// that converts image after image pages its matrix in once.
+void BitmapToDoubleMatrix(const QImage& bitmap, TDoubleMatrix& result);
 
 }  // namespace zentrel

@@ -1,5 +1,7 @@
 #include "imaging/counting/ColonyCount.h"
 
+#include "core/threads/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -48,26 +50,32 @@ void TPeak::DropLostMembers(const TIntMatrix& Avail) {
     std::erase_if(Border, [&](const TPoint& p) { return Avail[p.Y][p.X] != ID; });
 }
 
-bool TPeak::CanClaim(int32_t c, const TIntVector& Weights, int32_t n) const {
-    return c == -1 || (c >= 0 && c != ID && n >= Weights[static_cast<size_t>(c)]);
-}
-
 bool TPeak::Nip(const TDoubleMatrix& Map, TIntMatrix& Avail, TIntVector& Weights, double cutoff) {
     DropLostMembers(Avail);
     const int32_t n = Area();
     const int32_t rows = Rows(Map), cols = Cols(Map);
+    const int32_t* weight = Weights.data();
     bool claimed = false;
     for (int32_t k = 0; k < n; ++k) {
-        const TPoint m = Border[k];
+        const TPoint m = Border[static_cast<size_t>(k)];
         const double b = Map[m.Y][m.X];
         const int32_t top = std::max(m.Y - 1, 0), bottom = std::min(m.Y + 1, rows - 1);
+        // The rows around the member, looked up once; the neighbours are
+        // visited column by column, each column from the top.
+        int32_t* owners[3];
+        const double* heights[3];
+        for (int32_t j = top; j <= bottom; ++j) {
+            owners[j - top] = Avail[static_cast<size_t>(j)].data();
+            heights[j - top] = Map[static_cast<size_t>(j)].data();
+        }
         for (int32_t i = std::max(m.X - 1, 0); i <= std::min(m.X + 1, cols - 1); ++i)
-            for (int32_t j = top; j <= bottom; ++j) {
-                int32_t& c = Avail[j][i];
-                if (!CanClaim(c, Weights, n)) continue;
-                const double v = Map[j][i];
+            for (int32_t r = 0; r <= bottom - top; ++r) {
+                int32_t& c = owners[r][i];
+                // Free, or another colony's whose weight n reaches.
+                if (c == ID || c < -1 || (c >= 0 && n < weight[c])) continue;
+                const double v = heights[r][i];
                 if (!(cutoff < v && v < b)) continue;
-                Border.push_back(TPoint{i, j});
+                Border.push_back(TPoint{i, top + r});
                 c = ID;
                 claimed = true;
             }
@@ -122,63 +130,94 @@ int32_t TPitList::Add(int32_t x, int32_t y) {
 
 namespace {
 
-// The nearest-pit map under construction: -1 marks a cell not yet filled.
-struct TRingFill {
+// One band of rows [y0, y1] of the nearest-pit map under construction: -1
+// marks a cell not yet filled. Fills count the cells they filled.
+struct TBandFill {
     TIntMatrix& N;
-    int32_t rows, cols;
+    int32_t cols, y0, y1;
 
-    bool Fill(int32_t x, int32_t y, int32_t pit) {
-        int32_t& f = N[y][x];
-        if (f >= 0) return false;
+    int32_t Fill(int32_t x, int32_t y, int32_t pit) {
+        int32_t& f = N[static_cast<size_t>(y)][static_cast<size_t>(x)];
+        if (f >= 0) return 0;
         f = pit;
-        return true;
+        return 1;
     }
-    // Fills the free cells of the square ring at Chebyshev distance r around
-    // (x, y); true when it filled one. The cells are the ring's own, so their
-    // order does not matter: the two sides are filled a row at a time, each
-    // row found once.
-    bool Ring(int32_t x, int32_t y, int32_t r, int32_t pit) {
-        bool any = false;
+    // Fills the free cells of the band on the square ring at Chebyshev
+    // distance r around (x, y). The cells are the ring's own, so their order
+    // does not matter: the two sides are filled a row at a time.
+    int32_t Ring(int32_t x, int32_t y, int32_t r, int32_t pit) {
+        int32_t filled = 0;
         const int32_t x0 = std::max(0, x - r), x1 = std::min(cols - 1, x + r);
-        for (int32_t row : {y - r, y + r})
-            if (row >= 0 && row < rows)
-                for (int32_t c = x0; c <= x1; ++c) any |= Fill(c, row, pit);
-        const int32_t y0 = std::max(0, y - r + 1), y1 = std::min(rows - 1, y + r - 1);
-        const bool left = x - r >= 0, right = x + r < cols;
-        for (int32_t row = y0; row <= y1; ++row) {
-            int32_t* cells = N[row].data();
-            if (left && cells[x - r] < 0) cells[x - r] = pit, any = true;
-            if (right && cells[x + r] < 0) cells[x + r] = pit, any = true;
+        for (int32_t row : {y - r, y + r}) {
+            if (row < y0 || row > y1) continue;
+            int32_t* cells = N[static_cast<size_t>(row)].data();
+            for (int32_t c = x0; c <= x1; ++c)
+                if (cells[c] < 0) cells[c] = pit, ++filled;
         }
-        return any;
+        const int32_t first = std::max(y0, y - r + 1), last = std::min(y1, y + r - 1);
+        const bool left = x - r >= 0, right = x + r < cols;
+        for (int32_t row = first; row <= last; ++row) {
+            int32_t* cells = N[static_cast<size_t>(row)].data();
+            if (left && cells[x - r] < 0) cells[x - r] = pit, ++filled;
+            if (right && cells[x + r] < 0) cells[x + r] = pit, ++filled;
+        }
+        return filled;
     }
 };
 
-}  // namespace
-
-void TPitList::NearestPits(TIntMatrix& Nearest) const {
-    const int32_t rows = static_cast<int32_t>(Nearest.size());
-    const int32_t cols = rows ? static_cast<int32_t>(Nearest[0].size()) : 0;
-    for (TIntVector& row : Nearest) std::fill(row.begin(), row.end(), -1);
-    TRingFill fill{Nearest, rows, cols};
-    // A pit whose ring filled nothing can fill nothing farther out: every cell
-    // nearest to it has a neighbour one step closer that is nearest to it too.
-    // So such pits are dropped, which keeps the rings from sweeping the whole
-    // image around every pit.
-    std::vector<int32_t> active;
-    for (int32_t k = 0; k < Count(); ++k) {
-        const TPoint& p = FItems[static_cast<size_t>(k)];
-        if (p.X < 0 || p.Y < 0 || p.X >= cols || p.Y >= rows) continue;
-        if (fill.Fill(p.X, p.Y, k)) active.push_back(k);
+// The nearest pits of the band's cells. Rings grow round by round, the pits
+// of a round in list order, so each cell goes to the nearest pit and the
+// earliest of equally near ones. A pit joins in the round its ring first
+// reaches the band's rows, and leaves after a round in which it filled
+// nothing: every cell of the band nearest to a pit has a neighbour one step
+// closer to it in the band that is nearest to it too, down to the round it
+// joined. The band is done when all its cells are filled.
+void FillBand(TBandFill& band, const std::vector<TPoint>& pits, const std::vector<int32_t>& onMap) {
+    std::vector<std::pair<int32_t, int32_t>> joining;  // (round, pit), in that order
+    for (int32_t k : onMap) {
+        const int32_t y = pits[static_cast<size_t>(k)].Y;
+        joining.push_back({y < band.y0 ? band.y0 - y : y > band.y1 ? y - band.y1 : 0, k});
     }
-    for (int32_t r = 1; !active.empty(); ++r) {
-        std::vector<int32_t> still;
-        for (int32_t k : active) {
-            const TPoint& p = FItems[static_cast<size_t>(k)];
-            if (fill.Ring(p.X, p.Y, r, k)) still.push_back(k);
+    std::sort(joining.begin(), joining.end());
+    int64_t free = int64_t{band.y1 - band.y0 + 1} * band.cols;
+    std::vector<int32_t> active, round, still;
+    size_t next = 0;
+    for (int32_t r = 0; free > 0 && (!active.empty() || next < joining.size()); ++r) {
+        if (active.empty()) r = std::max(r, joining[next].first);
+        round.clear();
+        const size_t from = next;
+        while (next < joining.size() && joining[next].first == r) ++next;
+        auto newcomer = [&](size_t i) { return joining[i].second; };
+        size_t a = 0, j = from;
+        while (a < active.size() || j < next)
+            round.push_back(j == next || (a < active.size() && active[a] < newcomer(j)) ? active[a++] : newcomer(j++));
+        still.clear();
+        for (int32_t k : round) {
+            const TPoint& p = pits[static_cast<size_t>(k)];
+            const int32_t filled = r == 0 ? band.Fill(p.X, p.Y, k) : band.Ring(p.X, p.Y, r, k);
+            free -= filled;
+            if (filled > 0) still.push_back(k);
         }
         active.swap(still);
     }
+}
+
+}  // namespace
+
+void TPitList::NearestPits(TIntMatrix& Nearest, int32_t bandRows) const {
+    const int32_t rows = static_cast<int32_t>(Nearest.size());
+    const int32_t cols = rows ? static_cast<int32_t>(Nearest[0].size()) : 0;
+    std::vector<int32_t> onMap;
+    for (int32_t k = 0; k < Count(); ++k) {
+        const TPoint& p = FItems[static_cast<size_t>(k)];
+        if (p.X >= 0 && p.Y >= 0 && p.X < cols && p.Y < rows) onMap.push_back(k);
+    }
+    bandRows = std::max(bandRows, 1);
+    ParallelFor((rows + bandRows - 1) / bandRows, [&](int b) {
+        TBandFill band{Nearest, cols, b * bandRows, std::min(rows, (b + 1) * bandRows) - 1};
+        for (int32_t i = band.y0; i <= band.y1; ++i) std::fill(Nearest[i].begin(), Nearest[i].end(), -1);
+        if (!onMap.empty()) FillBand(band, FItems, onMap);
+    });
 }
 
 TDoubleMatrix TPitList::Surface(const TDoubleMatrix& M) const {

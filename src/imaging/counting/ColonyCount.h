@@ -49,7 +49,6 @@ public:
 
 private:
     void DropLostMembers(const TIntMatrix& Avail);
-    bool CanClaim(int32_t c, const TIntVector& Weights, int32_t n) const;
 };
 
 class TPeakList {
@@ -90,7 +89,9 @@ public:
     TDoubleMatrix Surface(const TDoubleMatrix& M) const;
     // The same nearest pits as indices into the list, -1 without pits:
     // Nearest keeps its shape (rows of equal length) and is overwritten.
-    void NearestPits(TIntMatrix& Nearest) const;
+    // Bands of bandRows rows are filled on all processors, each on its own.
+    static constexpr int32_t NearestPitsBand = 32;
+    void NearestPits(TIntMatrix& Nearest, int32_t bandRows = NearestPitsBand) const;
 
 private:
     std::vector<TPoint> FItems;

@@ -2,6 +2,7 @@
 
 #include "imaging/counting/SeedMerge.h"
 
+#include "core/graphics/mycommon.h"
 #include "core/numerics/MatrixAlgebra.h"
 #include "core/numerics/NumericTools.h"
 #include "core/threads/ParallelFor.h"
@@ -19,12 +20,17 @@ namespace zentrel {
 
 namespace {
 
-TIntMatrix IntMatrix(int32_t rows, int32_t cols, int32_t value) {
-    return TIntMatrix(static_cast<size_t>(rows), TIntVector(static_cast<size_t>(cols), value));
+// M := rows x cols of value, in M's own storage where it fits.
+template <class Matrix, class Value>
+void Refill(Matrix& M, int32_t rows, int32_t cols, Value value) {
+    M.resize(static_cast<size_t>(rows));
+    for (auto& row : M) row.assign(static_cast<size_t>(cols), value);
 }
 
-TBoolMatrix BoolMatrix(int32_t rows, int32_t cols, bool value) {
-    return TBoolMatrix(static_cast<size_t>(rows), TBoolVector(static_cast<size_t>(cols), value));
+// to := from, row by row in to's own storage where it fits.
+void CopyRows(const TDoubleMatrix& from, TDoubleMatrix& to) {
+    to.resize(from.size());
+    for (size_t i = 0; i < from.size(); ++i) to[i].assign(from[i].begin(), from[i].end());
 }
 
 // The value at position k (from 0) of the values that values(take) passes
@@ -54,13 +60,22 @@ double NthSmallest(Values values, size_t k) {
 
 void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
     src = std::move(grey);
+    OpenSrc(aDPM);
+}
+
+void TColonyCounting::Open(const QImage& image, double aDPM) {
+    BitmapToDoubleMatrix(image, src);
+    OpenSrc(aDPM);
+}
+
+void TColonyCounting::OpenSrc(double aDPM) {
     srcheight = static_cast<int32_t>(src.size());
     srcwidth = src.empty() ? 0 : static_cast<int32_t>(src[0].size());
     DPM = aDPM;
     RoundPlate = srcheight == srcwidth;
-    Avail = IntMatrix(srcheight, srcwidth, -1);
+    Refill(Avail, srcheight, srcwidth, -1);
     Weights.clear();
-    FDisc = BoolMatrix(srcheight, srcwidth, false);
+    Refill(FDisc, srcheight, srcwidth, false);
     FDiscArea = CircularMask(FDisc);
     FDiscSpan.assign(static_cast<size_t>(srcheight), {0, -1});
     for (int32_t i = 0; i < srcheight; ++i) {
@@ -72,13 +87,34 @@ void TColonyCounting::Open(TDoubleMatrix grey, double aDPM) {
     }
     LowPass = std::max(static_cast<int32_t>(std::nearbyint(DPM * 0.1)), 1) * 2;
     FindDish();
-    Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
-    if (RoundPlate) ApplyMask(src, Mask);
+    ResetMask();
+    if (RoundPlate) ZeroOutsideDisc(src);
+    if (!dst.empty()) FDstRows = std::move(dst);
     dst.clear();
     PeakList.reset();
     PitList.reset();
     SizeHistogram.reset();
     HeightHistogram.reset();
+}
+
+void TColonyCounting::ZeroOutsideDisc(TDoubleMatrix& m) const {
+    for (int32_t i = 0; i < srcheight; ++i) {
+        double* row = m[static_cast<size_t>(i)].data();
+        const auto [first, last] = FDiscSpan[static_cast<size_t>(i)];
+        if (first > last) {
+            std::fill(row, row + srcwidth, 0.0);
+            continue;
+        }
+        std::fill(row, row + first, 0.0);
+        std::fill(row + last + 1, row + srcwidth, 0.0);
+    }
+}
+
+void TColonyCounting::ResetMask() {
+    if (RoundPlate)
+        Mask = FDisc;
+    else
+        Refill(Mask, srcheight, srcwidth, true);
 }
 
 // A dish inside a dark margin: its rim rises from the dark side and stays
@@ -127,7 +163,7 @@ void TColonyCounting::Execute(TDoubleMatrix grey, double aDPM) {
 }
 
 void TColonyCounting::ResetAvail() {
-    if (Avail.size() != static_cast<size_t>(srcheight)) Avail = IntMatrix(srcheight, srcwidth, -1);
+    Avail.resize(static_cast<size_t>(srcheight));
     for (int32_t i = 0; i < srcheight; ++i) {
         TIntVector& row = Avail[i];
         row.assign(static_cast<size_t>(srcwidth), -2);
@@ -157,9 +193,15 @@ double TColonyCounting::CutOffAt() const { return dstmin + (dstmax - dstmin) * T
 
 void TColonyCounting::FilterImage() {
     PeakList.reset();
-    // A High Pass of 0 or less leaves src as it is: no copy is made then.
-    dst = HighPass > 0 ? GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass)
-                       : GaussianSmooth(src, LowPass, LowPass);
+    // A High Pass of 0 or less leaves src as it is: the smoothing then works
+    // on a copy of src in dst's own rows.
+    if (HighPass > 0) {
+        dst = GaussianSmooth(HighPassFilter(src, HighPass, HighPass), LowPass, LowPass);
+    } else {
+        if (dst.empty()) dst = std::move(FDstRows);
+        CopyRows(src, dst);
+        dst = GaussianSmooth(std::move(dst), LowPass, LowPass);
+    }
     FindPits();
     SubtractBackground();
     ResetAvail();
@@ -168,13 +210,24 @@ void TColonyCounting::FilterImage() {
     CutOff = CutOffAt();
 }
 
+// Bands of rows are searched on all processors; their pits are listed band
+// after band, so the list is in row-major order.
 void TColonyCounting::FindPits() {
     PitList = std::make_unique<TPitList>();
     const int32_t rows = static_cast<int32_t>(dst.size());
     const int32_t cols = rows ? static_cast<int32_t>(dst[0].size()) : 0;
-    for (int32_t i = 2; i <= rows - 3; ++i)
-        for (int32_t j = 2; j <= cols - 3; ++j)
-            if (Extremum(i, j, [](double v, double n) { return v < n; })) PitList->Add(j, i);
+    constexpr int32_t first = 2, band = 64;
+    const int32_t last = rows - 3;
+    if (last < first) return;
+    std::vector<std::vector<TPoint>> found(static_cast<size_t>((last - first + band) / band));
+    ParallelFor(static_cast<int>(found.size()), [&](int b) {
+        const int32_t top = first + b * band;
+        for (int32_t i = top; i <= std::min(last, top + band - 1); ++i)
+            for (int32_t j = 2; j <= cols - 3; ++j)
+                if (Extremum(i, j, [](double v, double n) { return v < n; })) found[b].push_back({j, i});
+    });
+    for (const std::vector<TPoint>& pits : found)
+        for (const TPoint& p : pits) PitList->Add(p.X, p.Y);
 }
 
 // dst := dst - GaussianSmooth(PitList->Surface(dst), 1, 1), negative
@@ -229,8 +282,8 @@ void TColonyCounting::SmoothSurfaceRow(int32_t r, const TDoubleVector& level, co
 }
 
 int32_t TColonyCounting::PlateArea() {
-    Mask = RoundPlate ? FDisc : BoolMatrix(srcheight, srcwidth, true);
-    if (RoundPlate) ApplyMask(dst, Mask);
+    ResetMask();
+    if (RoundPlate) ZeroOutsideDisc(dst);
     if (FDishSpan.empty()) return RoundPlate ? FDiscArea : srcheight * srcwidth;
     int32_t area = 0;
     for (int32_t i = 0; i < srcheight; ++i)

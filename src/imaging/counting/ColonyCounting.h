@@ -14,6 +14,8 @@
 #include "imaging/geometry/SelectionTools.h"
 #include "platform/numerics/MatrixTypes.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +45,10 @@ public:
     // looked for in the grey values: when a dark margin surrounds it inside
     // the image, the count keeps to the medium inside its wall.
     void Open(TDoubleMatrix grey, double aDPM);
+    // The same with the grey values of an image (BitmapToDoubleMatrix). The
+    // big matrices (src, dst, Avail) keep their storage from one plate to the
+    // next, so a counter kept open pages them in once.
+    void Open(const QImage& image, double aDPM);
     // Open, FilterImage and CountColonies: the whole count of a plate.
     void Execute(TDoubleMatrix grey, double aDPM);
 
@@ -93,6 +99,8 @@ public:
     std::optional<Thistogram> HeightHistogram;
 
 private:
+    // dst's rows from Open to FilterImage, which fills them again.
+    TDoubleMatrix FDstRows;
     // The plate disc of the image's size, made once on opening.
     TBoolMatrix FDisc;
     int32_t FDiscArea = 0;
@@ -102,6 +110,13 @@ private:
     // plate fills the frame or no dish was found.
     std::vector<std::pair<int32_t, int32_t>> FDishSpan;
 
+    // Open's work once src holds the grey values.
+    void OpenSrc(double aDPM);
+    // Mask := the plate disc for a round plate, all true otherwise.
+    void ResetMask();
+    // m (of src's size) := 0 outside the plate disc, whose rows are one run
+    // each (FDiscSpan): what ApplyMask with the disc does.
+    void ZeroOutsideDisc(TDoubleMatrix& m) const;
     void FindDish();
     bool InDish(int32_t i, int32_t j) const;
     // The camera noise of src (from differences of neighbouring pixels) as

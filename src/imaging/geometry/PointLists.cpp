@@ -158,6 +158,10 @@ TPointDoubleList& TPointDoubleListList::Add() {
     return *FLists.back();
 }
 
+void TPointDoubleListList::Delete(int i) {
+    FLists.erase(FLists.begin() + i);
+}
+
 int TPointDoubleListList::TotalCount() const {
     int total = 0;
     for (const auto& list : FLists) total += list->Count();

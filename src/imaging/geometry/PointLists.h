@@ -58,6 +58,8 @@ public:
     const TPointDoubleList& operator[](int i) const { return *FLists[static_cast<size_t>(i)]; }
     // Appends a new empty list and returns it.
     TPointDoubleList& Add();
+    // Removes and frees the list at i.
+    void Delete(int i);
     void Clear() { FLists.clear(); }
     // The sum of the counts of all member lists.
     int TotalCount() const;

@@ -214,7 +214,7 @@ void TColonyCounter::Execute(TPlate* aPlate) {
     }
     if (aPlate->Image.isNull()) return;
     Plate = aPlate;
-    Counting.Open(BitmapToDoubleMatrix(Plate->Image), Plate->DPM);
+    Counting.Open(Plate->Image, Plate->DPM);
     RoundPlate->setChecked(Counting.RoundPlate);
     show();
     LowPass->setValue(Counting.LowPass);

@@ -56,6 +56,69 @@ TEST(ProjectNormalisation, OtherOffsetLengthAndSwitchedOff) {
     EXPECT_TRUE(p.NormalizeMatrix({}).empty());
 }
 
+// The callers' matrices are written normalised row by row; they equal
+// NormalizeMatrix of the raw rows to the bit, features spread over several
+// items, short and long rows, other offset lengths and the switch included.
+TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows) {
+    struct TCase {
+        const char* name;
+        TDoubleMatrix rows;
+        bool normalise;
+        TDoubleVector offset, norm;
+    };
+    const TDoubleVector offset = {0.25, -3, 1e6}, norm = {2, 0.1, 1.0 / 3};
+    const TCase cases[] = {
+        {"three columns", {{1, 2, 3}, {4.5, -6, 1e6 + 1}, {7, 8, 9}}, true, offset, norm},
+        {"a short and a long row", {{1, 2, 3}, {4}, {5, 6, 7, 8}}, true, offset, norm},
+        {"switched off", {{1, 2, 3}, {4, 5, 6}}, false, offset, norm},
+        {"another offset length", {{1, 2}, {3, 4}}, true, offset, norm},
+        {"first row empty", {{}, {1, 2, 3}}, true, offset, norm},
+        {"no samples", {}, true, offset, norm},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClassList p;
+        p.ClassifierPars.NormalizeColumns = c.normalise;
+        p.FeatureOffset = c.offset;
+        p.FeatureNorm = c.norm;
+        auto plate = test::FeaturePlate(c.rows, QStringLiteral("rows"));
+        std::vector<TSample*> samples;
+        for (const auto& s : *plate) samples.push_back(s.get());
+        EXPECT_EQ(p.NormalizedFeatureMatrix(samples), p.NormalizeMatrix(c.rows));
+        if (samples.empty()) continue;
+        // The first sample's values in two items: the row is read across them.
+        TFeatureDataList& split = samples[0]->FeaturesNew;
+        if (split.Items(0).Data.size() < 2) continue;
+        auto tail = std::make_unique<TFeatureData>();
+        tail->Data.assign(split.Items(0).Data.begin() + 1, split.Items(0).Data.end());
+        split.Items(0).Data.resize(1);
+        split.Add(std::move(tail));
+        EXPECT_EQ(p.NormalizedFeatureMatrix(samples), p.NormalizeMatrix(c.rows)) << "split into items";
+    }
+}
+
+// The project's feature matrices of the classifiers are the normalised raw
+// rows, mapped and projected as before.
+TEST(ProjectNormalisation, FeatureMatricesAreTheNormalisedRawRows) {
+    TClassList p;
+    p.Add(test::FeatureClass("A", {{0, 0, 1}, {2, 1, 0}, {4, 2, 1}}));
+    p.Add(test::FeatureClass("B", {{6, 3.5, 0}, {8, 4, 1}}));
+    p.ClassifierPars.NormalizeColumns = true;
+    p.SetNormalizationVectors();
+    TDoubleVector classesBefore;
+    const TDoubleMatrix raw = p.GetFeatureMatrix(&classesBefore);
+    TDoubleVector classes = {9};
+    EXPECT_EQ(p.FeatureMatrix(classes), p.NormalizeMatrix(raw));
+    EXPECT_EQ(classes, classesBefore);
+    std::vector<TSample*> samples;
+    EXPECT_EQ(p.FeatureMatrix(samples), p.NormalizeMatrix(raw));
+    EXPECT_EQ(samples, p.GetSampleList());
+    EXPECT_EQ(p.FeatureMatrix(*p.GetPlateList(1)), p.NormalizeMatrix(p.GetPlateList(1)->GetFeatureMatrix()));
+    p.ClassifierPars.Reduction = true;
+    p.FeatureMap = TFeatureMap{{{0, 1}, {2, -1}}, {{1, 1}}};
+    EXPECT_EQ(p.FeatureMatrix(classes), ApplyFeatureMap(p.NormalizeMatrix(raw), p.FeatureMap));
+}
+
 // Rows of random values around large offsets, where the order of the sums
 // shows in the last bits.
 TDoubleMatrix RandomRows(int rows, int cols, unsigned seed) {

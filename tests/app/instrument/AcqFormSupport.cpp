@@ -1,7 +1,12 @@
 #include "AcqFormSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
+#include "cameras/drivers/Basler.h"
+#include "cameras/drivers/BaslerAPI.h"
+#include "cameras/drivers/CameraList.h"
 #include "core/services/DefaultIniFile.h"
 #include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
@@ -27,6 +32,11 @@ void TAcqFormTest::TearDown() {
     delete Window;
     Window = nullptr;
     if (FPelsoraStarted) StopPelsoraWorld();
+    if (FCamerasStarted) {
+        StopVideoDevice();
+        StopBasler();
+        UnloadPylon();
+    }
     NoGizmoMode = false;
     TWindowsDbTest::TearDown();
 }
@@ -50,14 +60,38 @@ TAcqForm& TAcqFormTest::Open(uint8_t model) {
         RelayPath = Sim.AddRelayLine("relay").Path();
         ini->WriteString("Main", "MotorPort", MotorPath);
         ini->WriteString("Main", "RelayPort", RelayPath);
-        stage = std::make_unique<TVXM>(ini);
+        stage = MakeStepperStage ? MakeStepperStage(ini) : std::make_unique<TVXM>(ini);
     }
     auto instrument = std::make_unique<TDevice>(std::move(stage));
+    if (WithCameras) StartCameras(*instrument);
     if (BeforeWindow) BeforeWindow();
     Window = TAcqForm::CreateNew(Owner.Handle(), std::move(instrument),
                                  TAcqFormOptions{[this] { return Clock; }, false});
     Window->setAttribute(Qt::WA_DeleteOnClose, false);
     return *Window;
+}
+
+void TAcqFormTest::StartCameras(TDevice& instrument) {
+    Sim.World().Optics().SetNoiseLevel(0);
+    Sim.World().OpenSdkSocket(Dir.filePath("world"));
+    FSearchPath.emplace("LD_LIBRARY_PATH", QFileInfo(ZENTREL_PYLON_STANDIN).path().toLocal8Bit());
+    FSocket.emplace("ZENTREL_SIM_SOCKET", Dir.filePath("world").toLocal8Bit());
+    for (const sim::TSimCameraSettings& c : Sim.World().Options().Cameras) {
+        if (c.Maker != "Basler") continue;
+        QFile features(ExePath() + QString::fromStdString(c.Model) + "_" + QString::number(c.Serial) + ".pfs");
+        if (features.open(QIODevice::WriteOnly)) features.write("# Zentrel camera features 1\n");
+    }
+    StartVideoDevice();
+    StartBasler();
+    FCamerasStarted = true;
+    const auto driver = [](uint32_t serial) -> TVideoDevice* {
+        for (int i = 0; i < CameraList()->Count(); ++i)
+            if (CameraList()->Items(i)->Serial == serial) return CameraList()->Items(i);
+        ADD_FAILURE() << "no camera " << serial;
+        return nullptr;
+    };
+    if (TVideoDevice* plate = driver(PlateSerial)) instrument.CreatePlateCamera(plate);
+    if (TVideoDevice* laser = driver(LaserSerial)) instrument.CreateLaserCamera(laser);
 }
 
 void TAcqFormTest::CloseWindow() {

@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "../../database/windows/WindowsTestSupport.h"
 #include "MessageSink.h"
 #include "SimHarness.h"
 #include "app/instrument/AcqForm.h"
+#include "devices/stages/Gizmo.h"
 #include "platform/IniFile.h"
 
 namespace zentrel::test {
@@ -54,13 +56,24 @@ protected:
     QString MotorPath, RelayPath;
     // The instrument's settings file is the program's main settings file.
     bool UseMainFile = false;
+    // Makes the stepper stage of models 1 and 2 instead of a plain TVXM.
+    std::function<std::unique_ptr<TGizmo>(TIniFile* ini)> MakeStepperStage;
     // Runs after the stage and instrument are made, before the window.
     std::function<void()> BeforeWindow;
     // The hardware version of the two-sided stage (model 5).
     int PelsoraVersion = 2;
+    // The world's cameras opened through the camera SDK's stand-in before
+    // the window, the instrument's plate and laser cameras made of them
+    // (noise off, so frames depend only on the stage, lights and scene).
+    bool WithCameras = false;
+    static constexpr uint32_t PlateSerial = 40123456;
+    static constexpr uint32_t LaserSerial = 40123458;
 
 private:
+    void StartCameras(TDevice& instrument);
     bool FPelsoraStarted = false;
+    bool FCamerasStarted = false;
+    std::optional<TScopedEnv> FSearchPath, FSocket;
 };
 
 }  // namespace zentrel::test

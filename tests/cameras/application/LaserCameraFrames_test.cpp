@@ -9,6 +9,7 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <string>
 
 #include "core/services/DefaultIniFile.h"
 #include "database/constants/Constants1.h"
@@ -347,11 +348,12 @@ TImageInfo PlainMeasures(const TImageData& frame, int lo, int hi, int spotRadius
 TEST_F(LaserCameraFramesTest, MeasuresAgreeWithAPlainPassOnRandomFrames) {
     Open(200, 12);
     std::mt19937 random(7);
-    for (int round = 0; round < 4; ++round) {
-        SetRoi(101 + 30 * round, 101 + 30 * round);
+    // Rounds 4 and 5 take every level into the band, as the scans do.
+    for (int round = 0; round < 6; ++round) {
+        SetRoi(101 + 30 * (round % 4), 101 + 30 * (round % 4));
         Laser->SetLaserDiameter((9 + 6 * round) * Driver->PixelPitch());
-        Laser->LaserThresholdLow = 20 * round + 5;
-        Laser->LaserThresholdHigh = 250 - 10 * round;
+        Laser->LaserThresholdLow = round < 4 ? 20 * round + 5 : 0;
+        Laser->LaserThresholdHigh = round < 4 ? 250 - 10 * round : 255;
         const TImageData& frame = Grab([&](int x, int) { return uint16_t(random() % 4096 / (1 + x % 3)); });
         const TImageInfo plain = PlainMeasures(frame, Laser->LaserThresholdLow, Laser->LaserThresholdHigh,
                                                Laser->LaserDiameterPixel() / 2);
@@ -365,10 +367,59 @@ TEST_F(LaserCameraFramesTest, MeasuresAgreeWithAPlainPassOnRandomFrames) {
             {info.Intensity, plain.Intensity},   {info.Intensity2, plain.Intensity2},
             {info.midrad, plain.midrad},         {info.NoLaserIntensity, plain.NoLaserIntensity},
         };
-        for (size_t i = 0; i < std::size(values); ++i)
+        for (size_t i = 0; i < std::size(values); ++i) {
+            // No dark cells in the whole band: the dark centre is the image centre.
+            if (round >= 4 && (i == 2 || i == 3)) continue;
             EXPECT_NEAR(values[i].first, values[i].second, 1e-6 * (1 + std::fabs(values[i].second))) << round << " " << i;
+        }
         EXPECT_EQ(info.CenteringRadius, frame.ScatterRadius(AutoExposureFraction));
     }
+}
+
+// The frame's buffers are reused from frame to frame: a frame of the same
+// square read from fewer rows of the driver's buffer (a wider ROI, the
+// buffer's end cutting it) or with other thresholds reads and measures as a
+// frame taken into a new image.
+TEST_F(LaserCameraFramesTest, AReusedFrameReadsAndMeasuresAsANewOne) {
+    Open(64, 12);
+    Driver->MapTo255Type = mtLinear;
+    const size_t samples = size_t(Driver->BufSize) / 2;
+    for (size_t i = 0; i < samples; ++i) Driver->Buf[i] = uint16_t(400 + (i * 37) % 3600);
+    const struct {
+        int Width, Height, Lo, Hi;
+    } cases[] = {
+        {64, 64, 0, 255}, {32, 32, 0, 255}, {100, 100, 0, 255},  // 40 whole rows of the buffer, a row cut
+        {150, 100, 0, 255},                                     // the same square from 27 rows
+        {150, 100, 60, 200}, {100, 100, 0, 255}, {40, 20, 30, 255}, {64, 64, 0, 255},
+    };
+    for (const auto& c : cases) {
+        SetRoi(c.Width, c.Height);
+        Laser->LaserThresholdLow = c.Lo;
+        Laser->LaserThresholdHigh = c.Hi;
+        ASSERT_TRUE(Laser->Take(&Frame));
+        TImageData fresh;
+        ASSERT_TRUE(Laser->Take(&fresh));
+        const std::string name = std::to_string(c.Width) + " x " + std::to_string(c.Height);
+        EXPECT_EQ(Frame.bwimage, fresh.bwimage) << name;
+        EXPECT_EQ(Frame.Histogram, fresh.Histogram) << name;
+        EXPECT_EQ(Frame.RadialProfile, fresh.RadialProfile) << name;
+        EXPECT_EQ(Frame.RadialCount, fresh.RadialCount) << name;
+        const TImageInfo &a = Frame.Info, &b = fresh.Info;
+        const std::pair<double, double> values[] = {
+            {a.CenterX, b.CenterX},     {a.CenterY, b.CenterY},       {a.BlackCenterX, b.BlackCenterX},
+            {a.BlackCenterY, b.BlackCenterY}, {a.mu2, b.mu2},         {a.mu3, b.mu3},
+            {a.Intensity, b.Intensity}, {a.Intensity2, b.Intensity2}, {a.midrad, b.midrad},
+            {a.NoLaserIntensity, b.NoLaserIntensity}, {a.Entropy, b.Entropy}, {a.CenteringRadius, b.CenteringRadius},
+        };
+        for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(values[i].first, values[i].second) << name << " " << i;
+        EXPECT_EQ(a.InLimitsCount, b.InLimitsCount) << name;
+    }
+    // The buffer's end: the 100-square's row 40 holds 4096 - 40 * 100 samples.
+    SetRoi(100, 100);
+    ASSERT_TRUE(Laser->Take(&Frame));
+    EXPECT_NE(Frame.GetPixel8(95, 40), 0);
+    EXPECT_EQ(Frame.GetPixel8(96, 40), 0);
+    EXPECT_EQ(Frame.GetPixel8(0, 41), 0);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ protected:
         frame.Error = 9;
     }
 
+    // The frames the requests fill live as long as the fixture, so a thread
+    // still taking when a test's wait gives up never writes into freed memory.
+    TImageData Frame, Second;
     std::unique_ptr<TLowByteCamera> Cam;
     std::unique_ptr<TTakeImage> Taker;
     std::vector<TImageData*> CalledBack;  // main thread only
@@ -59,76 +62,71 @@ protected:
 
 TEST_F(TakeImageTest, CallsBackOnTheMainThreadWithTheWorldsPictureThere) {
     Sim->World().Stage().SetSwitch(sim::TSimSwitch::PlateLight, true);
-    TImageData frame;
-    Request(20, 30, &frame);
+    Request(20, 30, &Frame);
     ASSERT_TRUE(WaitForCallBacks(1));
     EXPECT_TRUE(OnMainThread);
-    EXPECT_EQ(CalledBack[0], &frame);
-    EXPECT_EQ(frame.Error, 0);
+    EXPECT_EQ(CalledBack[0], &Frame);
+    EXPECT_EQ(Frame.Error, 0);
     EXPECT_NEAR(Stage->Xpos(), 20, 0.1);
     EXPECT_NEAR(Stage->Ypos(), 30, 0.1);
     EXPECT_EQ(Device->PlateLightOns, 0);  // only the two-sided instrument switches it on
     // The picture the camera sees there (the world renders without noise).
     TImageData there;
     ASSERT_TRUE(Cam->Take(&there));
-    EXPECT_EQ(frame.Width(), Cam->Width());
-    EXPECT_EQ(frame.bwimage, there.bwimage);
-    EXPECT_GT(frame.Integral(), 0);
+    EXPECT_EQ(Frame.Width(), Cam->Width());
+    EXPECT_EQ(Frame.bwimage, there.bwimage);
+    EXPECT_GT(Frame.Integral(), 0);
 }
 
 TEST_F(TakeImageTest, AFailedMoveGivesErrorOneAndABlackFrame) {
     Motor->SetSilent(true);
-    TImageData frame;
-    Prefill(frame);
-    Request(20, 30, &frame);
+    Scale = 0.2;
+    Prefill(Frame);
+    Request(20, 30, &Frame);
     ASSERT_TRUE(WaitForCallBacks(1));
     EXPECT_TRUE(OnMainThread);
-    EXPECT_EQ(frame.Error, 1);
-    EXPECT_EQ(frame.bwimage, std::vector<uint8_t>(12, 0));
-    EXPECT_EQ(frame.cimage[0], TRGB48{});
+    EXPECT_EQ(Frame.Error, 1);
+    EXPECT_EQ(Frame.bwimage, std::vector<uint8_t>(12, 0));
+    EXPECT_EQ(Frame.cimage[0], TRGB48{});
     EXPECT_EQ(Cam->Grabs, 0);
 }
 
 TEST_F(TakeImageTest, AVanishedCameraGivesErrorTwo) {
     WorldCamera(PlateSerial)->Vanish();
-    TImageData frame;
-    Prefill(frame);
-    Request(20, 30, &frame);
+    Prefill(Frame);
+    Request(20, 30, &Frame);
     ASSERT_TRUE(WaitForCallBacks(1));
-    EXPECT_EQ(frame.Error, 2);
+    EXPECT_EQ(Frame.Error, 2);
     EXPECT_EQ(Cam->Processed, 0);
 }
 
 TEST_F(TakeImageTest, TheTwoSidedInstrumentSwitchesThePlateLightOnBeforeTheFrame) {
     Start(5);
-    TImageData frame;
-    Request(20, 30, &frame);
+    Request(20, 30, &Frame);
     ASSERT_TRUE(WaitForCallBacks(1));
-    EXPECT_EQ(frame.Error, 0);
+    EXPECT_EQ(Frame.Error, 0);
     EXPECT_EQ(Device->PlateLightOns, 1);
 }
 
 TEST_F(TakeImageTest, ANewRequestDuringOneInFlightIsServedInTurn) {
-    TImageData first, second;
-    Request(20, 30, &first);
-    Request(40, 10, &second);
+    Request(20, 30, &Frame);
+    Request(40, 10, &Second);
     ASSERT_TRUE(WaitForCallBacks(1));
-    test::ProcessEventsUntil([&] { return CalledBack.back() == &second; });
+    test::ProcessEventsUntil([&] { return CalledBack.back() == &Second; });
     EXPECT_TRUE(OnMainThread);
     ASSERT_LE(CalledBack.size(), 2u);
-    EXPECT_EQ(CalledBack.back(), &second);
-    EXPECT_EQ(second.Error, 0);
+    EXPECT_EQ(CalledBack.back(), &Second);
+    EXPECT_EQ(Second.Error, 0);
     EXPECT_NEAR(Stage->Xpos(), 40, 0.1);
     EXPECT_NEAR(Stage->Ypos(), 10, 0.1);
 }
 
 TEST_F(TakeImageTest, ARequestWithoutACallBackIsTakenQuietly) {
-    TImageData frame;
-    Prefill(frame);
-    Taker->Take(20, 30, Cam.get(), &frame, nullptr);
+    Prefill(Frame);
+    Taker->Take(20, 30, Cam.get(), &Frame, nullptr);
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return Cam->Processed == 1; }));
     Taker.reset();  // ends with nothing left to call back
-    EXPECT_EQ(frame.Error, 0);
+    EXPECT_EQ(Frame.Error, 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zentrel {
 namespace {
 
@@ -94,6 +96,28 @@ TEST(mycommon, BitmapToMatricesOfColourImages) {
     EXPECT_DOUBLE_EQ(BitmapToDoubleMatrix(rgb32)[0][0], 61 / 3.0);
     EXPECT_EQ(BitmapToByteMatrix(rgb32), (TByteMatrix{{0}}));  // only 8 and 24-bit images
     EXPECT_EQ(BitmapToDoubleMatrix(QImage(2, 1, QImage::Format_RGB16)), (TDoubleMatrix{{0, 0}}));
+}
+
+// Converting into a matrix that held another image gives what a fresh
+// conversion gives, whether the new image is larger, smaller or of another
+// kind, so no row or value of the old one shows through.
+TEST(mycommon, BitmapToDoubleMatrixIntoAKeptMatrix) {
+    auto grey = [](int w, int h, int seed) {
+        QImage image(w, h, QImage::Format_Grayscale8);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 13 + seed) % 256);
+        return image;
+    };
+    QImage bgr = grey(5, 3, 1).convertToFormat(QImage::Format_BGR888);
+    bgr.scanLine(1)[4] = 200;
+    const std::vector<QImage> images = {grey(7, 6, 0), grey(3, 4, 9), grey(9, 2, 5), bgr,
+                                        QImage(4, 4, QImage::Format_RGB16), grey(6, 8, 3), QImage()};
+    TDoubleMatrix kept = {{1.5, 2.5}, {}, {3.5}};
+    for (size_t k = 0; k < images.size(); ++k) {
+        SCOPED_TRACE(k);
+        BitmapToDoubleMatrix(images[k], kept);
+        EXPECT_EQ(kept, BitmapToDoubleMatrix(images[k]));
+    }
 }
 
 TEST(mycommon, LutColoursOnly24BitImages) {

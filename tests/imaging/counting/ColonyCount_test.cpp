@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace zentrel {
 namespace {
@@ -181,6 +183,46 @@ TEST(TPitListTest, SurfaceIsTheNearestPitInChebyshevDistance) {
                 ASSERT_EQ(S[i][j], M[list[best].Y][list[best].X]) << i << "," << j;
             }
     }
+}
+
+// The map is filled in bands of rows, each on its own: bands of one row, of
+// sizes that leave a short last band, and one band for all, with pits in
+// clusters, far from most bands, duplicated and off the map, give the
+// nearest pit of every cell, the earlier of equally near ones.
+TEST(TPitListTest, NearestPitsInBandsAreTheNearestInChebyshevDistance) {
+    std::mt19937 gen(11);
+    const int rows = 45, cols = 50;
+    std::uniform_int_distribution<int> row(0, rows - 1), col(0, cols - 1), near(0, 4);
+    const std::vector<TPoint> offMap = {{-1, 3}, {cols, 3}, {2, rows}};
+    for (int pits : {1, 2, 9, 60, 300}) {
+        TPitList list;
+        for (int k = 0; k < pits; ++k) {
+            if (k % 3 == 0) list.Add(col(gen), row(gen));
+            else if (k % 3 == 1) list.Add(near(gen), near(gen));  // a cluster in a corner
+            else list.Add(list[k - 1].X, list[k - 1].Y);  // the same place again
+        }
+        for (const TPoint& p : offMap) list.Add(p.X, p.Y);
+        for (int band : {1, 3, 7, 32, 45, 100}) {
+            SCOPED_TRACE(std::to_string(pits) + " pits, bands of " + std::to_string(band));
+            TIntMatrix nearest(rows, TIntVector(cols, 99));
+            list.NearestPits(nearest, band);
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < cols; ++j) {
+                    int best = -1, bestd = 1 << 30;
+                    for (int k = 0; k < list.Count(); ++k) {
+                        if (list[k].X < 0 || list[k].Y < 0 || list[k].X >= cols || list[k].Y >= rows) continue;
+                        const int d = std::max(std::abs(list[k].X - j), std::abs(list[k].Y - i));
+                        if (d < bestd) bestd = d, best = k;
+                    }
+                    ASSERT_EQ(nearest[i][j], best) << i << "," << j;
+                }
+        }
+    }
+    TPitList none;
+    none.Add(-5, -5);
+    TIntMatrix nearest(4, TIntVector(3, 7));
+    none.NearestPits(nearest, 2);
+    EXPECT_EQ(nearest, TIntMatrix(4, TIntVector(3, -1))) << "no pit on the map";
 }
 
 }  // namespace

@@ -396,6 +396,32 @@ TEST(ColonyCountingTest, PlateauDepthIsTheMedianStepOfWholeGreyValues) {
     }
 }
 
+// A round plate's src, and its dst once counted, are zero outside the plate
+// disc and untouched inside it, on even and odd sides.
+TEST(ColonyCountingTest, ARoundPlateIsZeroOutsideItsDisc) {
+    for (int side : {3, 5, 6, 40, 41}) {
+        SCOPED_TRACE(side);
+        TDoubleMatrix grey = Filled(side, side, 50.0);
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j) grey[i][j] += (i * 31 + j * 17) % 23;
+        AddBlob(grey, side / 2.0, side / 2.0, 2, 2, 80.0);
+        TBoolMatrix disc(side, TBoolVector(side));
+        CircularMask(disc);
+        TDoubleMatrix expected = grey;
+        ApplyMask(expected, disc);
+        TColonyCounting c;
+        c.Open(grey, 10.0);
+        ASSERT_TRUE(c.RoundPlate);
+        EXPECT_EQ(c.src, expected);
+        EXPECT_EQ(c.Mask, disc);
+        c.FilterImage();
+        TDoubleMatrix filtered = c.dst;
+        ApplyMask(filtered, disc);
+        c.CountColonies();  // its noise estimate clears Mask where dst is high
+        EXPECT_EQ(c.dst, filtered);
+    }
+}
+
 TEST(ColonyCountingTest, EmptyImage) {
     TColonyCounting c;
     c.Execute(TDoubleMatrix{}, 10.0);

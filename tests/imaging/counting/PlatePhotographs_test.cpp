@@ -51,6 +51,60 @@ TEST(PlatePhotographsTest, APlateFillingTheFrameCountsAsBefore) {
     EXPECT_EQ(CountGenerated(plate), 150);
 }
 
+// Everything a count leaves behind, compared field by field.
+void ExpectSameCount(const TColonyCounting& kept, const TColonyCounting& fresh) {
+    EXPECT_EQ(kept.src, fresh.src);
+    EXPECT_EQ(kept.dst, fresh.dst);
+    EXPECT_EQ(kept.Avail, fresh.Avail);
+    EXPECT_EQ(kept.Mask, fresh.Mask);
+    EXPECT_EQ(kept.Weights, fresh.Weights);
+    EXPECT_EQ(kept.RoundPlate, fresh.RoundPlate);
+    EXPECT_EQ(kept.LowPass, fresh.LowPass);
+    EXPECT_EQ(kept.PitList->Count(), fresh.PitList->Count());
+    EXPECT_EQ(kept.sigma, fresh.sigma);
+    EXPECT_EQ(kept.CutOff, fresh.CutOff);
+    EXPECT_EQ(kept.dstmin, fresh.dstmin);
+    EXPECT_EQ(kept.dstmax, fresh.dstmax);
+    EXPECT_EQ(kept.PlateauDepth, fresh.PlateauDepth);
+    EXPECT_EQ(kept.PlateDisc.Found, fresh.PlateDisc.Found);
+    EXPECT_EQ(kept.SizeHistogram->Yvalue, fresh.SizeHistogram->Yvalue);
+    EXPECT_EQ(kept.HeightHistogram->Yvalue, fresh.HeightHistogram->Yvalue);
+    ASSERT_EQ(kept.Count(), fresh.Count());
+    for (int32_t k = 0; k < kept.Count(); ++k) {
+        const TPeak &a = (*kept.PeakList)[k], &b = (*fresh.PeakList)[k];
+        EXPECT_EQ(a.Center(), b.Center());
+        EXPECT_EQ(a.Area(), b.Area());
+    }
+}
+
+// The colony counter window keeps one counter, whose matrices keep their
+// storage from plate to plate: each count equals a new counter's on the same
+// image, through plates of other sizes, shapes and High Pass settings.
+TEST(PlatePhotographsTest, ACounterKeptFromPlateToPlateCountsAsANewOne) {
+    bench::TPlateLook dish;
+    dish.PlateFraction = 0.8;
+    dish.WallGrey = 25.0;
+    const QImage inMargin = bench::MakeSyntheticPlate(512, 40, 3, dish).Image;
+    const QImage filling = bench::MakeSyntheticPlate(384, 30, 4).Image;
+    const struct {
+        QImage Image;
+        int32_t HighPass;
+    } plates[] = {{inMargin, 0}, {filling.copy(0, 0, 384, 300), 0}, {filling, 3}, {inMargin, 0}};
+    TColonyCounting kept;
+    for (const auto& plate : plates) {
+        SCOPED_TRACE(plate.Image.width() * 10000 + plate.Image.height());
+        TColonyCounting fresh;
+        for (TColonyCounting* c : {&kept, &fresh}) {
+            c->Open(plate.Image, 12.0);
+            c->HighPass = plate.HighPass;
+            c->FilterImage();
+            c->CountColonies();
+        }
+        EXPECT_GT(kept.Count(), 0);
+        ExpectSameCount(kept, fresh);
+    }
+}
+
 TEST(PlatePhotographsTest, NoDishWithoutADarkSurround) {
     EXPECT_FALSE(FindPlateDisc(Filled(200, 300, 120.0), 2).Found);
     EXPECT_FALSE(FindPlateDisc(TDoubleMatrix{}, 2).Found);
