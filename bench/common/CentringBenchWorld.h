@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BaslerBenchWorld.h"
+#include "ModelTwoLines.h"
 #include "RelayBoardPeer.h"
 #include "SimWorld.h"
 #include "StepperPeer.h"
@@ -55,14 +56,7 @@ struct TBench {
         options.TimeFactor = 0.001;
         World = StartBaslerBenchWorld(Dir, options);
         World->Stage().SetSwitch(sim::TSimSwitch::Laser, true);
-        Motor = &static_cast<sim::TStepperPeer&>(World->AddLine(std::make_unique<sim::TStepperPeer>(*World, "motor", false)));
-        auto& relay = World->AddLine(std::make_unique<sim::TRelayBoardPeer>(*World, "relay", sim::TRelayRole::Lights));
-        Ini = TIniFile::InMemory("instrument.ini");
-        Ini->WriteString("Main", "MotorPort", Motor->Path());
-        Ini->WriteInteger("Main", "MotorBaud", 7);
-        Ini->WriteString("Main", "RelayPort", relay.Path());
-        Ini->WriteInteger("Main", "RelayBaud", 13);
-        InstrumentID = "DRUV";
+        Motor = &AddModelTwoLines(*World, Ini);
         auto stage = std::make_unique<TVXM>(Ini.get(), [] { return QStringList(); });
         stage->EndMoveWait = [this](TManualResetEvent& event, std::chrono::milliseconds timeout) {
             if (Scanning && !IsMainThread()) {

@@ -26,7 +26,9 @@
 // Files: Run and the registry (UCalibrationThread.cpp); step 1
 // (UCalibrationExposure.cpp); step 2 (UCalibrationLaserOffset.cpp); step 3
 // (UCalibrationPlate.cpp, its rings in UCalibrationPlateRings.cpp); step 4
-// (UCalibrationLaserPosition.cpp).
+// (UCalibrationLaserPosition.cpp, with the dot searches in
+// UCalibrationLaserSearch.cpp, the ring walk in UCalibrationRingWalk.cpp and
+// the point pairs in UCalibrationPointPairs.cpp).
 //
 // Threads: the steps run on the calibration thread, the display hooks on the
 // main thread (Synchronize); CalibrationAbort is polled between moves and
@@ -117,6 +119,9 @@ private:
     // far on a clear target (shared with the first-dot search).
     bool SearchAlongArc(const TPointDouble& P1, const TPointDouble& P2, double A);
     double HighestIntensity = 0.0;
+    // Step 4's first search (UCalibrationLaserSearch.cpp): the square spiral
+    // for the first dot; Found is the stage position that showed it.
+    bool SearchFirstDot(TPointDouble& Found);
 
     TDevice* FInstrument = nullptr;
     TKept FKept;

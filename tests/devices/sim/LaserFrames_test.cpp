@@ -79,6 +79,21 @@ TEST(SimLaserCamera, DarkTargetDotPassesTheBeamAndTheTargetBlocksIt) {
     EXPECT_GT(test::WeightedCentre(stage.Shot()).X, 264.5);
 }
 
+// Step 1 of the calibration sets the laser's exposure at X 0 on the plate
+// row: there the beam passes beside the dark target's holder as through the
+// open stage; 20 mm from the target's outline the holder takes all but 0.2 %.
+TEST(SimLaserCamera, TheDarkTargetsHolderLeavesTheBeamOpenWhereTheExposureIsSet) {
+    TLaserStage stage;
+    const double plateRow = stage.World().Optics().Geometry().Sides[0].Plate.AxisY;
+    stage.World().Stage().SetXY(0, std::llround(plateRow / LaserStepMM));
+    const TSimFrame open = stage.Shot();
+    stage.World().Optics().SetScene(0, sim::TargetScene(true, 2, 0.0));
+    EXPECT_TRUE(stage.Shot().Pixels == open.Pixels);
+    stage.PutUnderBeam(CalPlateWidth / 2 + 20, 0);
+    EXPECT_NEAR(test::FrameSum(stage.Shot()) / test::FrameSum(open), sim::TSimScene::DarkBackground,
+                0.1 * sim::TSimScene::DarkBackground);  // the faint pixels round down
+}
+
 TEST(SimLaserCamera, ClearTargetDotDimsTheBeamByItsTransmission) {
     TLaserStage stage(0.3);
     const double beam = test::FrameSum(stage.Shot());

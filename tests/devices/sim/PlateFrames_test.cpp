@@ -2,6 +2,7 @@
 // that a seed repeats, the true geometry, and the sensor rearrangements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -102,6 +103,23 @@ TEST(SimPlateCamera, CentralDotAtTheImageCentreAtTheTruePlatePosition) {
     stage.MoveTo(o.AxisX, o.AxisY + 1.0);
     const test::TCentre down = test::WeightedCentre(TargetShot(stage), cx, cy + o.DPM, 16, DarkLevel());
     EXPECT_NEAR(down.Y - dot.Y, o.DPM * std::cos(o.Rotation), 0.1);
+}
+
+// The calibration's two stands on model 2: at the plate position the dark
+// target's holder fills the plate camera's field around the target; at X 0
+// on the plate row, where step 1 sets the exposures and the flat field, the
+// camera sees the open stage as without a target.
+TEST(SimPlateCamera, TheDarkTargetsHolderFillsTheFieldAtThePlatePositionAndNotAtTheExposures) {
+    TLitStage stage(sim::TargetScene(true, 2, 0.0));
+    const TSimFrame frame = TargetShot(stage);
+    uint16_t border = 0;
+    for (int x = 0; x < frame.Width; ++x) border = std::max({border, frame.At(x, 0), frame.At(x, frame.Height - 1)});
+    for (int y = 0; y < frame.Height; ++y) border = std::max({border, frame.At(0, y), frame.At(frame.Width - 1, y)});
+    EXPECT_LE(border, DarkLevel() + 1);
+    stage.MoveTo(0, stage.Plate().AxisY);
+    const TSimFrame open = TargetShot(stage);
+    stage.World().Optics().SetScene(0, sim::EmptyScene());
+    EXPECT_TRUE(open.Pixels == TargetShot(stage).Pixels);
 }
 
 TEST(SimPlateCamera, EveryRingDotWhereTheReferenceTransformPutsIt) {

@@ -13,8 +13,12 @@ namespace {
 
 constexpr double Margin = 1.0;  // mm around each disc in the grid, for the edge smoothing
 // A dark target lies in a dark holder reaching this far beyond its outline;
-// beyond it the stage holds nothing and all light passes.
-constexpr double DarkHolderMM = 50.0;
+// beyond it the stage holds nothing and all light passes. On model 2 the
+// plate camera's field at the plate position reaches about 19 mm beyond the
+// target's outline, and the beam at the exposure step's position (X 0 on the
+// plate row) falls about 44 mm beyond it: the holder covers the one and
+// leaves the other open, or the laser's exposure would be set on the holder.
+constexpr double DarkHolderMM = 30.0;
 constexpr double PlateLevel = bench::SyntheticPlateGrey / 255.0;
 constexpr double RimLevel = bench::SyntheticBackground / 255.0;
 

@@ -4,7 +4,7 @@
 // calibration target or a colony plate.
 //
 // - Dark target: light passes through its dots only (DarkBackground between
-//   them, and in its dark holder up to 50 mm beyond its outline; all of it
+//   them, and in its dark holder up to 30 mm beyond its outline; all of it
 //   beyond, where the stage holds nothing); clear target: everything passes but its dots, which let
 //   DotTransmission through. A central dot of radius 2 x CalDotRadius and
 //   the rings of CalibrationRings(model, 0) with dots of CalDotRadius,
