@@ -8,7 +8,8 @@
 //
 // The peer is the colony thread alone: the same instrument, plate and tour,
 // started with Run on a bare owner window that only notes WM_SCANFINISHED.
-// Both run without centring (one shot a colony), as the window's Max Steps 1.
+// Both run without centring (one shot a colony), as the window's Max Steps 1,
+// with the laser camera at zoom 4 (the window's 4X).
 // Printed: ms a colony of each, and the window's over the thread's.
 
 #include <QApplication>
@@ -32,6 +33,8 @@
 #include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
 #include "database/storage/MainDB.h"
+#include "database/windows/Triprogress.h"
+#include "database/windows/USavePlateDlg.h"
 #include "devices/instrument/Device.h"
 #include "devices/stages/vxm/VXM.h"
 #include "optics/SimScene.h"
@@ -64,14 +67,15 @@ struct TScanWorld {
         bench::StopBaslerBenchWorld(World);
     }
 
-    // The instrument with the laser camera at zoom 4 and one accepted spot
-    // per colony of the world's plate.
-    std::unique_ptr<TDevice> MakeInstrument() {
-        auto instrument = std::make_unique<TDevice>(std::make_unique<TVXM>(Ini.get(), [] { return QStringList(); }));
+    // The instrument on the settings file Settings (the world's lines in it)
+    // with the laser camera at zoom 4 and one accepted spot per colony of the
+    // world's plate.
+    std::unique_ptr<TDevice> MakeInstrument(TIniFile* Settings) {
+        auto instrument = std::make_unique<TDevice>(std::make_unique<TVXM>(Settings, [] { return QStringList(); }));
         if (!Driver || !instrument->CreateLaserCamera(Driver.get())) return nullptr;
         instrument->LaserCamera()->NewZoom = 4;
         TPlate& plate = *instrument->Plate;
-        test::BlankPlateImage(plate, instrument->Dot_Per_MM);
+        test::BlankPlateImage(plate, instrument->Dot_Per_MM, test::ColonyImageSide, QImage::Format_Grayscale8);
         for (const sim::TSimColony& c : Scene.Colonies) test::AddDiscSpot(plate, c);
         return instrument;
     }
@@ -98,7 +102,7 @@ void Reset(TDevice& instrument) {
 }
 
 void BM_ThreadAlone(benchmark::State& state) {
-    std::unique_ptr<TDevice> instrument = Rig->MakeInstrument();
+    std::unique_ptr<TDevice> instrument = Rig->MakeInstrument(Rig->Ini.get());
     if (!instrument) {
         state.SkipWithError("no laser camera");
         return;
@@ -122,7 +126,8 @@ void BM_ThreadAlone(benchmark::State& state) {
 }
 
 void BM_InstrumentWindow(benchmark::State& state) {
-    std::unique_ptr<TDevice> instrument = Rig->MakeInstrument();
+    // The window owns its instrument's settings file.
+    std::unique_ptr<TDevice> instrument = Rig->MakeInstrument(new TIniFile(Rig->Ini->FileName()));
     if (!instrument) {
         state.SkipWithError("no laser camera");
         return;
@@ -130,6 +135,7 @@ void BM_InstrumentWindow(benchmark::State& state) {
     TAcqForm* window = TAcqForm::CreateNew(0, std::move(instrument), TAcqFormOptions{{}, false});
     window->resize(1600, 1000);
     window->MaxSteps->setValue(1);
+    window->SetZoom(4);
     window->LaserBeamDiameter->setText("0.1");
     for (auto _ : state) {
         Reset(*window->Instrument);
@@ -169,9 +175,13 @@ int main(int argc, char** argv) {
     StartSyslogger(rig.Dir.filePath("log"));
     StartServers();
     StartMainDB();
+    CreateSavePlateDlg();
+    CreateTriprogress();
     for (const TNamedBenchmark& b : {TNamedBenchmark{"ThreadAlone", BM_ThreadAlone}, {"InstrumentWindow", BM_InstrumentWindow}})
         benchmark::RegisterBenchmark(b.Name, b.Function)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     const int status = RunAndSummarise(argc, argv, PrintSummary);
+    FreeTriprogress();
+    FreeSavePlateDlg();
     StopMainDB();
     StopServers();
     StopSyslogger();

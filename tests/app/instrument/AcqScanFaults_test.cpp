@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -43,21 +45,26 @@ public:
 };
 
 // With ZENTREL_SCREENSHOTS set: the window after a scan with both live views
-// on, the laser over the first colony.
+// on, the laser and the plate light over the first colony, whose sample the
+// operator has clicked, and the log with the judge's scores.
 void ScreenshotWithLiveViews(TAcqForm& w) {
     if (qEnvironmentVariable("ZENTREL_SCREENSHOTS").isEmpty()) return;
     w.resize(1500, 950);
     w.show();
-    TSample& first = *w.Plate().GetSample(0);
+    const TSample& first = *w.Plate().GetSample(0);
     ASSERT_TRUE(w.Instrument->Gear()->MoveWait(float(first.StageX), float(first.StageY)));
     w.Instrument->Laser(1);
+    w.Instrument->PlateLight(1);
     w.LivePlateBtn->click();
     w.LiveLaserBtn->click();
     EXPECT_TRUE(ProcessEventsUntil([&] {
         return !w.LivePlateImage->pixmap().isNull() && w.LiveLaserImageScale > 0;
     }, 30s));
     QTest::qWait(500);
-    w.SelectThumbnail(&first);
+    w.ThumbView->setCurrentRow(0);
+    w.ShowSelectedSample();
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->tabText(i) == "Log") w.PageControl1->setCurrentIndex(i);  // the scores
     w.DrawPlate();
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QDir(qEnvironmentVariable("ZENTREL_SCREENSHOTS")).filePath("instrument-scan-by-hand.png")));
@@ -68,6 +75,7 @@ void ScreenshotWithLiveViews(TAcqForm& w) {
                !NewImagePending(*w.Instrument->LaserCamera()->ImageOff);
     });
     w.Instrument->Laser(0);
+    w.Instrument->PlateLight(0);
 }
 
 // The plate image by the plate image button, then the scan by the scan
