@@ -226,7 +226,7 @@ TEST_F(AcqPlateImageTest, APictureIsFoundAndALassoDrawnBeforeKeepsOnlyTheSpotsIn
     EXPECT_TRUE(LogText().contains("Plate Image at x="));
 
     TSelection& lasso = w.Selections.Add();
-    for (const TPoint& p : {TPoint(20, 20), TPoint(150, 20), TPoint(150, 120), TPoint(20, 120)}) lasso.Add(p);
+    for (const TPoint& p : {TPoint{20, 20}, TPoint{150, 20}, TPoint{150, 120}, TPoint{20, 120}}) lasso.Add(p);
     w.ManualPlateImageClick = true;
     w.TakePlateImage();
     ASSERT_EQ(spots.Count(), 3);
