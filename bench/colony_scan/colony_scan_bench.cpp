@@ -22,11 +22,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "BaslerBenchWorld.h"
 #include "RecordingReporter.h"
-#include "RelayBoardPeer.h"
 #include "SimWorld.h"
-#include "StepperPeer.h"
+#include "StepperBenchWorld.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/LaserCamera.h"
@@ -77,20 +75,10 @@ public:
 
 struct TScanRig {
     TScanRig() {
-        sim::TSimOptions options;
-        options.TimeFactor = 1e-9;
-        World = bench::StartBaslerBenchWorld(Dir, options);
-        World->Stage().SetSwitch(sim::TSimSwitch::Laser, true);
+        Ini = std::make_unique<TIniFile>(Dir.filePath("instrument.ini"));
+        World = bench::StartStepperBenchWorld(Dir, 1e-9, *Ini).World;
         const sim::TSimScene scene = sim::ColonyPlate(7, ColonyCount);
         World->Optics().SetScene(0, scene);
-        auto& motor = World->AddLine(std::make_unique<sim::TStepperPeer>(*World, "motor"));
-        auto& relay = World->AddLine(std::make_unique<sim::TRelayBoardPeer>(*World, "relay", sim::TRelayRole::Lights));
-        Ini = std::make_unique<TIniFile>(Dir.filePath("instrument.ini"));
-        Ini->WriteString("Main", "MotorPort", motor.Path());
-        Ini->WriteInteger("Main", "MotorBaud", 7);
-        Ini->WriteString("Main", "RelayPort", relay.Path());
-        Ini->WriteInteger("Main", "RelayBaud", 13);
-        InstrumentID = "DRUV";
         Driver = bench::OpenBenchBasler(LaserSerial);
         if (!Driver) return;
         auto stage = std::make_unique<TTimedVXM>(Ini.get(), [] { return QStringList(); });

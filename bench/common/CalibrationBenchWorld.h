@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "BaslerBenchWorld.h"
-#include "ModelTwoLines.h"
 #include "SimWorld.h"
+#include "StepperBenchWorld.h"
 #include "ThreadClock.h"
 #include "cameras/application/LaserCamera.h"
 #include "cameras/calibration/UcalibrationLocalVars.h"
@@ -56,12 +56,9 @@ struct TCalibrationBenchWorld {
     std::atomic<double> MoveSeconds{0};
 
     bool Start(double TimeFactor) {
-        sim::TSimOptions options;
-        options.TimeFactor = TimeFactor;
-        World = StartBaslerBenchWorld(Dir, options);
-        World->Stage().SetSwitch(sim::TSimSwitch::Laser, true);
+        Ini = TIniFile::InMemory("instrument.ini");
+        World = StartStepperBenchWorld(Dir, TimeFactor, *Ini).World;
         World->Optics().SetScene(0, sim::TargetScene(true, 2, 0.21));
-        AddModelTwoLines(*World, Ini);
         auto stage = std::make_unique<TVXM>(Ini.get(), [] { return QStringList(); });
         stage->EndMoveWait = [this](TManualResetEvent& event, std::chrono::milliseconds timeout) {
             ++Moves;

@@ -12,11 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "BaslerBenchWorld.h"
-#include "ModelTwoLines.h"
-#include "RelayBoardPeer.h"
+#include "SimColonyScan.h"
 #include "SimWorld.h"
-#include "StepperPeer.h"
+#include "StepperBenchWorld.h"
 #include "ThreadClock.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
@@ -52,11 +50,10 @@ struct TBench {
     std::atomic<double> ColonyCpuFirst{-1}, ColonyCpuLast{0};
 
     bool Start() {
-        sim::TSimOptions options;
-        options.TimeFactor = 0.001;
-        World = StartBaslerBenchWorld(Dir, options);
-        World->Stage().SetSwitch(sim::TSimSwitch::Laser, true);
-        Motor = &AddModelTwoLines(*World, Ini);
+        Ini = TIniFile::InMemory("instrument.ini");
+        TStepperBenchWorld stepper = StartStepperBenchWorld(Dir, 0.001, *Ini);
+        World = std::move(stepper.World);
+        Motor = stepper.Motor;
         auto stage = std::make_unique<TVXM>(Ini.get(), [] { return QStringList(); });
         stage->EndMoveWait = [this](TManualResetEvent& event, std::chrono::milliseconds timeout) {
             if (Scanning && !IsMainThread()) {
@@ -78,9 +75,7 @@ struct TBench {
         Camera = OpenBenchBasler(LaserSerial);
         if (!Camera || !Instrument->CreateLaserCamera(Camera.get())) return false;
         TLaserCamera& laser = *Instrument->LaserCamera();
-        laser.NewZoom = 1;
-        laser.SetExposure(0.01f);
-        laser.SetLaserDiameter(0.8);
+        test::SetLaserForScan(laser);
         TImageData frame;
         return laser.Take(&frame);
     }
@@ -104,23 +99,7 @@ struct TBench {
     // The discs on the world's plate and one accepted spot per disc on the
     // instrument's plate.
     void Colonies(const std::vector<sim::TSimDisc>& discs, uint32_t seed) {
-        World->Optics().SetScene(0, sim::ColonyPlate(discs, seed));
-        TPlate& plate = *Instrument->Plate;
-        constexpr int side = 1001;
-        plate.Image = QImage(side, side, QImage::Format_Indexed8);
-        plate.Image.fill(0);
-        plate.DPM = Instrument->Dot_Per_MM;
-        TSpotList& spots = *plate.SpotList;
-        spots.Clear();
-        spots.Origin = TPointDouble((side - 1) / 2.0, (side - 1) / 2.0);
-        for (const sim::TSimDisc& d : discs) {
-            TPointList& spot = *spots.Add();
-            spot.Ok = spot.AreaOk = true;
-            spot.xydr.X = spots.Origin.X + d.X * plate.DPM;
-            spot.xydr.Y = spots.Origin.Y - d.Y * plate.DPM;
-            spot.xydr.D = 2 * d.Radius;
-            spot.xydr.R = 1;
-        }
+        test::PlaceColonies(World->Optics(), *Instrument->Plate, Instrument->Dot_Per_MM, discs, seed);
     }
 };
 

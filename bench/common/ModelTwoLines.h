@@ -14,14 +14,13 @@
 namespace zentrel::bench {
 
 // The stepper peer's line added to World; Ini gets the settings of both lines.
-inline sim::TStepperPeer& AddModelTwoLines(sim::TSimWorld& World, std::unique_ptr<TIniFile>& Ini) {
+inline sim::TStepperPeer& AddModelTwoLines(sim::TSimWorld& World, TIniFile& Ini) {
     auto& motor = static_cast<sim::TStepperPeer&>(World.AddLine(std::make_unique<sim::TStepperPeer>(World, "motor", false)));
     auto& relay = World.AddLine(std::make_unique<sim::TRelayBoardPeer>(World, "relay", sim::TRelayRole::Lights));
-    Ini = TIniFile::InMemory("instrument.ini");
-    Ini->WriteString("Main", "MotorPort", motor.Path());
-    Ini->WriteInteger("Main", "MotorBaud", 7);
-    Ini->WriteString("Main", "RelayPort", relay.Path());
-    Ini->WriteInteger("Main", "RelayBaud", 13);
+    Ini.WriteString("Main", "MotorPort", motor.Path());
+    Ini.WriteInteger("Main", "MotorBaud", 7);
+    Ini.WriteString("Main", "RelayPort", relay.Path());
+    Ini.WriteInteger("Main", "RelayBaud", 13);
     InstrumentID = "DRUV";
     return motor;
 }

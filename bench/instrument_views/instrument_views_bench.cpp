@@ -12,11 +12,10 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include "BenchProfile.h"
 #include "RecordingReporter.h"
-#include "SyntheticPlate.h"
+#include "SyntheticSpots.h"
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
@@ -34,30 +33,11 @@ using namespace zentrel;
 TAcqForm* Window = nullptr;
 TImageData* Frame = nullptr;
 
-// The synthetic plate's colonies as selected spots, and a tour over them.
+// The synthetic plate's colonies as spots, two thirds selected, and the tour
+// over the selected ones.
 void LoadPlate(TAcqForm& w) {
-    const bench::TSyntheticPlate synthetic = bench::MakeSyntheticPlate(2048, 300, 5);
-    TPlate& plate = w.Plate();
-    plate.Image = synthetic.Image;
-    plate.DPM = synthetic.DPM;
-    TSpotList& spots = *plate.SpotList;
-    spots.Origin = TPointDouble(1024, 1024);
-    std::mt19937 pick(1);
-    TPointDoubleList stops;
-    for (const bench::TPlacedColony& c : synthetic.Colonies) {
-        TPointList& spot = *spots.Add();
-        const int r = int(c.Radius);
-        for (int y = -r; y <= r; ++y)
-            for (int x = -r; x <= r; ++x)
-                if (x * x + y * y <= r * r) spot.Add(int(c.X) + x, int(c.Y) + y);
-        spot.AreaOk = true;
-        spot.Ok = pick() % 3 != 0;
-        TPointDouble stage = w.Instrument->ImageToStage(spot.MassCenter(), spots.Origin);
-        stage.Index = spots.Count();
-        stops.Add(stage);
-    }
-    w.Instrument->GetColonies->Salesman.Start(0, 0, stops);
-    spots.ItemIndex = 10;
+    test::LoadSyntheticSpots(w.Plate(), *w.Instrument, bench::MakeSyntheticPlate(2048, 300, 5), 1, {0, 0});
+    w.Plate().SpotList->ItemIndex = 10;
     w.PlateImage->resize(1000, 1000);
 }
 

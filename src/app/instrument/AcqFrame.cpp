@@ -47,6 +47,26 @@ QLabel* ImageLabel(QWidget* parent, const char* name) {
     return l;
 }
 
+struct TNamedPanel {
+    QFrame** Panel;
+    const char* Name;
+};
+
+// A horizontal splitter filling Host, with two panels sharing its width
+// equally.
+QSplitter* HalvedSplitter(QFrame* Host, const char* Name, TNamedPanel Left, TNamedPanel Right) {
+    auto* row = new QHBoxLayout(Host);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = Named(new QSplitter(Qt::Horizontal, Host), Name);
+    row->addWidget(splitter);
+    for (const TNamedPanel& p : {Left, Right}) {
+        *p.Panel = Panel(splitter, p.Name);
+        splitter->addWidget(*p.Panel);
+        splitter->setStretchFactor(splitter->count() - 1, 1);
+    }
+    return splitter;
+}
+
 // A page whose content (the scroll area's widget) scrolls when it is higher
 // than the page.
 QScrollArea* ScrolledPage() {
@@ -186,26 +206,10 @@ void TAcqFrame::BuildCentralPanel() {
     BottomPanel = Panel(BottomSplitter, "BottomPanel");
     BottomSplitter->addWidget(TopPanel);
     BottomSplitter->addWidget(BottomPanel);
-    auto* top = new QHBoxLayout(TopPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    LiveSplitter = Named(new QSplitter(Qt::Horizontal, TopPanel), "LiveSplitter");
-    top->addWidget(LiveSplitter);
-    LivePlatePanel = Panel(LiveSplitter, "LivePlatePanel");
-    LiveLaserPanel = Panel(LiveSplitter, "LiveLaserPanel");
-    LiveSplitter->addWidget(LivePlatePanel);
-    LiveSplitter->addWidget(LiveLaserPanel);
-    LiveSplitter->setStretchFactor(0, 1);
-    LiveSplitter->setStretchFactor(1, 1);
-    auto* bottom = new QHBoxLayout(BottomPanel);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    CentralSplitter = Named(new QSplitter(Qt::Horizontal, BottomPanel), "CentralSplitter");
-    bottom->addWidget(CentralSplitter);
-    PlateImagePanel = Panel(CentralSplitter, "PlateImagePanel");
-    LaserImagePanel = Panel(CentralSplitter, "LaserImagePanel");
-    CentralSplitter->addWidget(PlateImagePanel);
-    CentralSplitter->addWidget(LaserImagePanel);
-    CentralSplitter->setStretchFactor(0, 1);
-    CentralSplitter->setStretchFactor(1, 1);
+    LiveSplitter = HalvedSplitter(TopPanel, "LiveSplitter", {&LivePlatePanel, "LivePlatePanel"},
+                                  {&LiveLaserPanel, "LiveLaserPanel"});
+    CentralSplitter = HalvedSplitter(BottomPanel, "CentralSplitter", {&PlateImagePanel, "PlateImagePanel"},
+                                     {&LaserImagePanel, "LaserImagePanel"});
     auto* plate = new QVBoxLayout(PlateImagePanel);
     plate->setContentsMargins(0, 0, 0, 0);
     Panel7 = Panel(PlateImagePanel, "Panel7");

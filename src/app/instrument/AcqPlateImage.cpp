@@ -11,17 +11,16 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
+#include "app/instrument/PlateFrameSum.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/ImageData.h"
 #include "cameras/application/LaserCamera.h"
 #include "cameras/application/PlateCamera.h"
 #include "cameras/application/TakeImage.h"
-#include "chart/colours/ColorScaleGamma.h"
 #include "core/services/ErrorMessages.h"
 #include "core/services/Syslogger.h"
 #include "core/text/TextHelpers.h"
@@ -96,26 +95,10 @@ static void SumPlateFrames(TDevice& d, int Reps, double Gain, TImageData& Frame)
             Frame.Error = shot.Error ? shot.Error : 2;
             return;
         }
-        const TDoubleMatrix m = shot.AsMatrix();
-        if (i == 0) {
-            sum = m;
-            Frame.Assign(shot);
-            continue;
-        }
-        if (m.size() != sum.size() || (!m.empty() && m[0].size() != sum[0].size()))
-            throw Exception("Matrix dimensions must match for accumulation");
-        for (size_t r = 0; r < m.size(); ++r)
-            for (size_t c = 0; c < m[r].size(); ++c) sum[r][c] += m[r][c];
+        if (i == 0) Frame.Assign(shot);
+        AccumulateFrame(sum, shot.AsMatrix());
     }
-    double largest = 0;
-    for (const auto& row : sum) largest = std::max(largest, row.empty() ? 0.0 : *std::max_element(row.begin(), row.end()));
-    if (largest > 0) {
-        ColorScale::TGammaScale scale;
-        scale.SetShape(Gain < 0 ? ColorScale::TGammaShapeType::cstConcave : ColorScale::TGammaShapeType::cstConvex);
-        scale.SetGamma(float(std::fabs(Gain)));
-        for (auto& row : sum)
-            for (double& v : row) v = 255.0 * scale.Gfunction(float(v / largest));
-    }
+    ScaleFrameSum(sum, Gain);
     Frame.FromMatrix(sum);
     Frame.Error = 0;
 }

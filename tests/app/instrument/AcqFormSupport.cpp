@@ -92,6 +92,8 @@ void TAcqFormTest::StartCameras(TDevice& instrument) {
     };
     if (TVideoDevice* plate = driver(PlateSerial)) instrument.CreatePlateCamera(plate);
     if (TVideoDevice* laser = driver(LaserSerial)) instrument.CreateLaserCamera(laser);
+    if (WithMicroscope)
+        if (TVideoDevice* microscope = driver(MicroscopeSerial)) instrument.CreateMicroscopCamera(microscope);
 }
 
 void TAcqFormTest::CloseWindow() {

@@ -68,6 +68,10 @@ protected:
     bool WithCameras = false;
     static constexpr uint32_t PlateSerial = 40123456;
     static constexpr uint32_t LaserSerial = 40123458;
+    // With WithCameras, the world's microscope camera as the instrument's
+    // microscope too.
+    bool WithMicroscope = false;
+    static constexpr uint32_t MicroscopeSerial = 40123459;
 
 private:
     void StartCameras(TDevice& instrument);

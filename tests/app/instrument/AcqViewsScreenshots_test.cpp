@@ -10,11 +10,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <random>
 #include <set>
 
 #include "AcqFormSupport.h"
-#include "SyntheticPlate.h"
+#include "SyntheticSpots.h"
 #include "TestSupport.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
@@ -41,29 +40,12 @@ TEST_F(AcqViewsScreenshotsTest, ThePlateViewOfThreeHundredColoniesWithTourAndLab
     TAcqForm& w = Open();
     w.resize(1600, 1000);
     w.show();
-    const bench::TSyntheticPlate synthetic = bench::MakeSyntheticPlate(1024, 300, 7);
+    TGizmo& stage = *w.Instrument->Gear();
+    LoadSyntheticSpots(w.Plate(), *w.Instrument, bench::MakeSyntheticPlate(1024, 300, 7), 3,
+                       {stage.Xpos(), stage.Ypos()});
     TPlate& plate = w.Plate();
-    plate.Image = synthetic.Image;
-    plate.DPM = synthetic.DPM;
     TSpotList& spots = *plate.SpotList;
-    spots.Origin = TPointDouble(512, 512);
-    std::mt19937 pick(3);
-    TPointDoubleList stops;
-    for (const bench::TPlacedColony& c : synthetic.Colonies) {
-        TPointList& spot = *spots.Add();
-        const int r = int(c.Radius);
-        for (int y = -r; y <= r; ++y)
-            for (int x = -r; x <= r; ++x)
-                if (x * x + y * y <= r * r) spot.Add(int(c.X) + x, int(c.Y) + y);
-        spot.AreaOk = true;
-        spot.Ok = pick() % 3 != 0;
-        if (!spot.Ok) continue;
-        TPointDouble stage = w.Instrument->ImageToStage(spot.MassCenter(), spots.Origin);
-        stage.Index = spots.Count();
-        stops.Add(stage);
-    }
-    TSalesman& tour = w.Instrument->GetColonies->Salesman;
-    tour.Start(w.Instrument->Gear()->Xpos(), w.Instrument->Gear()->Ypos(), stops);
+    const TSalesman& tour = w.Instrument->GetColonies->Salesman;
     for (int i = 0; i < 40; ++i) plate.Add(std::make_unique<TSample>());
     for (int i = 0; i < spots.Count(); ++i)
         if (spots[i].Ok && plate.InRange(i / 2)) spots[i].SampleIndex = i / 2;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../CameraInstrument.h"
+#include "SimColonyScan.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/LaserCamera.h"
@@ -28,9 +29,6 @@ namespace zentrel::test {
 
 class TColonyInstrumentTest : public TCameraInstrumentTest {
 protected:
-    // Plate-image side of the instrument's plates, pixels.
-    static constexpr int PlateImageSide = 1001;
-
     void SetUp() override {
         TCameraInstrumentTest::SetUp();
         if (HasFatalFailure()) return;
@@ -73,31 +71,12 @@ protected:
     // The world's plate holds the discs; the instrument's plate has one
     // accepted spot per disc at its place in the plate image.
     void Colonies(const std::vector<sim::TSimDisc>& discs, uint32_t seed = 7) {
-        Sim->World().Optics().SetScene(0, sim::ColonyPlate(discs, seed));
-        TPlate& plate = *Instrument->Plate;
-        plate.Image = QImage(PlateImageSide, PlateImageSide, QImage::Format_Indexed8);
-        plate.Image.fill(0);
-        plate.DPM = Instrument->Dot_Per_MM;
-        TSpotList& spots = *plate.SpotList;
-        spots.Clear();
-        spots.Origin = TPointDouble((PlateImageSide - 1) / 2.0, (PlateImageSide - 1) / 2.0);
-        for (const sim::TSimDisc& d : discs) AddSpot(d);
+        PlaceColonies(Sim->World().Optics(), *Instrument->Plate, Instrument->Dot_Per_MM, discs, seed);
     }
 
     // One more accepted spot at the disc's place (plate mm), in the plate
     // image only.
-    TPointList& AddSpot(const sim::TSimDisc& d) {
-        TSpotList& spots = *Instrument->Plate->SpotList;
-        const double dpm = Instrument->Plate->DPM;
-        TPointList& spot = *spots.Add();
-        spot.Ok = true;
-        spot.AreaOk = true;
-        spot.xydr.X = spots.Origin.X + d.X * dpm;
-        spot.xydr.Y = spots.Origin.Y - d.Y * dpm;
-        spot.xydr.D = 2 * d.Radius;
-        spot.xydr.R = 1;
-        return spot;
-    }
+    TPointList& AddSpot(const sim::TSimDisc& d) { return AddDiscSpot(*Instrument->Plate, d); }
 
     // Starts a colony scan of the instrument's plate and waits for its end;
     // the scan's messages in order.

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "../CameraInstrument.h"
+#include "SimColonyScan.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/ImageData.h"
@@ -37,26 +38,17 @@ protected:
         TCameraInstrumentTest::SetUp();
         if (HasFatalFailure()) return;
         Scale = 1;
-        FSavedInstrumentID = InstrumentID;
-        InstrumentID = "DRUV";
-        sim::TRotaryControllerPeer& rotary = Sim->AddRotaryLine();
-        Ini->WriteString("Main", "MotorPort", rotary.Path());
-        const QString port = rotary.Path();
-        Instrument = std::make_unique<TDevice>(std::make_unique<TBaby1>(Ini.get(), [port] { return QStringList{port}; }));
-        Instrument->ParentHandle = static_cast<uint64_t>(Sink.Handle());
+        Instrument = test::OpenRotaryInstrument(3, *Ini, Sim->AddRotaryLine().Path(), Sink.Handle());
         ASSERT_EQ(Instrument->GetGizmoType(), 3);
         ASSERT_TRUE(Instrument->CreateLaserCamera(Camera(LaserSerial)));
         Sim->World().Lights().SetLaser(true);
         Sim->World().Optics().SetScene(0, sim::ColonyPlate(RoundThePlate, 9));
-        Laser().NewZoom = 1;
-        Laser().SetExposure(0.01f);
-        Laser().SetLaserDiameter(0.8);
+        test::SetLaserForScan(Laser());
         ASSERT_TRUE(Laser().Take(&Frame));
     }
 
     void TearDown() override {
         Instrument.reset();
-        InstrumentID = FSavedInstrumentID;
         TCameraInstrumentTest::TearDown();
     }
 
@@ -81,11 +73,9 @@ protected:
     TLaserCamera& Laser() { return *Instrument->LaserCamera(); }
     TGizmo& Gear() { return *Instrument->Gear(); }
 
+    test::TScopedInstrumentID ID{"DRUV"};
     std::unique_ptr<TDevice> Instrument;
     TImageData Frame;
-
-private:
-    QString FSavedInstrumentID;
 };
 
 TEST_F(RotaryCentringTest, CorrectionsTurnedByTheTableConvergeAllRoundThePlate) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "../CameraInstrument.h"
+#include "SimColonyScan.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/LaserCamera.h"
 #include "cameras/application/PlateCamera.h"
@@ -50,18 +51,8 @@ protected:
         TCameraInstrumentTest::SetUp();
         if (HasFatalFailure()) return;
         Scale = 1;
-        FSavedInstrumentID = InstrumentID;
-        InstrumentID = "DRUV";
         SetWorldGeometry();
-        sim::TRotaryControllerPeer& rotary = Sim->AddRotaryLine();
-        Ini->WriteString("Main", "MotorPort", rotary.Path());
-        const QString port = rotary.Path();
-        const TPortLister lister = [port] { return QStringList{port}; };
-        if (GetParam() == 3)
-            Instrument = std::make_unique<TDevice>(std::make_unique<TBaby1>(Ini.get(), lister));
-        else
-            Instrument = std::make_unique<TDevice>(std::make_unique<TBaby2>(Ini.get(), lister));
-        Instrument->ParentHandle = static_cast<uint64_t>(Sink.Handle());
+        Instrument = OpenRotaryInstrument(GetParam(), *Ini, Sim->AddRotaryLine().Path(), Sink.Handle());
         ASSERT_EQ(Instrument->GetGizmoType(), GetParam());
         ASSERT_TRUE(Instrument->CreateLaserCamera(Camera(LaserSerial)));
         ASSERT_TRUE(Instrument->CreatePlateCamera(Camera(PlateSerial)));
@@ -75,7 +66,6 @@ protected:
         if (HasFailure()) ADD_FAILURE() << "log:\n" << Log().join("\n").toStdString();
         StopCalibrationState();
         Instrument.reset();
-        InstrumentID = FSavedInstrumentID;
         TCameraInstrumentTest::TearDown();
     }
 
@@ -155,7 +145,7 @@ protected:
     std::function<void(const QString&)> OnQuestion;
 
 private:
-    QString FSavedInstrumentID;
+    TScopedInstrumentID FID{"DRUV"};
     TDialogHook FKeptHook;
 };
 

@@ -105,28 +105,15 @@ TEST_P(MiniCalibrationTest, AColonyScanAfterTheCalibrationCentresTheColoniesItKe
     const std::vector<sim::TSimDisc> discs = {{8, 3, 1.5}, {5, 9, 1.5}, {10, -6, 1.5}, {4, -10, 1.5}};
     Sim->World().Optics().SetScene(0, sim::ColonyPlate(discs, 9));
     TPlate& plate = *Instrument->Plate;
-    constexpr int side = 1001;
-    plate.Image = QImage(side, side, QImage::Format_Indexed8);
-    plate.Image.fill(0);
-    plate.DPM = Instrument->Dot_Per_MM;
+    test::BlankPlateImage(plate, Instrument->Dot_Per_MM);
     TSpotList& spots = *plate.SpotList;
-    spots.Clear();
-    spots.Origin = TPointDouble((side - 1) / 2.0, (side - 1) / 2.0);
     for (const sim::TSimDisc& disc : discs) {
         const TPointDouble w = WorldOf({disc.X, disc.Y}, 0, Instrument->BB_PlatePositionY);
         const TPointDouble ip = TrueImageMM(w.X, w.Y);
-        TPointList& spot = *spots.Add();
-        spot.Ok = true;
-        spot.AreaOk = true;
-        spot.xydr.X = spots.Origin.X + ip.X * plate.DPM;
-        spot.xydr.Y = spots.Origin.Y - ip.Y * plate.DPM;
-        spot.xydr.D = 2 * disc.Radius;
-        spot.xydr.R = 1;
+        test::AddDiscSpot(plate, {ip.X, ip.Y, disc.Radius});
     }
     TLaserCamera& laser = *Instrument->LaserCamera();
-    laser.NewZoom = 1;
-    laser.SetExposure(0.01f);
-    laser.SetLaserDiameter(0.8);
+    test::SetLaserForScan(laser);
     TGetColoniesThread& colonies = *Instrument->GetColonies;
     colonies.maxTrys = 10;
     colonies.Run(&plate, laser.LaserDiameter(), 0, 0, false, false);
