@@ -56,7 +56,8 @@ TAcqForm& TAcqFormTest::Open(uint8_t model) {
         ini->WriteString("Main", "MotorPort", MotorPath);
         stage = std::make_unique<TBaby>(model, ini);
     } else {
-        MotorPath = Sim.AddStepperLine("motor").Path();
+        MotorPeer = &Sim.AddStepperLine("motor");
+        MotorPath = MotorPeer->Path();
         RelayPath = Sim.AddRelayLine("relay").Path();
         ini->WriteString("Main", "MotorPort", MotorPath);
         ini->WriteString("Main", "RelayPort", RelayPath);
