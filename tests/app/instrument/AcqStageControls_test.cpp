@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,8 @@
 #include "devices/stages/Pelsora.h"
 #include "imaging/spots/CommonClasses.h"
 #include "StepperPeer.h"
+#include "../../devices/TestDevice.h"
+#include "devices/stages/StageBaton.h"
 
 namespace zentrel::test {
 namespace {
@@ -220,6 +226,82 @@ TEST_F(AcqStageControlsTest, ClearRedZoneWaitsForThePlateImageAndIsIgnoredDuring
     w.WMClearRedZone(0, 0);
     ASSERT_TRUE(stage.WaitEndMove());
     EXPECT_NEAR(stage.Xpos(), 74.5, 1e-3);
+}
+
+// Side A's window holds the baton and is idle; side B asks: the window has A
+// leave the shared zone, and B's move starts after A's release.
+TEST_F(AcqStageControlsTest, TheIdleHolderLeavesTheRedZoneForTheOtherSide) {
+    TAcqForm& w = Open(5);
+    TGizmo& a = *w.Instrument->Gear();
+    auto b = std::make_unique<TPelsora>(nullptr);
+    b->Pause = [](std::chrono::milliseconds) {};
+    const auto sideBFile = TIniFile::InMemory("SideB.ini");
+    TTestDevice sideB(5, b.get());
+    sideB.ConfigFile = sideBFile.get();
+    b->SetOwner(&sideB);
+    TStageBaton baton;
+    baton.RegisterWindow(&a, w.Handle());
+    for (TGizmo* side : {&a, static_cast<TGizmo*>(b.get())}) {
+        side->OnGetBaton = [&](TGizmo* g) { return baton.GetBaton(g); };
+        side->OnReleaseBaton = [&](TGizmo* g) { baton.ReleaseBaton(g); };
+    }
+    ASSERT_TRUE(a.MoveWait(100, 80));  // into A's red zone (X > 84.5)
+    ASSERT_EQ(baton.Holder(), &a);
+    ASSERT_TRUE(b->Move(-100, 80, 0));  // into B's red zone: B waits for the baton
+    EXPECT_TRUE(ProcessEventsUntil([&] { return b->EndMove_Event.IsSet(); }));
+    EXPECT_EQ(baton.Holder(), b.get());
+    EXPECT_NEAR(a.Xpos(), 74.5, 1e-3);
+    EXPECT_NEAR(b->Xpos(), -100, 1e-3);
+    for (TGizmo* side : {&a, static_cast<TGizmo*>(b.get())}) {
+        side->OnGetBaton = nullptr;
+        side->OnReleaseBaton = nullptr;
+    }
+    b.reset();
+}
+
+TEST_F(AcqStageControlsTest, LoadEjectsAndTheEjectsEndDropsTheGrip) {
+    TAcqForm& w = Open(5);
+    auto& stage = static_cast<TPelsora&>(*w.Instrument->Gear());
+    stage.Pause = [](std::chrono::milliseconds) {};
+    ASSERT_FALSE(stage.GripperIsOpen);
+    w.LoadBtn->click();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return stage.GripperIsOpen; }));
+    EXPECT_NEAR(stage.Xpos(), stage.XLoading(), 1e-3);
+    EXPECT_NEAR(stage.Ypos(), stage.YLoading(), 1e-3);
+}
+
+TEST_F(AcqStageControlsTest, TheLaserButtonsOfWindowAndFrontPanelAreBroughtIntoStep) {
+    TAcqForm& w = Open();
+    TDevice& d = *w.Instrument;
+    QToolButton panelButton;
+    panelButton.setCheckable(true);
+    w.RemoteControls.Exists = true;
+    w.RemoteControls.LaserBtn = &panelButton;
+    // The front panel is active: this window takes the panel's state.
+    w.RemoteControls.IsOn = true;
+    panelButton.setChecked(true);
+    w.LaserBtnClick();
+    EXPECT_TRUE(w.LaserBtn->isChecked());
+    EXPECT_TRUE(d.LaserIsOn);
+    // Otherwise the panel takes this window's.
+    w.RemoteControls.IsOn = false;
+    w.LaserBtn->click();
+    EXPECT_FALSE(panelButton.isChecked());
+    EXPECT_FALSE(d.LaserIsOn);
+    w.RemoteControls.Exists = false;
+    w.RemoteControls.LaserBtn = nullptr;
+}
+
+TEST_F(AcqStageControlsTest, ParkAndResetGoHome) {
+    TAcqForm& w = Open();
+    TGizmo& stage = *w.Instrument->Gear();
+    for (QPushButton* button : {w.ParkBtn, w.ResetStageBtn}) {
+        ASSERT_TRUE(stage.MoveWait(10, 20));
+        button->click();
+        ASSERT_TRUE(stage.WaitEndMove());
+        EXPECT_FLOAT_EQ(stage.Xpos(), 0) << button->objectName().toStdString();
+        EXPECT_FLOAT_EQ(stage.Ypos(), 0);
+    }
 }
 
 // A rotary model outside raw mode: symmetric bars in virtual steps; in raw
@@ -448,6 +530,71 @@ TEST_F(AcqStageControlsTest, WhiteBalanceTracksAreThePlateCamerasGains) {
     w.GreenTrack->setValue(110);
     EXPECT_FLOAT_EQ(gains.fGreenGain, 1.1f);
     EXPECT_EQ(w.Greenn->text(), "1.10");
+}
+
+// With ZENTREL_SCREENSHOTS set, the pages that hold the stage and device
+// controls are grabbed into that folder.
+TEST_F(AcqStageControlsTest, ScreenshotsOfTheDevicePages) {
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZENTREL_SCREENSHOTS is not set";
+    TAcqForm& w = Open();
+    w.resize(1500, 950);
+    w.show();
+    const std::pair<const char*, const char*> pages[] = {{"Control", nullptr},
+                                                         {"Find Colonies", nullptr},
+                                                         {"Service", "Color Camera"},
+                                                         {"Service", "Test Drive"},
+                                                         {"Service", "Staff Only"},
+                                                         {"Service", "Big Velmar"},
+                                                         {"Jukebox", nullptr}};
+    for (const auto& [page, servicePage] : pages) {
+        w.PageControl1->setCurrentWidget(w.Page(page)->parentWidget()->parentWidget());
+        if (servicePage) w.ServicePages->setCurrentWidget(w.Page(servicePage)->parentWidget()->parentWidget());
+        QApplication::processEvents();
+        const QString name = QString("instrument-devices-%1.png")
+                                 .arg(QString(servicePage ? servicePage : page).toLower().replace(' ', '-'));
+        EXPECT_TRUE(w.RightPanel->grab().save(QDir(folder).filePath(name)));
+    }
+    EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-devices-window.png")));
+}
+
+// With ZENTREL_SCREENSHOTS set: moving to the bars, parking, loading, the
+// plate light and the laser from the window, on the simulated stepper stage;
+// the window after them and the commands the simulated controllers carried
+// out are written into that folder.
+TEST_F(AcqStageControlsTest, ScreenshotOfStageActionsWithTheControllersCommands) {
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZENTREL_SCREENSHOTS is not set";
+    TAcqForm& w = Open();
+    TGizmo& stage = *w.Instrument->Gear();
+    w.resize(1500, 950);
+    w.show();
+    const qsizetype from = Sim.World().Commands().size();
+    QStringList actions;
+    auto act = [&](const QString& name, const std::function<void()>& action) {
+        const qsizetype before = Sim.World().Commands().size();
+        action();
+        EXPECT_TRUE(stage.WaitEndMove()) << name.toStdString();
+        QApplication::processEvents();
+        actions << "# " + name;
+        actions << Sim.World().Commands().mid(before);
+    };
+    act("position bars to (40, 30) mm", [&] {
+        w.ScrollX->setValue(16000);
+        w.ScrollY->setValue(12000);
+        w.GobtnClick();
+    });
+    act("Park", [&] { w.ParkBtn->click(); });
+    act("Load / Eject", [&] { w.LoadBtn->click(); });
+    act("Plate light on", [&] { w.PlateLightBtn->click(); });
+    act("Laser on", [&] { w.LaserBtn->click(); });
+    EXPECT_GT(Sim.World().Commands().size(), from);
+    w.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-devices-actions.png")));
+    QFile log(QDir(folder).filePath("instrument-devices-actions.txt"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Text));
+    log.write((actions.join('\n') + '\n').toUtf8());
 }
 
 }  // namespace
