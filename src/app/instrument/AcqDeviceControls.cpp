@@ -104,7 +104,9 @@ void TAcqDeviceControls::BuildWhiteBalance(QWidget* page) {
         ++line;
     }
     grid->setColumnStretch(1, 1);
-    static_cast<QBoxLayout*>(page->layout())->insertWidget(0, group);
+    auto* column = static_cast<QBoxLayout*>(page->layout());
+    column->insertWidget(0, group);
+    column->addStretch(1);
 }
 
 void TAcqDeviceControls::BuildStaffControls(QWidget* page) {

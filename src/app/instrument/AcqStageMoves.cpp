@@ -138,6 +138,8 @@ void TAcqForm::RawModeChanged() {
         QMetaObject::invokeMethod(this, [this] { RawModeChanged(); }, Qt::QueuedConnection);
         return;
     }
+    // Queued from the tune, it may come while the instrument is being freed.
+    if (!Instrument) return;
     try {
         UpdateScrollLimits();
         if (TGizmo* stage = Instrument->Gear()) {

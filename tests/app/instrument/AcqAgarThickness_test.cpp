@@ -43,7 +43,9 @@ TEST_F(AcqAgarThicknessTest, TheWorkingScaleFollowsLensDistanceAndThickness) {
         EXPECT_DOUBLE_EQ(d.Dot_Per_MM, c.DotPerMM) << c.L << "|" << c.A;
         EXPECT_DOUBLE_EQ(w.Plate().DPM, c.DotPerMM);
         EXPECT_EQ(w.ThiknessCompensation->isChecked(), c.Checks) << c.L << "|" << c.A;
-        if (c.Checked) EXPECT_EQ(Red(w.ThiknessCompensation), c.Red) << c.L << "|" << c.A;
+        if (c.Checked) {
+            EXPECT_EQ(Red(w.ThiknessCompensation), c.Red) << c.L << "|" << c.A;
+        }
     }
     EXPECT_EQ(TIniFile(IniName()).ReadString("Main", "LensAgarDistance", ""), "abc");
 }

@@ -58,7 +58,8 @@ TAcqForm& TAcqFormTest::Open(uint8_t model) {
     } else {
         MotorPeer = &Sim.AddStepperLine("motor");
         MotorPath = MotorPeer->Path();
-        RelayPath = Sim.AddRelayLine("relay").Path();
+        RelayPeer = &Sim.AddRelayLine("relay");
+        RelayPath = RelayPeer->Path();
         ini->WriteString("Main", "MotorPort", MotorPath);
         ini->WriteString("Main", "RelayPort", RelayPath);
         stage = MakeStepperStage ? MakeStepperStage(ini) : std::make_unique<TVXM>(ini);

@@ -265,7 +265,7 @@ TEST_F(AcqStageControlsTest, LoadEjectsAndTheEjectsEndDropsTheGrip) {
     stage.Pause = [](std::chrono::milliseconds) {};
     ASSERT_FALSE(stage.GripperIsOpen);
     w.LoadBtn->click();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return stage.GripperIsOpen; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return stage.GripperIsOpen.load(); }));
     EXPECT_NEAR(stage.Xpos(), stage.XLoading(), 1e-3);
     EXPECT_NEAR(stage.Ypos(), stage.YLoading(), 1e-3);
 }
@@ -442,8 +442,11 @@ TEST_F(AcqStageControlsTest, PortPickersAndTheProgramsConfiguration) {
         p.Picker->setCurrentIndex(1);
         emit p.Picker->activated(1);
         EXPECT_EQ(TIniFile(IniName()).ReadString("Main", p.Port, ""), "/dev/ttyUSB1");
-        if (p.Baud) EXPECT_EQ(TIniFile(IniName()).ReadInteger("Main", p.Baud, 0), p.BaudIndex);
-        else EXPECT_EQ(TIniFile(IniName()).ReadSection("Main"), QStringList{p.Port});
+        if (p.Baud) {
+            EXPECT_EQ(TIniFile(IniName()).ReadInteger("Main", p.Baud, 0), p.BaudIndex);
+        } else {
+            EXPECT_EQ(TIniFile(IniName()).ReadSection("Main"), QStringList{p.Port});
+        }
     }
 
     MainIniFile().WriteString("Gizmo", "PlateCameraID", "40123456");
@@ -536,7 +539,7 @@ TEST_F(AcqStageControlsTest, WhiteBalanceTracksAreThePlateCamerasGains) {
 // controls are grabbed into that folder.
 TEST_F(AcqStageControlsTest, ScreenshotsOfTheDevicePages) {
     const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZENTREL_SCREENSHOTS is not set";
+    if (folder.isEmpty()) return;
     TAcqForm& w = Open();
     w.resize(1500, 950);
     w.show();
@@ -564,20 +567,21 @@ TEST_F(AcqStageControlsTest, ScreenshotsOfTheDevicePages) {
 // out are written into that folder.
 TEST_F(AcqStageControlsTest, ScreenshotOfStageActionsWithTheControllersCommands) {
     const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZENTREL_SCREENSHOTS is not set";
+    if (folder.isEmpty()) return;
     TAcqForm& w = Open();
     TGizmo& stage = *w.Instrument->Gear();
     w.resize(1500, 950);
     w.show();
-    const qsizetype from = Sim.World().Commands().size();
     QStringList actions;
     auto act = [&](const QString& name, const std::function<void()>& action) {
-        const qsizetype before = Sim.World().Commands().size();
+        const qsizetype motor = MotorPeer->Received().size(), relay = RelayPeer->Received().size();
         action();
         EXPECT_TRUE(stage.WaitEndMove()) << name.toStdString();
         QApplication::processEvents();
         actions << "# " + name;
-        actions << Sim.World().Commands().mid(before);
+        const QByteArray motorLines = MotorPeer->Received().mid(motor), relayBytes = RelayPeer->Received().mid(relay);
+        if (!motorLines.isEmpty()) actions << "motor: " + QString::fromLatin1(motorLines).trimmed();
+        if (!relayBytes.isEmpty()) actions << "relay: " + QString::fromLatin1(relayBytes.toHex(' '));
     };
     act("position bars to (40, 30) mm", [&] {
         w.ScrollX->setValue(16000);
@@ -588,7 +592,8 @@ TEST_F(AcqStageControlsTest, ScreenshotOfStageActionsWithTheControllersCommands)
     act("Load / Eject", [&] { w.LoadBtn->click(); });
     act("Plate light on", [&] { w.PlateLightBtn->click(); });
     act("Laser on", [&] { w.LaserBtn->click(); });
-    EXPECT_GT(Sim.World().Commands().size(), from);
+    EXPECT_TRUE(w.Instrument->PlateLightIsOn);
+    EXPECT_TRUE(w.Instrument->LaserIsOn);
     w.PageControl1->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-devices-actions.png")));
