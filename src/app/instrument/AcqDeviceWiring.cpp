@@ -75,6 +75,7 @@ void TAcqForm::SetupDeviceControls() {
 }
 
 void TAcqForm::BindCytomat(TCytomat* Hotel) {
+    if (CytomatForm && CytomatForm != Hotel) CytomatForm->OnTemperature = nullptr;
     CytomatForm = Hotel;
     if (Hotel) Hotel->OnTemperature = [this] { CytomatTemperature(); };
 }
