@@ -86,6 +86,7 @@ void TAcqForm::FormDestroy() {
     Settings().Write("Main", "MagicNumber", Instrument->GetColonies->MagicNumber.load());
     Settings().Store("Main", "ShortCalibration");
     TIniFile* file = ConfigFile;
+    ReleaseDevices();
     Instrument.reset();
     BiomekPort.reset();
     MagicNumberCheck.reset();

@@ -29,7 +29,7 @@ void TAcqControlTab::BuildControlTab(QWidget* page) {
                    Combo(page, "ShowPlot", {QObject::tr("Nothing"), QObject::tr("Histogram"), QObject::tr("Profile")}, -1));
     column->addLayout(form);
     auto* switches = new QHBoxLayout;
-    PlateLightBtn = Toggle(page, "PlateLightBtn", QObject::tr("Plate Light"));
+    PlateLightBtn = Toggle(page, "PlateLightBtn", QObject::tr("Plate light"));
     HeaterFanBtn = Toggle(page, "HeaterFanBtn", QObject::tr("Heater Fan"));
     HeaterCoilBtn = Toggle(page, "HeaterCoilBtn", QObject::tr("Heater Coil"));
     for (QWidget* w : std::initializer_list<QWidget*>{PlateLightBtn, HeaterFanBtn, HeaterCoilBtn})

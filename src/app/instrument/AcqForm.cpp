@@ -90,6 +90,7 @@ void TAcqForm::BuildLayout() {
     BuildProjectTab(Page(tr("Project")));
     BuildLogTab(Page(tr("Log")));
     BuildJukeboxTab(Page(tr("Jukebox")));
+    BuildDeviceControls(*this);
     Splitter1->setSizes({1000, DesignRightWidth});
 }
 
@@ -111,6 +112,7 @@ void TAcqForm::ConnectHandlers() {
         watched->installEventFilter(this);
     ConnectPlateViewHandlers();
     ConnectScanHandlers();
+    ConnectDeviceHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

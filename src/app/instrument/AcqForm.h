@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "app/instrument/AcqControlTab.h"
+#include "app/instrument/AcqDeviceControls.h"
 #include "app/instrument/AcqFindTab.h"
 #include "app/instrument/AcqFrame.h"
 #include "app/instrument/AcqLiveViews.h"
@@ -46,8 +47,10 @@ class QTableWidget;
 
 namespace zentrel {
 
+class TCytomat;
 class TDevice;
 class TImageData;
+class TInstrumentList;
 class TIniFile;
 class TPlate;
 class TPlot3D;
@@ -74,7 +77,8 @@ class TAcqForm : public QWidget,
                  public TAcqFindTab,
                  public TAcqOptionsTab,
                  public TAcqServiceTab,
-                 public TAcqOtherTabs {
+                 public TAcqOtherTabs,
+                 public TAcqDeviceControls {
 public:
     // The first instrument's window: made without an owner widget; the close
     // request goes to AOwnerHandle.
@@ -165,8 +169,17 @@ public:
     void RegisterHelpTopics();
     // Plate files (AcqPlateFiles.cpp): the plate's save dialog.
     void SaveBtnClick();
-    // Agar thickness (AcqAgarThickness.cpp): recomputes the working dots per mm.
+    // Agar thickness (AcqAgarThickness.cpp): the working dots per mm and the
+    // named thicknesses of [Thickness].
     void DPMChanged();
+    void ThiknessCompensationClick();
+    void agarthicknessChange();
+    void lensdistanceChange();
+    void CalcAgarThiknessClick();
+    void LoadThicknessList();
+    void ThicknessNameChange();
+    void SaveThicknessClick();
+    void DeleteThicknessClick();
     // Plate view (AcqPlateView.cpp): the plate image with the colony overlay,
     // the laser's place, the tour, the selected spot's label and the lassos;
     // the selected sample's images and acquisition history.
@@ -299,8 +312,57 @@ public:
     void HeaterCoilSwitched(bool State);
     void LogMessage(const QString& Line);
     void LogProgress(int Percent);
-    // Stage controls (AcqStageMoves.cpp): the stage to the position bars.
+    // Stage and device controls. Set by the window that makes this one: the
+    // plate hotel's window (its temperature event drives CytomatTemperature)
+    // and the list of instruments the motor wizard works on.
+    TCytomat* CytomatForm = nullptr;
+    TInstrumentList* Instruments = nullptr;
+    // Makes Hotel the plate hotel's window and binds its temperature event.
+    void BindCytomat(TCytomat* Hotel);
+    // Switches and heating under the hotel's set point (AcqDeviceSwitches.cpp).
+    void LaserBtnClick();
+    void PlateLightBtnClick();
+    void HeaterFanBtnClick();
+    void HeaterCoilBtnClick();
+    void CytomatTemperature();
+    // Motion (AcqStageMoves.cpp).
+    void SpeedBtnClick();
+    void ParkBtnClick();
+    void ResetStageBtnClick();
+    void LoadBtnClick();
+    void GripButtonClick();
+    void DropButtonClick();
     void GobtnClick();
+    void ShowStagePosition();
+    void UpdateScrollLimits();
+    // The stage's OnRawModeChange; from another thread it posts itself to the
+    // window.
+    void RawModeChanged();
+    void RawModeCheckClick();
+    void EclipseBtnClick();
+    void EclipseLaser();
+    // The stage's messages (AcqStageMessages.cpp).
+    LRESULT WMStageMoved(WPARAM wParam, LPARAM lParam);
+    LRESULT WMClearRedZone(WPARAM wParam, LPARAM lParam);
+    LRESULT WMEjectDone(WPARAM wParam, LPARAM lParam);
+    // Ports, motor power and the program's configuration (AcqDeviceSettings.cpp).
+    void MotorPortPickerChange();
+    void RelayPortPickerChange();
+    void HeaterPortPickerChange();
+    void VXMSpeedPrefixClick();
+    void MotorConfigBtnClick();
+    void ChangeGizmoBtnClick();
+    void SwapCamerasClick();
+    void NoGizmoClick();
+    void CameraSettingsClick();
+    void ExternalLaserClick();
+    // White balance of the plate camera (AcqWhiteBalance.cpp).
+    void RedTrackChange();
+    void ShowWhiteBalance();
+    void LoadWhiteBalance();
+    // Jukebox (AcqJukebox.cpp).
+    void songClick();
+    void SongButtonClick();
     // E-mail alarms (AcqEmails.cpp): the test mail, the address list kept in
     // the settings, and the alarm of a failure (sent only while DangerButton
     // is hidden, which then shows with Hint).
@@ -323,6 +385,19 @@ private:
     void ConnectPlateViewHandlers();
     void ConnectLiveViewHandlers();
     void ConnectScanHandlers();
+    void ConnectDeviceHandlers();
+    void ConnectStageMessages();
+    // Unbinds the hotel and the stage's raw-mode event and stops a tune on
+    // this instrument, before the instrument goes.
+    void ReleaseDevices();
+    void StopJukeboxOfWindow();
+    // The saver timer: started when a switch goes on, stopped when the last
+    // one goes off.
+    void RestartSaverTimer();
+    void StopSaverTimer();
+    void SwitchBySaver(bool on, const std::function<void(int)>& Switch);
+    // The device controls' part of the set-up.
+    void SetupDeviceControls();
     // The scan button's picture: the stop picture while scanning.
     static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
     void ShowScanPicture(bool Scanning);
@@ -378,6 +453,7 @@ private:
     bool FShown = false;
     std::map<QLabel*, QImage> FCanvases;
     int FFrameDepth = 0;  // frame handlers answering pending messages
+    int FDrawnSamples = 0;  // the plate's samples when a move during a scan last drew it
 };
 
 }  // namespace zentrel

@@ -113,7 +113,8 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     row->setContentsMargins(4, 4, 4, 4);
     OpenBtn = Button(Panel2, "OpenBtn", QObject::tr("Open"), QObject::tr("Open a plate from the database"));
     SaveBtn = Button(Panel2, "SaveBtn", QObject::tr("Save"), QObject::tr("Save the plate: Plate Info"));
-    LoadBtn = Button(Panel2, "LoadBtn", QObject::tr("Load / Eject"));
+    LoadBtn = Button(Panel2, "LoadBtn", QObject::tr("Load / Eject"),
+                     QObject::tr("Load / Eject: move the stage to the loading position"));
     PlateImageBtn = Button(Panel2, "PlateImageBtn", QObject::tr("Plate Image"));
     GetColoniesBtn = Button(Panel2, "GetColoniesBtn", QObject::tr("Scan"));
     ClearAllbtn = Button(Panel2, "ClearAllbtn", QObject::tr("Clear"));

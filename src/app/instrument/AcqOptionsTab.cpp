@@ -30,7 +30,7 @@ void TAcqOptionsTab::BuildOptionsTab(QWidget* page) {
     LaserTimeOut = Row(r, QObject::tr("Laser Off After (min)"), Spin(run, "LaserTimeOut", 0, 60, 5));
     PlateLightTimeout = Row(r, QObject::tr("Plate Light Off After (min)"), Spin(run, "PlateLightTimeout", 0, 60, 5));
     ExternalLaser = Check(run, "ExternalLaser", QObject::tr("External Laser"));
-    NoGizmo = Check(run, "NoGizmo", QObject::tr("No Device Mode"));
+    NoGizmo = Check(run, "NoGizmo", QStringLiteral("NoGizmo"));
     CytomatOn = Check(run, "CytomatOn", QObject::tr("Cytomat"));
     for (QWidget* w : std::initializer_list<QWidget*>{ExternalLaser, NoGizmo, CytomatOn}) r->addRow(w);
     ConnectDBBtn = Button(run, "ConnectDBBtn", QObject::tr("Database Options"));

@@ -74,7 +74,8 @@ void TAcqServiceTab::BuildTestDrive(QWidget* page) {
     BiomekPortPicker = Named(new QComboBox(page), "BiomekPortPicker");
     f->addRow(BiomekLabel, BiomekPortPicker);
     Biomek = Check(page, "Biomek", QObject::tr("Biomek"));
-    VXMSpeedPrefix = Check(page, "VXMSpeedPrefix", QObject::tr("Speed Prefix SA"));
+    VXMSpeedPrefix = Check(page, "VXMSpeedPrefix", QObject::tr("100% motor power"));
+    VXMSpeedPrefix->setToolTip(QObject::tr("By default motors use 70% power. If they skip steps then check this box."));
     MotorConfigBtn = Button(page, "MotorConfigBtn", QObject::tr("Motor Configuration"));
     TestPlateImage = Button(page, "TestPlateImage", QObject::tr("Test Plate Image"));
     for (QWidget* w : std::initializer_list<QWidget*>{Biomek, VXMSpeedPrefix, MotorConfigBtn, TestPlateImage})

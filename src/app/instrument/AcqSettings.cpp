@@ -48,6 +48,8 @@ std::vector<TAcqSetting> MakeTable() {
         {"Main", "MotorPort", T::String, QString(), "MotorPortPicker", W::Elsewhere},
         {"Main", "RelayPort", T::String, QString(), "RelayPortPicker", W::Elsewhere},
         {"Main", "HeaterPort", T::String, QString(), "HeaterPortPicker", W::Elsewhere},
+        {"Main", "MotorBaud", T::Int, 10, nullptr, W::Elsewhere},
+        {"Main", "RelayBaud", T::Int, 13, nullptr, W::Elsewhere},
         {"Main", "BiomekPort", T::String, QString(), "BiomekPortPicker", W::Elsewhere},
         {"Main", "Biomek", T::Bool, false, "Biomek", W::Elsewhere},
         {"Main", "ColonyLimit", T::Int, Present, "ColonyLimit", W::Elsewhere},
@@ -117,6 +119,8 @@ std::vector<TAcqSetting> MakeTable() {
         // The main settings file.
         {"Main", "NoGizmoMode", T::Bool, false, "NoGizmo", W::Elsewhere, TAcqFile::Main},
         {"Cytomat", "Cytomat", T::Bool, false, "CytomatOn", W::Elsewhere, TAcqFile::Main},
+        {"Gizmo", "PlateCameraID", T::String, QStringLiteral("0"), nullptr, W::Elsewhere, TAcqFile::Main},
+        {"Gizmo", "LaserCameraID", T::String, QStringLiteral("0"), nullptr, W::Elsewhere, TAcqFile::Main},
     };
 }
 

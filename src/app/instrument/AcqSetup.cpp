@@ -51,6 +51,7 @@ void TAcqForm::FormCreate() {
             SetupHDR();
             SetupOptions();
             SetupMicroscope();
+            SetupDeviceControls();
         },
         false);
 }

@@ -33,8 +33,6 @@ void TAcqForm::EnableLidLamp() {
     if (FStartTimers) Timer->start();
 }
 
-bool TAcqForm::RemoteHeatingActive() const { return RemoteHeating; }
-
 void TAcqForm::TimerTimer() {
     TDevice& d = *Instrument;
     const TDateTime now = NowTime();

@@ -56,8 +56,10 @@ TAcqForm& TAcqFormTest::Open(uint8_t model) {
         ini->WriteString("Main", "MotorPort", MotorPath);
         stage = std::make_unique<TBaby>(model, ini);
     } else {
-        MotorPath = Sim.AddStepperLine("motor").Path();
-        RelayPath = Sim.AddRelayLine("relay").Path();
+        MotorPeer = &Sim.AddStepperLine("motor");
+        MotorPath = MotorPeer->Path();
+        RelayPeer = &Sim.AddRelayLine("relay");
+        RelayPath = RelayPeer->Path();
         ini->WriteString("Main", "MotorPort", MotorPath);
         ini->WriteString("Main", "RelayPort", RelayPath);
         stage = MakeStepperStage ? MakeStepperStage(ini) : std::make_unique<TVXM>(ini);

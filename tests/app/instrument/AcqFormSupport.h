@@ -54,6 +54,8 @@ protected:
     TDateTime Clock = 46000.5;
     TAcqForm* Window = nullptr;
     QString MotorPath, RelayPath;
+    sim::TStepperPeer* MotorPeer = nullptr;  // the stepper and relay lines of models 1 and 2
+    sim::TRelayBoardPeer* RelayPeer = nullptr;
     // The instrument's settings file is the program's main settings file.
     bool UseMainFile = false;
     // Makes the stepper stage of models 1 and 2 instead of a plain TVXM.

@@ -1,6 +1,8 @@
+#include <QCheckBox>
 #include <QSpinBox>
 
 #include "AcqFormSupport.h"
+#include "devices/hotelwindows/Cytomat.h"
 #include "devices/instrument/Device.h"
 
 namespace zentrel::test {
@@ -39,8 +41,15 @@ TEST_F(AcqTimersTest, TheSaverTimerSwitchesOffAfterItsMinutes) {
     };
     TAcqForm& w = Open();
     TDevice& d = *w.Instrument;
+    // Remote heating counts while the hotel's set point is active: a hotel
+    // window whose reading never ages.
+    TCytomat hotel(TCytomatOptions{Dir.filePath("Cytomat.ini"), [] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); },
+                                   false, Owner.Handle()});
+    hotel.RemoteSetPointBox->setChecked(true);
+    hotel.PortReply("it 37.0 36.0");
     for (const TSaverCase& c : cases) {
         w.LaserTimeOut->setValue(c.LaserTimeOut);
+        w.BindCytomat(c.RemoteHeating ? &hotel : nullptr);
         w.RemoteHeating = c.RemoteHeating;
         if (c.Laser) d.Laser(1);
         if (c.Coil) d.HeaterCoil(1);
@@ -66,6 +75,7 @@ TEST_F(AcqTimersTest, TheSaverTimerSwitchesOffAfterItsMinutes) {
         d.HeaterFan(0);
         Clock = start + 1;
     }
+    w.BindCytomat(nullptr);
 }
 
 TEST_F(AcqTimersTest, TheLidLampShowsTheDeckOfTheTwoSidedStagesLaterVersions) {
