@@ -7,11 +7,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QLineEdit>
-#include <QSpinBox>
+#include <QToolButton>
 #include <functional>
 
 #include "AcqScanSupport.h"
