@@ -214,10 +214,7 @@ void TAcqForm::ApplyLassos() {
 
 void TAcqForm::ConnectScanHandlers() {
     connect(GetColoniesBtn, &QPushButton::clicked, this, [this] { GetColoniesBtnClick(); });
-    connect(PlateImageBtn, &QPushButton::clicked, this, [this] {
-        ManualPlateImageClick = true;
-        TakePlateImage();
-    });
+    connect(PlateImageBtn, &QPushButton::clicked, this, [this] { PlateImageBtnClick(); });
     connect(Goodness, &QSpinBox::valueChanged, this, [this] { GoodnessChange(); });
     BindMessage(WM_REDRAWPLATE, [this](WPARAM w, LPARAM l) { return WMRedrawPlate(w, l); });
     BindMessage(WM_SAMPLECAPTURED, [this](WPARAM w, LPARAM l) { return WMSampleCaptured(w, l); });

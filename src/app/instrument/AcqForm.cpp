@@ -57,6 +57,7 @@ void TAcqForm::Construct(std::unique_ptr<TDevice> Gear, TAcqFormOptions options)
     // After the set-up, whose filling of the exposure bars is no change of
     // the operator's to write back.
     ConnectLiveViewHandlers();
+    ConnectFindingHandlers();
     EnableLidLamp();
 }
 
@@ -90,6 +91,7 @@ void TAcqForm::BuildLayout() {
     BuildProjectTab(Page(tr("Project")));
     BuildLogTab(Page(tr("Log")));
     BuildJukeboxTab(Page(tr("Jukebox")));
+    BuildPlateTools(Panel7);
     Splitter1->setSizes({1000, DesignRightWidth});
 }
 
@@ -111,6 +113,7 @@ void TAcqForm::ConnectHandlers() {
         watched->installEventFilter(this);
     ConnectPlateViewHandlers();
     ConnectScanHandlers();
+    ConnectPlateToolHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {
