@@ -5,11 +5,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/instrument/AcqSizeSpin.h"
 #include "app/instrument/AcqWidgets.h"
 
 namespace zentrel {
 
 using namespace acq;
+
+namespace {
+
+// A plate size in camera pixels, from 10 up to the maximum.
+QSpinBox* SizeSpin(QWidget* parent, const char* name, int maximum, int value) {
+    auto* spin = Named(new TAcqSizeSpin(parent), name);
+    spin->setRange(10, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
+}  // namespace
 
 void TAcqFindTab::BuildFindTab(QWidget* page) {
     auto* column = new QVBoxLayout(page);
@@ -43,9 +56,9 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     auto* p = FormOf(plate);
     RoundPlate = Check(plate, "RoundPlate", QObject::tr("Round Plate"), true);
     p->addRow(RoundPlate);
-    Radius = Row(p, QObject::tr("Radius"), Spin(plate, "Radius", 10, 500, 400));
-    PlateWidth = Row(p, QObject::tr("Plate Width"), Spin(plate, "PlateWidth", 10, 3000, 800));
-    PlateHeight = Row(p, QObject::tr("Plate Height"), Spin(plate, "PlateHeight", 10, 3000, 800));
+    Radius = Row(p, QObject::tr("Radius"), SizeSpin(plate, "Radius", 500, 400));
+    PlateWidth = Row(p, QObject::tr("Plate Width"), SizeSpin(plate, "PlateWidth", 3000, 800));
+    PlateHeight = Row(p, QObject::tr("Plate Height"), SizeSpin(plate, "PlateHeight", 3000, 800));
     ThicknessName = Row(p, QObject::tr("Agar"), Named(new QComboBox(plate), "ThicknessName"));
     agarthickness = Row(p, QObject::tr("Agar Thickness"), Edit(plate, "agarthickness", QStringLiteral("0")));
     lensdistance = Row(p, QObject::tr("Lens Distance"), Edit(plate, "lensdistance", QStringLiteral("100")));

@@ -53,14 +53,11 @@ void TAcqForm::PlateHeightChange() {
     Settings().Store("Main", "PlateHeight");
 }
 
-// A number typed beyond a size's range becomes the range's end.
 void TAcqForm::ConnectPlateShapeHandlers() {
     connect(RoundPlate, &QCheckBox::clicked, this, [this] { RoundPlateClick(); });
     connect(Radius, &QSpinBox::valueChanged, this, [this] { RadiusChange(); });
     connect(PlateWidth, &QSpinBox::valueChanged, this, [this] { PlateWidthChange(); });
     connect(PlateHeight, &QSpinBox::valueChanged, this, [this] { PlateHeightChange(); });
-    for (QSpinBox* size : {Radius, PlateWidth, PlateHeight})
-        size->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     Radius->setEnabled(RoundPlate->isChecked());
     PlateWidth->setEnabled(!RoundPlate->isChecked());
     PlateHeight->setEnabled(!RoundPlate->isChecked());
