@@ -22,6 +22,15 @@ QSpinBox* SizeSpin(QWidget* parent, const char* name, int maximum, int value) {
     return spin;
 }
 
+// A bar with the label that shows its position on its right.
+QHBoxLayout* WithLabel(QScrollBar* bar, QLabel* label) {
+    label->setMinimumWidth(30);
+    auto* row = new QHBoxLayout;
+    row->addWidget(bar, 1);
+    row->addWidget(label);
+    return row;
+}
+
 }  // namespace
 
 void TAcqFindTab::BuildFindTab(QWidget* page) {
@@ -30,11 +39,7 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     auto* f = FormOf(find);
     Threshold = Bar(find, "Threshold", 0, 255, 75);
     Thresholdlabel = Named(new QLabel(QStringLiteral("75"), find), "Thresholdlabel");
-    Thresholdlabel->setMinimumWidth(30);
-    auto* threshold = new QHBoxLayout;
-    threshold->addWidget(Threshold, 1);
-    threshold->addWidget(Thresholdlabel);
-    f->addRow(QObject::tr("Threshold for PLATE Image"), threshold);
+    f->addRow(QObject::tr("Threshold for PLATE Image"), WithLabel(Threshold, Thresholdlabel));
     MinDiameter = Row(f, QObject::tr("Min Colony Diameter"), Edit(find, "MinDiameter", QStringLiteral("0.5")));
     Maxdiameter = Row(f, QObject::tr("Max Colony Diameter"), Edit(find, "Maxdiameter", QStringLiteral("5.0")));
     Roundness = Row(f, QObject::tr("Roundness"), Edit(find, "Roundness", QStringLiteral("0.5")));
@@ -81,8 +86,8 @@ void TAcqFindTab::BuildFindTab(QWidget* page) {
     CenterThresholdHigh = Named(new QLabel(QStringLiteral("255"), centre), "CenterThresholdHigh");
     CenterThresholdLowscroll = Bar(centre, "CenterThresholdLowscroll", 0, 255, 64);
     CenterThresholdHighScroll = Bar(centre, "CenterThresholdHighScroll", 0, 255, 255);
-    c->addRow(CenterThresholdLow, CenterThresholdLowscroll);
-    c->addRow(CenterThresholdHigh, CenterThresholdHighScroll);
+    c->addRow(QObject::tr("Threshold Low"), WithLabel(CenterThresholdLowscroll, CenterThresholdLow));
+    c->addRow(QObject::tr("Threshold High"), WithLabel(CenterThresholdHighScroll, CenterThresholdHigh));
     CenterThresholdCheck = Check(centre, "CenterThresholdCheck", QObject::tr("Show Threshold"), true);
     c->addRow(CenterThresholdCheck);
     UseLaserOffset = Check(centre, "UseLaserOffset", QObject::tr("Use Laser Offset"));

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include <cmath>
 
 #include "AcqFormSupport.h"
+#include "SyntheticPlate.h"
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqRadialFit.h"
 #include "chart/control/LumoChart.h"
@@ -275,6 +278,61 @@ TEST_F(AcqPlateToolsTest, TheFilterWidthSetsTheRanksRangeAndSwitchesTheFilterOff
     EXPECT_EQ(w.Rank->maximum(), 440);
     EXPECT_FALSE(w.Filter->isChecked());
     EXPECT_EQ(w.Instrument->PlateParameters.HalfFilterWidth, 10);
+}
+
+// With ZENTREL_SCREENSHOTS set: the plate view of 300 colonies with two
+// lassos and the selected colony's radial profile in the Control tab's
+// chart, and the pages of the finding and cache settings.
+TEST_F(AcqPlateToolsTest, PicturesOfTheLassosTheRadialProfileAndTheSettingsPages) {
+    TAcqForm& w = Open();
+    w.resize(1600, 1000);
+    w.show();
+    const bench::TSyntheticPlate synthetic = bench::MakeSyntheticPlate(1024, 300, 7);
+    TPlate& plate = w.Plate();
+    plate.Image = synthetic.Image;
+    plate.DPM = synthetic.DPM;
+    plate.SpotList->Origin = TPointDouble(512, 512);
+    for (const bench::TPlacedColony& c : synthetic.Colonies)
+        AddDisc(*plate.SpotList, int(c.X), int(c.Y), int(c.Radius)).xydr.D = 2 * c.Radius / plate.DPM;
+    QApplication::processEvents();
+    w.DrawPlate();
+    const auto view = [&](double x, double y) {
+        return QPoint(int(plate.XImageToScreen(x)), int(plate.YImageToScreen(y)));
+    };
+    w.NooseBtn->click();
+    for (const std::vector<QPointF>& lasso : {std::vector<QPointF>{{250, 250}, {500, 220}, {520, 480}, {230, 500}},
+                                              std::vector<QPointF>{{600, 600}, {820, 640}, {760, 850}, {580, 800}}}) {
+        w.PlateImageMouseDown(Qt::LeftButton, {}, view(lasso[0].x(), lasso[0].y()));
+        for (size_t i = 1; i < lasso.size(); ++i) w.PlateImageMouseMove(Qt::LeftButton, view(lasso[i].x(), lasso[i].y()));
+        w.PlateImageMouseUp(Qt::LeftButton, {});
+    }
+    ASSERT_EQ(w.Selections.Count(), 2);
+    const int inside = plate.SpotList->SelectedCount();
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, plate.SpotList->Count());
+    w.DefCurBtn->click();
+    const bench::TPlacedColony& picked = synthetic.Colonies[synthetic.Colonies.size() / 2];
+    w.PlateImageMouseDown(Qt::LeftButton, {}, view(picked.X, picked.Y));
+    EXPECT_GT(w.LumoChart->Series.Count(), 3);
+    w.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    const auto save = [&](const QString& name) {
+        QApplication::processEvents();
+        const QPixmap picture = w.grab();
+        EXPECT_FALSE(picture.isNull());
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(name)));
+        }
+    };
+    save("instrument-plate-tools.png");
+    w.PageControl1->setCurrentWidget(w.Page("Find Colonies")->parentWidget()->parentWidget());
+    save("instrument-find-colonies.png");
+    w.PageControl1->setCurrentIndex(w.PageControl1->indexOf(w.Page("Service")->parentWidget()->parentWidget()));
+    w.ServicePages->setCurrentIndex(5);
+    save("instrument-cache.png");
+    w.ServicePages->setCurrentIndex(4);
+    save("instrument-staff-only.png");
 }
 
 }  // namespace plate_tools
