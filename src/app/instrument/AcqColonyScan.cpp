@@ -217,7 +217,7 @@ void TAcqForm::ApplyLassos() {
     TSpotList& spots = *Plate().SpotList;
     for (int i = 0; i < spots.Count(); ++i) {
         const TPointDouble c = spots[i].MassCenter();
-        spots[i].Ok = Selections.IsPointIn(TPoint(RoundToInt32(c.X), RoundToInt32(c.Y)));
+        spots[i].Ok = Selections.IsPointIn(TPoint{RoundToInt32(c.X), RoundToInt32(c.Y)});
     }
 }
 

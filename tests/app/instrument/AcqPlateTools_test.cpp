@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -25,6 +25,8 @@
 #include "chart/control/LumoChart.h"
 #include "chart/series/LumoSeries.h"
 #include "devices/instrument/Device.h"
+#include "imaging/windows/ColonyCounter.h"
+#include "imaging/windows/FilterTestForm.h"
 
 namespace zentrel::test {
 namespace plate_tools {
@@ -278,6 +280,26 @@ TEST_F(AcqPlateToolsTest, TheFilterWidthSetsTheRanksRangeAndSwitchesTheFilterOff
     EXPECT_EQ(w.Rank->maximum(), 440);
     EXPECT_FALSE(w.Filter->isChecked());
     EXPECT_EQ(w.Instrument->PlateParameters.HalfFilterWidth, 10);
+}
+
+TEST_F(AcqPlateToolsTest, TheColonyCounterIsMadeOnceAndTheFilterTestShowsTheRawImage) {
+    TAcqForm& w = Open();
+    GreyPlate(w);
+    w.RawImage = w.Plate().Image.copy();
+    w.BitBtn1->click();
+    TColonyCounter* counter = w.ColonyCounter;
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->parent(), &w);
+    EXPECT_EQ(counter->Plate, &w.Plate());
+    EXPECT_TRUE(counter->isVisible());
+    w.BitBtn1->click();
+    EXPECT_EQ(w.ColonyCounter, counter);
+    counter->hide();
+
+    w.testfilter->click();
+    ASSERT_NE(w.FilterTestForm, nullptr);
+    EXPECT_TRUE(w.FilterTestForm->isVisible());
+    w.FilterTestForm->hide();
 }
 
 // With ZENTREL_SCREENSHOTS set: the plate view of 300 colonies with two
