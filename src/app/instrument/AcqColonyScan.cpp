@@ -164,9 +164,18 @@ LRESULT TAcqForm::WMRedrawPlate(WPARAM, LPARAM) {
 LRESULT TAcqForm::WMSampleCaptured(WPARAM, LPARAM) {
     TPlate& plate = Plate();
     if (Panorama->isChecked() || plate.Count() == 0) return 0;
-    TSample& sample = *plate.GetSample(plate.Count() - 1);
+    // A re-snap's sample took the place of the one its thumbnail showed,
+    // which is gone: the thumbnails are made again before any is shown.
+    const int replaced = Instrument->GetColonies->ReplaceSampleNumber;
+    const bool replacing = plate.InRange(replaced);
+    TSample& sample = *plate.GetSample(replacing ? replaced : plate.Count() - 1);
     sample.Zoom = Zoom;
-    ScrollInThumbnail(&sample);
+    if (replacing) {
+        FillThumbView();
+        SelectThumbnail(&sample);
+    } else {
+        ScrollInThumbnail(&sample);
+    }
     plate.Saved = false;
     ShowSelectedSample();
     if (sample.Image()) JudgeAndFingerprint(Handle(), sample.ID, *sample.Image(), Zoom, sample.Fingerprint);
@@ -214,10 +223,7 @@ void TAcqForm::ApplyLassos() {
 
 void TAcqForm::ConnectScanHandlers() {
     connect(GetColoniesBtn, &QPushButton::clicked, this, [this] { GetColoniesBtnClick(); });
-    connect(PlateImageBtn, &QPushButton::clicked, this, [this] {
-        ManualPlateImageClick = true;
-        TakePlateImage();
-    });
+    connect(PlateImageBtn, &QPushButton::clicked, this, [this] { PlateImageBtnClick(); });
     connect(Goodness, &QSpinBox::valueChanged, this, [this] { GoodnessChange(); });
     BindMessage(WM_REDRAWPLATE, [this](WPARAM w, LPARAM l) { return WMRedrawPlate(w, l); });
     BindMessage(WM_SAMPLECAPTURED, [this](WPARAM w, LPARAM l) { return WMSampleCaptured(w, l); });

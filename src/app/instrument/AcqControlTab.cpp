@@ -22,7 +22,7 @@ void TAcqControlTab::BuildControlTab(QWidget* page) {
     auto* form = new QFormLayout;
     AutoExposureBox = Check(page, "AutoExposureBox", QObject::tr("Auto Exposure"));
     form->addRow(AutoExposureBox);
-    MagicNumberEdit = Row(form, QObject::tr("Auto Exposure Value"), Spin(page, "MagicNumberEdit", 0, 255, 75));
+    MagicNumberEdit = Row(form, QObject::tr("Magic Number"), Spin(page, "MagicNumberEdit", 1, 254, 75));
     MagicNumberBar = Bar(page, "MagicNumberBar", 0, 255, 75);
     form->addRow(MagicNumberBar);
     ShowPlot = Row(form, QObject::tr("Plot"),

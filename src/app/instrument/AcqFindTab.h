@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 class QLineEdit;
+class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QWidget;
@@ -15,10 +16,13 @@ namespace zentrel {
 
 struct TAcqFindTab {
     QScrollBar* Threshold = nullptr;
+    QLabel* Thresholdlabel = nullptr;
     QLineEdit* MinDiameter = nullptr;
     QLineEdit* Maxdiameter = nullptr;
     QLineEdit* Roundness = nullptr;
+    QPushButton* ApplyBtn = nullptr;  // enabled while an edited finding setting is not applied
     QCheckBox* Filter = nullptr;
+    QCheckBox* FlatField = nullptr;
     QSpinBox* FilterWidth = nullptr;
     QSpinBox* Rank = nullptr;
     QCheckBox* RankAveraging = nullptr;
@@ -28,14 +32,18 @@ struct TAcqFindTab {
     QSpinBox* PlateHeight = nullptr;
     QSpinBox* ColonyLimit = nullptr;
     QSpinBox* Goodness = nullptr;  // the goodness threshold x 10
-    QComboBox* CenteringMode = nullptr;
+    QComboBox* CenteringMode = nullptr;  // disabled: the scan always centres in mode 0
+    QLineEdit* CenteringFactor = nullptr;  // hidden
+    QCheckBox* Compensation = nullptr;     // disabled
     QSpinBox* MaxSteps = nullptr;
     QScrollBar* CenterThresholdLowscroll = nullptr;
     QScrollBar* CenterThresholdHighScroll = nullptr;
+    QLabel* CenterThresholdLow = nullptr;
+    QLabel* CenterThresholdHigh = nullptr;
     QCheckBox* CenterThresholdCheck = nullptr;
     QCheckBox* UseLaserOffset = nullptr;
     QLineEdit* LaserBeamDiameter = nullptr;
-    QSpinBox* Grooves = nullptr;
+    QLineEdit* Grooves = nullptr;
     QSpinBox* Order = nullptr;
     QComboBox* ThicknessName = nullptr;
     QLineEdit* agarthickness = nullptr;

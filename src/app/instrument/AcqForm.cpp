@@ -57,6 +57,7 @@ void TAcqForm::Construct(std::unique_ptr<TDevice> Gear, TAcqFormOptions options)
     // After the set-up, whose filling of the exposure bars is no change of
     // the operator's to write back.
     ConnectLiveViewHandlers();
+    ConnectFindingHandlers();
     EnableLidLamp();
 }
 
@@ -91,6 +92,7 @@ void TAcqForm::BuildLayout() {
     BuildLogTab(Page(tr("Log")));
     BuildJukeboxTab(Page(tr("Jukebox")));
     BuildDeviceControls(*this);
+    BuildPlateTools(Panel7);
     Splitter1->setSizes({1000, DesignRightWidth});
 }
 
@@ -113,6 +115,7 @@ void TAcqForm::ConnectHandlers() {
     ConnectPlateViewHandlers();
     ConnectScanHandlers();
     ConnectDeviceHandlers();
+    ConnectPlateToolHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

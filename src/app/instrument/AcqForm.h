@@ -31,6 +31,7 @@
 #include "app/instrument/AcqLiveViews.h"
 #include "app/instrument/AcqOptionsTab.h"
 #include "app/instrument/AcqOtherTabs.h"
+#include "app/instrument/AcqPlateTools.h"
 #include "app/instrument/AcqServiceTab.h"
 #include "app/instrument/AcqSettings.h"
 #include "app/instrument/LapseInfo.h"
@@ -47,8 +48,10 @@ class QTableWidget;
 
 namespace zentrel {
 
+class TColonyCounter;
 class TCytomat;
 class TDevice;
+class TFilterTestForm;
 class TImageData;
 class TInstrumentList;
 class TIniFile;
@@ -78,7 +81,8 @@ class TAcqForm : public QWidget,
                  public TAcqOptionsTab,
                  public TAcqServiceTab,
                  public TAcqOtherTabs,
-                 public TAcqDeviceControls {
+                 public TAcqDeviceControls,
+                 public TAcqPlateTools {
 public:
     // The first instrument's window: made without an owner widget; the close
     // request goes to AOwnerHandle.
@@ -369,6 +373,70 @@ public:
     void TestEmailsClick();
     void emailsChange();
     void EmailAlarm(const QString& Subject, const QString& Hint);
+    // Plate-image tools (AcqPlateMouse.cpp: the mouse tools and the lassos;
+    // AcqRadialAnalysis.cpp: a spot's radial profile in the chart;
+    // AcqPlateImages.cpp: plate images from the camera and from files;
+    // AcqSnap.cpp: single scatter images; AcqRefilter.cpp: filtering again,
+    // the filter test and the colony counter).
+    TPlateImageModes PlateImageMode() const;
+    void PlateImageMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& Pos);
+    void PlateImageMouseMove(Qt::MouseButtons Buttons, const QPoint& Pos);
+    void PlateImageMouseUp(Qt::MouseButton Button, const QPoint& Pos);
+    void DefCurBtnClick();
+    void CrossBtnClick();
+    void HandBtnClick();
+    void NooseBtnClick();
+    void NoNooseBtnClick();
+    void RadialAnalysis();
+    void SnapButtonClick();
+    void ReSnapAClick();
+    void PlateImageBtnClick();
+    void PlateRawImageClick();
+    void TestPlateImageClick();
+    void LoadPlateImageBtnClick();
+    void SavePlateImageBtnClick();
+    void RefilterPlate();
+    void FilterMouseUp();
+    void FlatFieldClick();
+    void RankAveragingClick();
+    void FilterWidthChange();
+    void testfilterClick();
+    void BitBtn1Click();
+    // Both made on first use, owned by this window.
+    TColonyCounter* ColonyCounter = nullptr;
+    TFilterTestForm* FilterTestForm = nullptr;
+    // Colony finding, centring and cache settings (AcqFindingSettings.cpp,
+    // AcqCacheSettings.cpp).
+    void ThresholdChange();
+    void MinDiameterChange();
+    void MaxdiameterChange();
+    void RoundnessChange();
+    // The key pressed in one of the three finding edits.
+    void MaxdiameterKeyDown(int Key);
+    void ApplyBtnClick();
+    void CenterThresholdLowscrollChange();
+    void CenterThresholdHighScrollChange();
+    void MaxStepsChange();
+    void MagicNumberEditChange();
+    void MagicNumberBarChange();
+    void ColonyLimitChange();
+    void LaserBeamDiameterChange();
+    void GroovesChange();
+    void OrderChange();
+    void ColorifyClick();
+    void ShowPlotChange();
+    void UseLaserOffsetClick();
+    void RoundPlateClick();
+    void RadiusChange();
+    void PlateWidthChange();
+    void PlateHeightChange();
+    void CheckBoxClick(QCheckBox* Sender);
+    void ReadCheckBox(QCheckBox* Box);
+    void ClearCacheBtnClick();
+    void ExportCacheBtnClick();
+    void CytomatRun();
+    // Binds the plate hotel window's run event to CytomatRun.
+    void BindCytomat(TCytomat& Hotel);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -398,6 +466,12 @@ private:
     void SwitchBySaver(bool on, const std::function<void(int)>& Switch);
     // The device controls' part of the set-up.
     void SetupDeviceControls();
+    void ConnectPlateToolHandlers();
+    void ConnectFindingHandlers();
+    // Snap and re-snap: the colony thread for one sample.
+    void RunOneSample();
+    void ConnectPlateShapeHandlers();
+    void ConnectCacheHandlers();
     // The scan button's picture: the stop picture while scanning.
     static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
     void ShowScanPicture(bool Scanning);

@@ -154,11 +154,7 @@ void TAcqFrame::BuildLeftPanel() {
     DeselectAll = ThumbViewPopupMenu->addAction(QObject::tr("Deselect All"));
     DeselectAll->setObjectName(QStringLiteral("DeselectAll"));
     PurgeBtn = Button(LeftPanel, "PurgeBtn", QObject::tr("Purge"), QObject::tr("Click to Purge Unchecked Colonies"));
-    CrossBtn = Toggle(LeftPanel, "CrossBtn", QObject::tr("Cross"), QObject::tr("Move to the clicked sample"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(HideThumbView, 1);
-    top->addWidget(CrossBtn);
-    column->addLayout(top);
+    column->addWidget(HideThumbView);
     column->addWidget(ThumbView, 1);
     column->addWidget(PurgeBtn);
     LeftPanel->setFixedWidth(140);

@@ -48,7 +48,6 @@ struct TAcqFrame {
     QListWidget* ThumbView = nullptr;
     QPushButton* HideThumbView = nullptr;
     QPushButton* PurgeBtn = nullptr;
-    QToolButton* CrossBtn = nullptr;  // a thumbnail click moves the stage to the sample
     QMenu* ThumbViewPopupMenu = nullptr;
     QAction* SelectAll = nullptr;
     QAction* DeselectAll = nullptr;

@@ -120,14 +120,21 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     PlateGain = Row(f, QObject::tr("Plate Gain"), Edit(page, "PlateGain", QStringLiteral("1")));
     Test1 = Button(page, "Test1", QStringLiteral("Image2Stage"));
     f->addRow(Test1);
+    PlateInfo = Row(f, QObject::tr("Plate Image"), Named(new QLabel(QStringLiteral("0,0,0"), page), "PlateInfo"));
+    LoadPlateImageBtn = Button(page, "LoadPlateImageBtn", QObject::tr("Load Plate Image"));
+    SavePlateImageBtn = Button(page, "SavePlateImageBtn", QObject::tr("Save Plate Image"));
+    testfilter = Button(page, "testfilter", QObject::tr("Test Filter"));
+    for (QWidget* w : std::initializer_list<QWidget*>{LoadPlateImageBtn, SavePlateImageBtn, testfilter}) f->addRow(w);
 }
 
 void TAcqServiceTab::BuildCache(QWidget* page) {
     auto* column = new QVBoxLayout(page);
-    ClearCytomatCache = Check(page, "ClearCytomatCache", QObject::tr("Clear Cytomat Cache"), true);
-    UseCache = Check(page, "UseCache", QObject::tr("Use Cache"));
-    column->addWidget(ClearCytomatCache);
-    column->addWidget(UseCache);
+    ClearCytomatCache = Check(page, "ClearCytomatCache", QObject::tr("Clear Cache on Cytomat Start"), true);
+    UseCache = Check(page, "UseCache", QObject::tr("UseCache"));
+    ClearCacheBtn = Button(page, "ClearCacheBtn", QObject::tr("Clear Cache"));
+    ExportCacheBtn = Button(page, "ExportCacheBtn", QObject::tr("Export Cache"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ClearCytomatCache, UseCache, ClearCacheBtn, ExportCacheBtn})
+        column->addWidget(w);
     column->addStretch(1);
 }
 

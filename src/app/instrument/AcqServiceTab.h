@@ -70,9 +70,16 @@ struct TAcqServiceTab {
     QCheckBox* TestFindColonies = nullptr;
     QLineEdit* PlateImageReps = nullptr;
     QLineEdit* PlateGain = nullptr;
+    // The plate image's pixel under the mouse, and plate images from and to files.
+    QLabel* PlateInfo = nullptr;
+    QPushButton* LoadPlateImageBtn = nullptr;
+    QPushButton* SavePlateImageBtn = nullptr;
+    QPushButton* testfilter = nullptr;
     // Cache.
     QCheckBox* ClearCytomatCache = nullptr;
     QCheckBox* UseCache = nullptr;
+    QPushButton* ClearCacheBtn = nullptr;
+    QPushButton* ExportCacheBtn = nullptr;
 
     void BuildServiceTab(QWidget* page);
 

@@ -107,7 +107,7 @@ void TAcqForm::SetupHDR() {
 // companion camera program.
 void TAcqForm::SetupOptions() {
     Settings().Load("Main", "ShortCalibration");
-    GroovesPerMM = Grooves->value();
+    GroovesPerMM = Grooves->text().toInt();
     GratingOrder = Order->value();
     Settings().Load("Main", "UseLaserOffset");
     if (TLaserCamera* laser = Instrument->LaserCamera()) laser->UseCenterOffset = UseLaserOffset->isChecked();
@@ -122,8 +122,8 @@ void TAcqForm::SetupOptions() {
     Settings().Load("Main", "MapTo255Type");
     if (TLaserCamera* laser = Instrument->LaserCamera())
         laser->SetMapTo255(static_cast<TMapTo255Type>(std::max(0, Mapto255box->currentIndex())));
-    Settings().Load("Main", "ClearCytomatCache");
-    Settings().Load("Main", "UseCache");
+    ReadCheckBox(ClearCytomatCache);
+    ReadCheckBox(UseCache);
     Settings().Load("Main", "CameraApp");
     Settings().Load("Main", "CameraOutputDir");
 }
