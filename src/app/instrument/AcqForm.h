@@ -307,6 +307,11 @@ public:
     void TestEmailsClick();
     void emailsChange();
     void EmailAlarm(const QString& Subject, const QString& Hint);
+    // Laser camera test series (AcqTestSeries.cpp): the exposure sweep and
+    // the image stack, written into the user's test-series folder.
+    void AutoExposureTestClick();
+    void TakeStackofImagesClick();
+    int LiveStackFrames = 0;  // frame objects of an image stack not yet freed
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace zentrel {
 
+class TLumoChart;
+
 // The measures auto-exposure can aim at, by MagicNumberMethod (0 to 7).
 QStringList AutoExposureItems();
 
@@ -73,6 +75,10 @@ struct TAcqServiceTab {
     // Cache.
     QCheckBox* ClearCytomatCache = nullptr;
     QCheckBox* UseCache = nullptr;
+    // Test Drive: the laser camera's test series (AcqTestSeries.cpp).
+    QPushButton* AutoExposureTest = nullptr;
+    QPushButton* TakeStackofImages = nullptr;
+    TLumoChart* LumoChart1 = nullptr;
 
     void BuildServiceTab(QWidget* page);
 
@@ -82,6 +88,7 @@ private:
     void BuildTestDrive(QWidget* page);
     void BuildStaffOnly(QWidget* page);
     void BuildCache(QWidget* page);
+    void BuildTestSeries(QWidget* page);
 };
 
 }  // namespace zentrel
