@@ -130,6 +130,7 @@ void TAcqForm::AutoExposureTestClick() {
 void TAcqForm::TakeStackofImagesClick() {
     TLaserCamera& laser = LaserCameraOf(*Instrument);
     std::vector<TStackFrame> frames;
+    frames.reserve(StackFrameCount);
     for (int k = 0; k < StackFrameCount; ++k) {
         frames.emplace_back(new TImageData, TStackFrameRelease{&LiveStackFrames});
         ++LiveStackFrames;

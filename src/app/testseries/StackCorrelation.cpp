@@ -84,7 +84,8 @@ bool ScalePixelCorrelation(std::vector<double>& Row) {
 
 TStackCorrelation CorrelateStack(const std::vector<uint8_t*>& Frames, int64_t Pixels) {
     if (Frames.size() != size_t(StackFrameCount))
-        throw Exception(QStringLiteral("An image stack needs %1 frames, not %2").arg(StackFrameCount).arg(Frames.size()));
+        throw Exception(
+            QStringLiteral("An image stack needs %1 frames, not %2").arg(StackFrameCount).arg(Frames.size()));
     const int64_t count = std::max<int64_t>(Pixels, 0);
     std::vector<TBlock> blocks(size_t((count + BlockPixels - 1) / BlockPixels));
     ParallelFor(int(blocks.size()), [&](int b) {

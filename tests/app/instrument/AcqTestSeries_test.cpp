@@ -145,13 +145,15 @@ TEST_F(AcqTestSeriesTest, TheStackKeepsTheCorrelatedPixelsAndWritesItsFiles) {
         QImage raw(Folder() + taken[k]);
         ASSERT_EQ(raw.size(), QSize(ScriptedSide, ScriptedSide));
         for (int p = 0; p < ScriptedSide * ScriptedSide; ++p)
-            ASSERT_EQ(qGray(raw.pixel(p % ScriptedSide, p / ScriptedSide)), stack[size_t(k)][size_t(p)]) << k << " " << p;
+            ASSERT_EQ(qGray(raw.pixel(p % ScriptedSide, p / ScriptedSide)), stack[size_t(k)][size_t(p)])
+                << k << " " << p;
     }
     for (int k : {0, 1, 64}) {
         QImage scaled(Folder() + processed[k]);
         for (int p = 0; p < ScriptedSide * ScriptedSide; ++p) {
             const double s = plain[size_t(p)].Kept ? plain[size_t(p)].Scaled[size_t(k)] : 0.0;
-            EXPECT_LE(std::abs(qGray(scaled.pixel(p % ScriptedSide, p / ScriptedSide)) - s), 0.5 + 1e-6) << k << " " << p;
+            EXPECT_LE(std::abs(qGray(scaled.pixel(p % ScriptedSide, p / ScriptedSide)) - s), 0.5 + 1e-6)
+                << k << " " << p;
         }
     }
 

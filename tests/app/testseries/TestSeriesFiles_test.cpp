@@ -33,7 +33,8 @@ TStackCorrelation ThreeKeptPixels() {
 // What the npm package reads from the file: {header, text, data}.
 QJsonObject PeerRead(const QString& file) {
     QProcess node;
-    node.start(QStringLiteral("node"), {QStringLiteral(ZENTREL_FCS_DUMP_SCRIPT), QStringLiteral(ZENTREL_FCS_PEER_DIR), file});
+    node.start(QStringLiteral("node"),
+               {QStringLiteral(ZENTREL_FCS_DUMP_SCRIPT), QStringLiteral(ZENTREL_FCS_PEER_DIR), file});
     if (!node.waitForFinished(120000) || node.exitStatus() != QProcess::NormalExit || node.exitCode() != 0) {
         ADD_FAILURE() << "node could not read " << file.toStdString() << ": "
                       << node.readAllStandardError().toStdString() << node.errorString().toStdString();
@@ -81,10 +82,10 @@ TEST(TestSeriesFiles, TheStacksFcsFileDeclaresSixtyFiveLagsAndHoldsOneEventPerKe
     EXPECT_EQ(ours.Version(0), "3.2");
     ASSERT_EQ(ours.ParCount(), StackFcsLags);
     for (int n = 0; n < StackFcsLags; ++n) EXPECT_EQ(ours.ParName(n), QStringLiteral("CF%1").arg(n));
-    for (const auto& [key, value] : {std::pair{"$DATATYPE", "F"}, {"$PAR", "65"}, {"$MODE", "L"},
-                                     {"$BYTEORD", "1,2,3,4"}, {"$TOT", "3"}, {"$NEXTDATA", "0"}, {"$P1B", "32"},
-                                     {"$P1R", "255"}, {"$P1E", "0,0"}, {"$P65N", "CF64"}, {"$P65R", "255"}})
-        EXPECT_EQ(set.Text->GetValue(key), value) << key;
+    const std::pair<const char*, const char*> keywords[] = {
+        {"$DATATYPE", "F"}, {"$PAR", "65"}, {"$MODE", "L"}, {"$BYTEORD", "1,2,3,4"}, {"$TOT", "3"},
+        {"$NEXTDATA", "0"}, {"$P1B", "32"}, {"$P1R", "255"}, {"$P1E", "0,0"}, {"$P65N", "CF64"}, {"$P65R", "255"}};
+    for (const auto& [key, value] : keywords) EXPECT_EQ(set.Text->GetValue(key), value) << key;
     ASSERT_EQ(set.EventCount(), 3);
     for (int e = 0; e < 3; ++e)
         for (int n = 0; n < StackFcsLags; ++n)
