@@ -101,6 +101,8 @@ void TAcqForm::ConnectHandlers() {
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
     connect(DangerButton, &QPushButton::clicked, this, [this] { DangerButtonClick(); });
     connect(TestEmails, &QPushButton::clicked, this, [this] { TestEmailsClick(); });
+    connect(AutoExposureTest, &QPushButton::clicked, this, [this] { AutoExposureTestClick(); });
+    connect(TakeStackofImages, &QPushButton::clicked, this, [this] { TakeStackofImagesClick(); });
     connect(emails, &QPlainTextEdit::textChanged, this, [this] { emailsChange(); });
     connect(FullScreenBtn, &QToolButton::clicked, this, [this] { FullScreenBtnClick(); });
     connect(HideBtn, &QPushButton::clicked, this, [this] { HideBtnClick(); });

@@ -437,6 +437,11 @@ public:
     void CytomatRun();
     // Binds the plate hotel window's run event to CytomatRun.
     void BindCytomat(TCytomat& Hotel);
+    // Laser camera test series (AcqTestSeries.cpp): the exposure sweep and
+    // the image stack, written into the user's test-series folder.
+    void AutoExposureTestClick();
+    void TakeStackofImagesClick();
+    int LiveStackFrames = 0;  // frame objects of an image stack not yet freed
 
 protected:
     void showEvent(QShowEvent* event) override;

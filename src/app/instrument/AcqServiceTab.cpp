@@ -34,6 +34,7 @@ void TAcqServiceTab::BuildServiceTab(QWidget* page) {
     BuildTestDrive(content(3));
     BuildStaffOnly(content(4));
     BuildCache(content(5));
+    BuildTestSeries(content(3));
 }
 
 void TAcqServiceTab::BuildBigVelmar(QWidget* page) {

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace zentrel {
 
+class TLumoChart;
+
 // The measures auto-exposure can aim at, by MagicNumberMethod (0 to 7).
 QStringList AutoExposureItems();
 
@@ -80,6 +82,10 @@ struct TAcqServiceTab {
     QCheckBox* UseCache = nullptr;
     QPushButton* ClearCacheBtn = nullptr;
     QPushButton* ExportCacheBtn = nullptr;
+    // Test Drive: the laser camera's test series (AcqTestSeries.cpp).
+    QPushButton* AutoExposureTest = nullptr;
+    QPushButton* TakeStackofImages = nullptr;
+    TLumoChart* LumoChart1 = nullptr;
 
     void BuildServiceTab(QWidget* page);
 
@@ -89,6 +95,7 @@ private:
     void BuildTestDrive(QWidget* page);
     void BuildStaffOnly(QWidget* page);
     void BuildCache(QWidget* page);
+    void BuildTestSeries(QWidget* page);
 };
 
 }  // namespace zentrel

@@ -23,7 +23,7 @@ std::shared_ptr<const TTwiddles> Tables;
 
 // A table of at least Log2N entries; grown (made anew, all entries computed
 // again) under the lock when the shared one is shorter.
-std::shared_ptr<const TTwiddles> TwiddlesFor(int32_t Log2N) {
+std::shared_ptr<const TTwiddles> SharedTwiddlesFor(int32_t Log2N) {
     std::lock_guard lock(TablesLock);
     if (!Tables || static_cast<int32_t>(Tables->Sin.size()) < Log2N) {
         auto grown = std::make_shared<TTwiddles>();
@@ -35,6 +35,15 @@ std::shared_ptr<const TTwiddles> TwiddlesFor(int32_t Log2N) {
         Tables = std::move(grown);
     }
     return Tables;
+}
+
+// The calling thread keeps the table it took until it needs a longer one, so
+// the many small transforms of a parallel loop take neither the lock nor the
+// shared count.
+const TTwiddles& TwiddlesFor(int32_t Log2N) {
+    thread_local std::shared_ptr<const TTwiddles> own;
+    if (!own || static_cast<int32_t>(own->Sin.size()) < Log2N) own = SharedTwiddlesFor(Log2N);
+    return *own;
 }
 
 void BitReverse(double* Re, double* Im, int32_t Log2N) {
@@ -53,13 +62,13 @@ void Transform(double* Re, double* Im, int32_t Log2N, bool Forward) {
     if (Log2N < 2) return;
     if (Log2N > MaxLog2N)
         throw Exception(QStringLiteral("FFT: 2^%1 points are too many").arg(Log2N));
-    const std::shared_ptr<const TTwiddles> twiddles = TwiddlesFor(Log2N);
+    const TTwiddles& twiddles = TwiddlesFor(Log2N);
     const int64_t N = int64_t(1) << Log2N;
     BitReverse(Re, Im, Log2N);
     for (int32_t s = 0; s < Log2N; ++s) {
         const int64_t L = int64_t(1) << s;
-        const double stepRe = twiddles->Cos[s];
-        const double stepIm = Forward ? -twiddles->Sin[s] : twiddles->Sin[s];
+        const double stepRe = twiddles.Cos[s];
+        const double stepIm = Forward ? -twiddles.Sin[s] : twiddles.Sin[s];
         double wRe = 1.0, wIm = 0.0;
         for (int64_t m = 0; m < L; ++m) {
             for (int64_t t = m; t < N; t += 2 * L) {
