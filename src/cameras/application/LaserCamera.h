@@ -102,8 +102,6 @@ private:
         int32_t Last = 0;
         int32_t Index = 0;
     };
-    // The sums of one row of the circle (LaserCameraMeasures.cpp).
-    struct TRowSums;
     // Rebuilds the tables when the square's size or the spot's radius changed.
     void UpdateTables();
     void BuildTables(int Side, int SpotRadius);
@@ -114,13 +112,10 @@ private:
     // The top-left square of the driver's frame in 8 bits into Frame.
     void ReadSquare(TImageData& Frame) const;
     void Measure(TImageData& Frame) const;
-    // The sums of row i of the circle over its cells' values row, each
-    // value counted in Counts (even columns in the first 256, odd in the
-    // next) and each radius run's light added to Radial; every cell in the
-    // band when Whole.
-    template <bool Whole>
-    TRowSums SumRow(int64_t i, const uint8_t* row, int32_t Lo, int32_t Hi, int32_t* Counts,
-                    std::vector<int64_t>& Radial) const;
+    // Row i of the circle's cells row into the histograms Counts (four of
+    // 256 counts, by column modulo 4) and its radius runs' light into
+    // Radial; returns the row's light.
+    int64_t CountRow(int64_t i, const uint8_t* row, int32_t* Counts, std::vector<int64_t>& Radial) const;
     // CenterInfo for a camera of W x H pixels of Pitch mm.
     TPointDouble CenterInfo(double W, double H, double Pitch) const;
     // The zoom table: binning and side for the driver at Zoom; false for a

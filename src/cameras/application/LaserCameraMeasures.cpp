@@ -1,7 +1,7 @@
 // The laser camera's per-frame work: the top-left square of the driver's
 // frame in 8 bits, then one pass over the cells of the inscribed circle that
 // only looks the geometry up in the tables and adds, and the measures derived
-// from the sums.
+// from the sums. Every sum is a whole number, added exactly.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,7 +19,9 @@ namespace {
 struct TCircleSums {
     int64_t InBand = 0;  // in-band cells
     int64_t W = 0, Wx = 0, Wy = 0;  // in-band weight v and its first moments
-    double M2 = 0, M3 = 0;          // in-band v times the moment terms
+    // In-band v times the moment terms in half cells, a^2 and a^3 for both
+    // offsets: exact, where a cube's sum outgrows 64 bits on large squares.
+    __int128 M2 = 0, M3 = 0;
     int64_t D = 0, Dx = 0, Dy = 0;  // dark weight 255 - v and its first moments
     int64_t V = 0, V2 = 0, Ring = 0;
     // Four times the squared distance, times v: the middle is a whole or half
@@ -72,58 +74,128 @@ void TLaserCamera::ReadSquare(TImageData& Frame) const {
     }
 }
 
-// One row's sums. The moment terms are added cell by cell in column order,
-// with or without the band's tests, so the sums are the same whichever
-// loop made them.
-struct TLaserCamera::TRowSums {
-    int64_t V = 0, V2 = 0, C = 0;  // v, v^2, v times the column's FTwiceOffsetSquared
-    int64_t InBand = 0, W = 0, Wx = 0, D = 0, Dx = 0;
-    double Sq = 0, Cub = 0;
+// Every sum of the pass is separable in rows and columns: a cell's terms
+// are a row's term plus a column's. So the cells of each row are summed
+// into per-row totals and into per-column totals (plain additions over the
+// row, vector code), and the rows' and columns' weights (position, squared
+// and cubed offsets) are applied once per row and once per column. All sums
+// are whole numbers: the moment terms are the offsets from the middle in
+// half cells, a = 2 i - (side - 1), scaled by the side - 1 only at the end,
+// so the sums are exact and the order of addition cannot change them.
+namespace {
 
-    // Adds cell j of value v but v itself, which the caller sums per run.
-    // Whole: every cell lies in the band.
-    template <bool Whole>
-    void Add(int32_t v, int64_t j, int32_t Lo, int32_t Hi, const int64_t* c, const double* sq, const double* cub) {
-        V2 += v * v;
-        C += v * c[j];
-        if (!Whole && v < Lo) {
-            D += 255 - v;
-            Dx += (255 - v) * j;
-        } else if (Whole || v <= Hi) {
-            ++InBand;
-            W += v;
-            Wx += v * j;
-            Sq += v * sq[j];
-            Cub += v * cub[j];
-        }
-    }
+// Cells added per block: loops of a fixed length are what GCC's vectoriser
+// turns into vector code at -O2.
+constexpr int64_t ColumnBlock = 16;
+
+// Per column of the square, the sums over the rows so far: every circle
+// cell's v, the in-band cells' v and the dark cells' 255 - v.
+struct TColumnSums {
+    explicit TColumnSums(int64_t Side) : All(size_t(Side), 0), Band(size_t(Side), 0), Dark(size_t(Side), 0) {}
+    std::vector<uint32_t> All, Band, Dark;
 };
 
-// The row is walked run by run of equal radius index, so each run's light
-// goes to the radial profile once. The sums stay in locals until the row
-// ends: the histogram's counts could otherwise alias them and force every
-// sum through memory at every cell.
+// A row's in-band cells, their light and the dark cells' 255 - v.
+struct TBandRow {
+    int64_t InBand = 0, W = 0, D = 0;
+};
+
+// Cells 0 .. Count - 1 of a row into the columns' sums, every cell in the band.
+inline void AddWhole(const uint8_t* __restrict Row, uint32_t* __restrict All, int64_t Count) {
+    for (int64_t k = 0; k < Count; ++k) All[k] += Row[k];
+}
+
+// Cells 0 .. Count - 1 of a row into the columns' sums with the band's tests:
+// below Lo dark, else up to Hi in the band.
+inline void AddBanded(const uint8_t* __restrict Row, uint32_t* __restrict All, uint32_t* __restrict Band,
+                      uint32_t* __restrict Dark, int64_t Count, int32_t Lo, int32_t Hi, TBandRow& R) {
+    uint32_t inBand = 0, w = 0, d = 0;
+    for (int64_t k = 0; k < Count; ++k) {
+        const int32_t v = Row[k];
+        const uint32_t in = v >= Lo && v <= Hi;
+        const uint32_t b = in ? uint32_t(v) : 0u, dark = v < Lo ? uint32_t(255 - v) : 0u;
+        All[k] += uint32_t(v);
+        Band[k] += b;
+        Dark[k] += dark;
+        inBand += in;
+        w += b;
+        d += dark;
+    }
+    R.InBand += inBand;
+    R.W += w;
+    R.D += d;
+}
+
+// The row's cells First .. Last into the columns' sums, in fixed blocks and
+// the rest cell by cell.
 template <bool Whole>
-TLaserCamera::TRowSums TLaserCamera::SumRow(int64_t i, const uint8_t* row, int32_t Lo, int32_t Hi,
-                                            int32_t* Counts, std::vector<int64_t>& Radial) const {
-    const int64_t* c = FTwiceOffsetSquared.data();
-    const double* sq = Sqrtab.data();
-    const double* cub = Cubtab.data();
-    TRowSums r;
-    int64_t j = FSpans[size_t(i)].First;
+TBandRow AddRow(const uint8_t* Row, int64_t First, int64_t Last, int32_t Lo, int32_t Hi, TColumnSums& Columns) {
+    TBandRow r;
+    uint32_t *all = Columns.All.data(), *band = Columns.Band.data(), *dark = Columns.Dark.data();
+    int64_t j = First;
+    const auto add = [&](int64_t Count) {
+        if constexpr (Whole)
+            AddWhole(Row + j, all + j, Count);
+        else
+            AddBanded(Row + j, all + j, band + j, dark + j, Count, Lo, Hi, r);
+    };
+    for (; j + ColumnBlock <= Last + 1; j += ColumnBlock) add(ColumnBlock);
+    if (j <= Last) add(Last + 1 - j);
+    return r;
+}
+
+// The columns' share of the sums: in-band light Band (the whole circle's
+// when every cell is in the band), dark weight and every cell's light, each
+// times its column's weights.
+void AddColumnSums(const std::vector<uint32_t>& Band, const TColumnSums& Columns, TCircleSums& S) {
+    const int64_t side = int64_t(Band.size());
+    for (int64_t j = 0; j < side; ++j) {
+        const int64_t a = 2 * j - (side - 1), b = Band[size_t(j)];
+        S.Wx += b * j;
+        S.M2 += __int128(b) * (a * a);
+        S.M3 += __int128(b) * (a * a * a);
+        S.Dx += int64_t(Columns.Dark[size_t(j)]) * j;
+        S.D2V4 += int64_t(Columns.All[size_t(j)]) * (a * a);
+    }
+}
+
+// The light's second moment from the histogram of the circle's cells.
+int64_t SquaredLight(const std::array<int32_t, 1024>& Counts) {
+    int64_t sum = 0;
+    for (int64_t k = 0; k < int64_t(Counts.size()); ++k) sum += int64_t(Counts[size_t(k)]) * (k & 255) * (k & 255);
+    return sum;
+}
+
+// A moment's sum in half cells over the in-band weight W, in units of the
+// square's half side (Radius half cells): one quotient of the exact sums,
+// rounded to long double and then to double.
+double Moment(__int128 Sum, int64_t W, int Power, int64_t Radius) {
+    if (Radius <= 0) return 0.0;
+    __int128 scale = W;
+    for (int p = 0; p < Power; ++p) scale *= Radius;
+    return double((long double)Sum / (long double)scale);
+}
+
+}  // namespace
+
+// The histogram and the radial profile of row i: the row is walked run by
+// run of equal radius index, so each run's light goes to the profile once.
+// Four histograms for the columns modulo 4, so that a run of equal values
+// does not wait on its own count at every cell. Returns the row's light.
+int64_t TLaserCamera::CountRow(int64_t i, const uint8_t* row, int32_t* Counts, std::vector<int64_t>& Radial) const {
+    int64_t j = FSpans[size_t(i)].First, rowV = 0;
     for (size_t k = FRunStart[size_t(i)]; k < FRunStart[size_t(i) + 1]; ++k) {
         const TRadiusRun run = FRuns[k];
         int64_t runV = 0;
         for (; j <= run.Last; ++j) {
             const int32_t v = row[j];
-            ++Counts[(j & 1) << 8 | v];
+            ++Counts[(j & 3) << 8 | v];
             runV += v;
-            r.Add<Whole>(v, j, Lo, Hi, c, sq, cub);
         }
-        r.V += runV;
+        rowV += runV;
         if (run.Index < RadialProfileSize) Radial[size_t(run.Index)] += runV;
     }
-    return r;
+    return rowV;
 }
 
 void TLaserCamera::Measure(TImageData& Frame) const {
@@ -131,33 +203,34 @@ void TLaserCamera::Measure(TImageData& Frame) const {
     const bool whole = lo <= 0 && hi >= 255;
     TCircleSums s;
     s.Radial.assign(size_t(std::max(RadialProfileSize, 0)), 0);
-    // Even and odd columns are counted apart, so that a run of equal values
-    // does not wait on its own count at every cell.
-    std::array<int32_t, 512> counts{};
+    std::array<int32_t, 1024> counts{};
     const int64_t side = Swidth;
+    TColumnSums columns(side);
     for (int64_t i = 0; i < side; ++i) {
         const uint8_t* row = Frame.bwimage.data() + i * side;
-        const TRowSums r = whole ? SumRow<true>(i, row, lo, hi, counts.data(), s.Radial)
-                                 : SumRow<false>(i, row, lo, hi, counts.data(), s.Radial);
-        const TRowSpan spot = FSpotSpans[size_t(i)];
+        const TRowSpan span = FSpans[size_t(i)], spot = FSpotSpans[size_t(i)];
+        const int64_t rowV = CountRow(i, row, counts.data(), s.Radial);
+        TBandRow r = whole ? AddRow<true>(row, span.First, span.Last, lo, hi, columns)
+                           : AddRow<false>(row, span.First, span.Last, lo, hi, columns);
+        if (whole) r = {std::max<int64_t>(span.Last - span.First + 1, 0), rowV, 0};
         int64_t inSpot = 0;
         for (int64_t j = spot.First; j <= spot.Last; ++j) inSpot += row[j];
-        s.V += r.V;
-        s.V2 += r.V2;
-        s.D2V4 += r.V * FTwiceOffsetSquared[size_t(i)] + r.C;
-        s.Ring += r.V - inSpot;
+        const int64_t a = 2 * i - (side - 1);
+        s.V += rowV;
+        s.D2V4 += rowV * a * a;
+        s.Ring += rowV - inSpot;
         s.InBand += r.InBand;
         s.W += r.W;
-        s.Wx += r.Wx;
         s.Wy += r.W * i;
-        s.M2 += r.Sq + r.W * Sqrtab[size_t(i)];
-        s.M3 += r.Cub + r.W * Cubtab[size_t(i)];
+        s.M2 += __int128(r.W) * (a * a);
+        s.M3 += __int128(r.W) * (a * a * a);
         s.D += r.D;
-        s.Dx += r.Dx;
         s.Dy += r.D * i;
     }
+    AddColumnSums(whole ? columns.All : columns.Band, columns, s);
+    s.V2 = SquaredLight(counts);
     TByteHistogram& hist = Frame.Histogram;
-    for (size_t v = 0; v < hist.size(); ++v) hist[v] += counts[v] + counts[256 + v];
+    for (size_t v = 0; v < hist.size(); ++v) hist[v] += counts[v] + counts[256 + v] + counts[512 + v] + counts[768 + v];
     TImageInfo& info = Frame.Info;
     info.PixelCount = FCircleCells;
     info.InLimitsCount = int32_t(s.InBand);
@@ -172,8 +245,8 @@ void TLaserCamera::Measure(TImageData& Frame) const {
     } else {
         info.CenterX = double(s.Wx) / s.W;
         info.CenterY = double(s.Wy) / s.W;
-        info.mu2 = s.M2 / s.W;
-        info.mu3 = s.M3 / s.W;
+        info.mu2 = Moment(s.M2, s.W, 2, side - 1);
+        info.mu3 = Moment(s.M3, s.W, 3, side - 1);
         info.sigma = std::sqrt(std::max(info.mu2, 0.0));
         const double spread = info.mu2 * info.sigma;
         info.asymmetry = spread != 0 ? info.mu3 / spread : 0.0;

@@ -17,6 +17,16 @@ std::vector<uint8_t> IdentityTable() {
     return table;
 }
 
+// The samples' top bits. In blocks of a fixed length, which GCC's vectoriser
+// turns into vector code at -O2, and the rest one by one.
+void ShiftSamples(const uint16_t* __restrict src, uint8_t* __restrict dst, size_t count, int shift) {
+    constexpr size_t block = 16;
+    size_t i = 0;
+    for (; i + block <= count; i += block)
+        for (size_t k = 0; k < block; ++k) dst[i + k] = static_cast<uint8_t>(src[i + k] >> shift);
+    for (; i < count; ++i) dst[i] = static_cast<uint8_t>(src[i] >> shift);
+}
+
 }  // namespace
 
 size_t Map255TableSize(int bits) {
@@ -48,8 +58,7 @@ std::vector<uint8_t> BuildMap255Log(int bits) {
 void MapSamplesTo255(TMapTo255Type type, int bits, const std::vector<uint8_t>& table,
                      const uint16_t* src, uint8_t* dst, size_t count) {
     if (type == mtLinear) {
-        const int shift = std::clamp(bits - 8, 0, 15);
-        for (size_t i = 0; i < count; ++i) dst[i] = static_cast<uint8_t>(src[i] >> shift);
+        ShiftSamples(src, dst, count, std::clamp(bits - 8, 0, 15));
         return;
     }
     if (table.empty()) return;

@@ -142,6 +142,10 @@ void ByteBufferToBitmap(QImage& bitmap, std::span<const uint8_t> bytes, double g
     for (int i = 0; i < 256; ++i)
         table[i] = gamma == 1.0 ? uint8_t(i) : RoundToByte(std::pow(i / 255.0, gamma) * 255.0);
     const int w = bitmap.width();
+    if (bits == 8 && gamma == 1.0) {  // the bytes as they are, row by row
+        for (int y = 0; y < bitmap.height(); ++y) std::memcpy(bitmap.scanLine(y), bytes.data() + std::size_t(y) * w, w);
+        return;
+    }
     FillGrey(bitmap, [&](int x, int y) { return table[bytes[std::size_t(y) * w + x]]; });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -303,11 +304,14 @@ TEST_F(LaserCameraFramesTest, TwelveBitSamplesGoThroughTheDriversMapping) {
     EXPECT_EQ(frame.GetPixel8(63, 32), 255);
 }
 
-// A plain pass that computes each cell's distance, for random frames.
+// A plain pass that computes each cell's distance, for random frames. The
+// moments are exact: the offsets from the middle in half cells are whole
+// numbers, summed in 128 bits and divided once in long double.
 TImageInfo PlainMeasures(const TImageData& frame, int lo, int hi, int spotRadius) {
     const int s = frame.Width();
     const double m = (s - 1) / 2.0;
-    double w = 0, wx = 0, wy = 0, m2 = 0, m3 = 0, d = 0, dx = 0, dy = 0, v1 = 0, v2 = 0, dv = 0, ring = 0;
+    double w = 0, wx = 0, wy = 0, d = 0, dx = 0, dy = 0, v1 = 0, v2 = 0, dv = 0, ring = 0;
+    __int128 m2 = 0, m3 = 0;
     int count = 0, ringCount = 0;
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x) {
@@ -322,10 +326,10 @@ TImageInfo PlainMeasures(const TImageData& frame, int lo, int hi, int spotRadius
             if (v < lo) {
                 d += 255 - v, dx += (255 - v) * x, dy += (255 - v) * y;
             } else if (v <= hi) {
-                const double tx = (x - m) / m, ty = (y - m) / m;
+                const __int128 ax = 2 * x - (s - 1), ay = 2 * y - (s - 1);
                 w += v, wx += v * x, wy += v * y;
-                m2 += v * (tx * tx + ty * ty);
-                m3 += v * (tx * tx * tx + ty * ty * ty);
+                m2 += v * (ax * ax + ay * ay);
+                m3 += v * (ax * ax * ax + ay * ay * ay);
             }
         }
     TImageInfo info;
@@ -334,10 +338,12 @@ TImageInfo PlainMeasures(const TImageData& frame, int lo, int hi, int spotRadius
     info.CenterY = wy / w;
     info.BlackCenterX = dx / d;
     info.BlackCenterY = dy / d;
-    info.mu2 = m2 / w;
-    info.mu3 = m3 / w;
-    info.sigma = std::sqrt(info.mu2);
-    info.asymmetry = info.mu3 / (info.mu2 * info.sigma);
+    const long double q = s - 1;
+    const long double mu2 = (long double)m2 / (w * q * q), mu3 = (long double)m3 / (w * q * q * q);
+    info.mu2 = double(mu2);
+    info.mu3 = double(mu3);
+    info.sigma = double(std::sqrt(mu2));
+    info.asymmetry = double(mu3 / (mu2 * std::sqrt(mu2)));
     info.Intensity = v1 / count;
     info.Intensity2 = v2 / v1;
     info.midrad = std::sqrt(dv / v1);
@@ -348,9 +354,10 @@ TImageInfo PlainMeasures(const TImageData& frame, int lo, int hi, int spotRadius
 TEST_F(LaserCameraFramesTest, MeasuresAgreeWithAPlainPassOnRandomFrames) {
     Open(200, 12);
     std::mt19937 random(7);
-    // Rounds 4 and 5 take every level into the band, as the scans do.
+    // Rounds 4 and 5 take every level into the band, as the scans do; odd
+    // and even sides (a middle on a cell and between cells).
     for (int round = 0; round < 6; ++round) {
-        SetRoi(101 + 30 * (round % 4), 101 + 30 * (round % 4));
+        SetRoi(101 + 31 * (round % 4), 101 + 31 * (round % 4));
         Laser->SetLaserDiameter((9 + 6 * round) * Driver->PixelPitch());
         Laser->LaserThresholdLow = round < 4 ? 20 * round + 5 : 0;
         Laser->LaserThresholdHigh = round < 4 ? 250 - 10 * round : 255;
@@ -370,7 +377,13 @@ TEST_F(LaserCameraFramesTest, MeasuresAgreeWithAPlainPassOnRandomFrames) {
         for (size_t i = 0; i < std::size(values); ++i) {
             // No dark cells in the whole band: the dark centre is the image centre.
             if (round >= 4 && (i == 2 || i == 3)) continue;
-            EXPECT_NEAR(values[i].first, values[i].second, 1e-6 * (1 + std::fabs(values[i].second))) << round << " " << i;
+            // The moments (entries 4 to 7) are exact sums in the camera as
+            // in the plain pass; only their last roundings may differ: a
+            // few units in the last place. The other measures come from
+            // sums of another kind and are held to a looser bound.
+            const double bound = i >= 4 && i <= 7 ? 8 * std::numeric_limits<double>::epsilon() : 1e-6;
+            EXPECT_NEAR(values[i].first, values[i].second, bound * (1 + std::fabs(values[i].second)))
+                << round << " " << i;
         }
         EXPECT_EQ(info.CenteringRadius, frame.ScatterRadius(AutoExposureFraction));
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "DriverTestSupport.h"
 #include "cameras/drivers/TestCamera.h"
@@ -86,6 +87,26 @@ TEST_F(VideoDeviceTest, MappingsOfTwelveBitSamples) {
         std::array<uint8_t, 4> dst{};
         camera.MapTo255(src, dst.data(), dst.size());
         EXPECT_EQ(dst, c.expected) << c.type;
+    }
+}
+
+// Rows of a frame are mapped in blocks of samples and the rest one by one:
+// rows of several lengths, each sample checked against its own shift.
+TEST_F(VideoDeviceTest, LinearMappingOfLongRowsKeepsEverySample) {
+    TSensorDriver camera({.Bits = 12});
+    camera.SetImageFormat(IFmono16);
+    camera.MapTo255Type = mtLinear;
+    for (const size_t count : {1u, 15u, 16u, 17u, 33u, 100u}) {
+        constexpr size_t rows = 3, srcStride = 120, dstStride = 110;
+        std::vector<uint16_t> src(rows * srcStride);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = uint16_t(i * 977 % 65536);  // beyond 12 bits too
+        std::vector<uint8_t> dst(rows * dstStride, 7);
+        camera.MapTo255(src.data(), srcStride, dst.data(), dstStride, count, rows);
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t j = 0; j < dstStride; ++j) {
+                const uint8_t expected = j < count ? uint8_t(src[r * srcStride + j] >> 4) : 7;
+                ASSERT_EQ(dst[r * dstStride + j], expected) << count << " " << r << " " << j;
+            }
     }
 }
 

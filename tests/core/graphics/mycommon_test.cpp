@@ -178,6 +178,13 @@ TEST(mycommon, ByteBufferToBitmapWithGamma) {
     QImage none;
     ByteBufferToBitmap(none, bytes, 2.0);
     EXPECT_TRUE(none.isNull());
+    // Without gamma a grey image takes the bytes row by row; its scan lines
+    // are longer than a row of 3 (padded to 4 bytes).
+    const std::vector<uint8_t> rows = {1, 2, 3, 4, 5, 6};
+    QImage twoRows = CreateTintedGreyBitmap(MakeColor(255, 255, 255), 3, 2);
+    ByteBufferToBitmap(twoRows, rows, 1.0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(twoRows.pixelIndex(x, y), rows[size_t(3 * y + x)]) << x << " " << y;
 }
 
 TEST(mycommon, BufferAsGreyBitmap) {
