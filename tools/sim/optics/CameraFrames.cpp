@@ -1,5 +1,6 @@
 #include "CameraFrames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -95,6 +96,28 @@ TSimFrame RenderView(TSimWorld& world, const TSimFrameRequest& request, bool mic
     return RenderSensor(request, view.Optics->Width, view.Optics->Height, row, noise);
 }
 
+// The columns of x0 .. x1 - 1 whose centres may lie within the circle of
+// squared radius reach2 (mm^2) about column centre (pixels), dy mm off its
+// row: the chord and a pixel more on each side, so that the per-pixel tests
+// alone decide, as they would over the whole row.
+struct TColumns {
+    int First, Last;
+};
+
+TColumns Chord(double centre, double dy, double reach2, double pixelMM, int x0, int x1) {
+    const double h2 = reach2 - dy * dy;
+    if (!(h2 > 0)) return {x0, x0};
+    const double half = std::sqrt(h2) / pixelMM;
+    const auto column = [&](double c) { return int(std::clamp(c, double(x0), double(x1))); };
+    return {column(std::floor(centre - half) - 1), column(std::ceil(centre + half) + 1)};
+}
+
+TColumns Hull(TColumns a, TColumns b) {
+    if (a.First >= a.Last) return b;
+    if (b.First >= b.Last) return a;
+    return {std::min(a.First, b.First), std::max(a.Last, b.Last)};
+}
+
 // The colony the beam falls on and how much of the beam it takes.
 struct TBeamColony {
     const TSimColony* Colony = nullptr;
@@ -147,23 +170,30 @@ TSimFrame RenderLaserFrame(TSimWorld& world, const TSimFrameRequest& request) {
         ringY = ScatterShift * colony.OffsetY;
     }
     const double reach2 = 9.0 * w0 * w0;  // the beam is dark beyond 3 w0
+    const double ringReach = std::max(r0 + 6 * sigma, 0.0);
+    // Only the columns that the beam or the ring may reach are computed; the others stay dark.
     auto row = [&](int y, int x0, int x1, double* out) {
+        std::fill(out, out + (x1 - x0), 0.0);
+        if (!(power > 0)) return;
         const double oy = (y + 0.5 - by) * o.PixelMM;
-        for (int x = x0; x < x1; ++x) {
+        TColumns lit = Chord(bx - 0.5, oy, reach2, o.PixelMM, x0, x1);
+        if (colony.Colony)
+            lit = Hull(lit, Chord(bx - 0.5 + ringX / o.PixelMM, oy - ringY, ringReach * ringReach, o.PixelMM, x0, x1));
+        for (int x = lit.First; x < lit.Last; ++x) {
             const double ox = (x + 0.5 - bx) * o.PixelMM, d2 = ox * ox + oy * oy;
             double v = 0.0;
-            if (power > 0 && d2 < reach2) {
+            if (d2 < reach2) {
                 double qx = 0, qy = 0;
                 l.Placement.ToScene(l.BeamX + ox, l.BeamY - oy, qx, qy);
                 const double through = colony.Colony ? scene.Ground(qx, qy, o.PixelMM) * (1.0 - colony.Cover)
                                                      : scene.Transmission(qx, qy, o.PixelMM);
                 v = std::exp(-2.0 * d2 / (w0 * w0)) * through;
             }
-            if (power > 0 && colony.Colony) {
+            if (colony.Colony) {
                 const double rx = ox - ringX, ry = oy - ringY, off = std::sqrt(rx * rx + ry * ry) - r0;
                 if (std::fabs(off) < 6 * sigma) v += colony.Cover * ringPeak * std::exp(-off * off / (2 * sigma * sigma));
             }
-            *out++ = power * v;
+            out[x - x0] = power * v;
         }
     };
     return RenderSensor(request, o.Width, o.Height, row, noise);

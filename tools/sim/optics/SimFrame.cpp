@@ -17,6 +17,27 @@ struct TRegion {
     int Left, Top, Width, Height, Binning;
 };
 
+// The noise's standard deviation in counts at each whole count value of a
+// binned pixel (they are whole: sums of rounded sensor counts, cut at the
+// format's top): a table when the frame has more pixels than the format has
+// values, computed per pixel otherwise.
+class TNoiseScale {
+public:
+    TNoiseScale(double level, double top, size_t pixels) : FLevel(level), FElectrons(FullWell / top) {
+        if (level <= 0 || pixels <= size_t(top)) return;
+        FTable.resize(size_t(top) + 1);
+        for (size_t v = 0; v < FTable.size(); ++v) FTable[v] = Compute(double(v));
+    }
+    double Sigma(double v) const { return v >= 0 && v < double(FTable.size()) ? FTable[size_t(v)] : Compute(v); }
+
+private:
+    double Compute(double v) const {
+        return FLevel * std::sqrt(v * FElectrons + ReadNoise * ReadNoise) / FElectrons;
+    }
+    double FLevel, FElectrons;  // electrons per count
+    std::vector<double> FTable;
+};
+
 uint64_t SplitMix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -31,6 +52,14 @@ double Gauss(uint32_t key, uint64_t index) {
     const uint64_t h = SplitMix((uint64_t(key) << 32) ^ SplitMix(index));
     const double sum = double(h & 0xFFFF) + double((h >> 16) & 0xFFFF) + double((h >> 32) & 0xFFFF) + double(h >> 48);
     return (sum / 65536.0 - 2.0) * 1.7320508075688772;  // sqrt(3): the sum's variance is 4 / 12
+}
+
+// x rounded to a whole number in the current rounding mode, as std::nearbyint
+// gives it, for |x| < 2^51: adding and taking away 1.5 x 2^52 leaves no
+// fraction bits. Inline, where nearbyint is a library call per pixel.
+double RoundWhole(double x) {
+    constexpr double Shift = 6755399441055744.0;
+    return (x + Shift) - Shift;
 }
 
 // The channel gain of sensor pixel (x, y).
@@ -72,7 +101,7 @@ struct TArrangement {
 
 // Binned rows first .. last - 1, each pixel straight to its place in out.
 void RenderRows(const TSimFrameRequest& r, const TRegion& g, const TSensorRow& row, TSensorNoise noise,
-                const TArrangement& place, int first, int last, uint16_t* out) {
+                const TNoiseScale& scale, const TArrangement& place, int first, int last, uint16_t* out) {
     const double top = double((1u << r.Bits) - 1);
     const int columns = g.Width / g.Binning, span = columns * g.Binning;
     std::vector<double> light(static_cast<size_t>(span)), sum(static_cast<size_t>(columns));
@@ -81,20 +110,17 @@ void RenderRows(const TSimFrameRequest& r, const TRegion& g, const TSensorRow& r
         for (int k = 0; k < g.Binning; ++k) {
             const int y = g.Top + by * g.Binning + k;
             row(y, g.Left, g.Left + span, light.data());
+            // The channel gains of the row's even and odd sensor columns.
+            const double gains[2] = {Channel(r.Bayer, 0, y), Channel(r.Bayer, 1, y)};
             for (int i = 0; i < span; ++i) {
-                const int x = g.Left + i;
-                const double share = light[size_t(i)] * Channel(r.Bayer, x, y);
-                sum[size_t(i / g.Binning)] += std::nearbyint(std::clamp(share, 0.0, 1.0) * top);
+                const double share = light[size_t(i)] * gains[(g.Left + i) & 1];
+                sum[size_t(i / g.Binning)] += RoundWhole(std::clamp(share, 0.0, 1.0) * top);
             }
         }
         for (int bx = 0; bx < columns; ++bx) {
             double v = std::min(sum[size_t(bx)], top);
-            if (noise.Level > 0) {
-                const double electrons = FullWell / top;  // per count
-                const double sigma = noise.Level * std::sqrt(v * electrons + ReadNoise * ReadNoise) / electrons;
-                v += sigma * Gauss(noise.Key, uint64_t(by) * columns + bx);
-            }
-            out[place.Index(bx, by)] = uint16_t(std::clamp(std::nearbyint(v), 0.0, top));
+            if (noise.Level > 0) v += scale.Sigma(v) * Gauss(noise.Key, uint64_t(by) * columns + bx);
+            out[place.Index(bx, by)] = uint16_t(std::clamp(RoundWhole(v), 0.0, top));
         }
     }
 }
@@ -119,11 +145,12 @@ TSimFrame RenderSensor(const TSimFrameRequest& request, int width, int height, c
     const int threads = std::clamp(request.Threads > 0 ? request.Threads : int(std::thread::hardware_concurrency()),
                                    1, std::max(rows, 1));
     const int chunk = (rows + threads - 1) / threads;
+    const TNoiseScale scale(noise.Level, double((1u << request.Bits) - 1), frame.Pixels.size());
     std::vector<std::thread> workers;
     for (int first = chunk; first < rows; first += chunk)
-        workers.emplace_back(RenderRows, std::cref(request), std::cref(g), std::cref(row), noise, std::cref(place),
-                             first, std::min(rows, first + chunk), frame.Pixels.data());
-    RenderRows(request, g, row, noise, place, 0, std::min(rows, chunk), frame.Pixels.data());
+        workers.emplace_back(RenderRows, std::cref(request), std::cref(g), std::cref(row), noise, std::cref(scale),
+                             std::cref(place), first, std::min(rows, first + chunk), frame.Pixels.data());
+    RenderRows(request, g, row, noise, scale, place, 0, std::min(rows, chunk), frame.Pixels.data());
     for (std::thread& w : workers) w.join();
     return frame;
 }

@@ -26,10 +26,28 @@ constexpr double RimLevel = bench::SyntheticBackground / 255.0;
 // (positive outside) that lies inside.
 double Cover(double dist, double blur) { return std::clamp(0.5 - dist / std::max(blur, 1e-9), 0.0, 1.0); }
 
-// Distance of (x, y) from the target's outline, positive outside.
-double OutlineDistance(const TSimScene& s, double x, double y) {
-    if (!s.Rectangular) return std::hypot(x, y) - s.Radius;
-    return std::max(std::fabs(x) - s.Width / 2, std::fabs(y) - s.Height / 2);
+// Cover(|p| - edge, blur) of a point p with r2 = |p|^2 a whole footprint
+// inside (1) or outside (0) the circle of radius edge, found without a
+// square root; -1 nearer the edge, where the caller computes it.
+double FarCover(double r2, double edge, double blur) {
+    const double b = std::max(blur, 1e-9);
+    if (edge > b && r2 < (edge - b) * (edge - b)) return 1.0;
+    if (r2 > (edge + b) * (edge + b)) return 0.0;
+    return -1.0;
+}
+
+// Cover of the dark holder reaching DarkHolderMM beyond the target's outline.
+double HolderCover(const TSimScene& s, double x, double y, double blur) {
+    if (s.Rectangular)
+        return Cover(std::max(std::fabs(x) - s.Width / 2, std::fabs(y) - s.Height / 2) - DarkHolderMM, blur);
+    const double far = FarCover(x * x + y * y, s.Radius + DarkHolderMM, blur);
+    return far >= 0 ? far : Cover(std::hypot(x, y) - s.Radius - DarkHolderMM, blur);
+}
+
+// Cover of the plate's round dish.
+double DishCover(const TSimScene& s, double x, double y, double blur) {
+    const double r2 = x * x + y * y, far = FarCover(r2, s.Radius, blur);
+    return far >= 0 ? far : Cover(std::sqrt(r2) - s.Radius, blur);
 }
 
 bool InsideShape(const TSimScene& s, const TSimDisc& d) {
@@ -58,9 +76,9 @@ double TSimScene::DiscCover(const TSimDisc& d, double x, double y, double blur) 
 }
 
 const std::vector<int32_t>* TSimScene::Cell(double x, double y) const {
-    const int c = int(std::floor((x - FLeft) / FCell)), r = int(std::floor((y - FTop) / FCell));
-    if (c < 0 || r < 0 || c >= FColumns || r >= FRows) return nullptr;
-    return &FGrid[size_t(r) * FColumns + c];
+    const double u = (x - FLeft) / CellMM, v = (y - FTop) / CellMM;
+    if (!(u >= 0 && v >= 0 && u < FColumns && v < FRows)) return nullptr;
+    return &FGrid[size_t(v) * FColumns + size_t(u)];
 }
 
 double TSimScene::Ground(double x, double y, double blur) const {
@@ -68,11 +86,11 @@ double TSimScene::Ground(double x, double y, double blur) const {
     case TSimSceneKind::Empty:
         return 1.0;
     case TSimSceneKind::DarkTarget:
-        return 1.0 + (DarkBackground - 1.0) * Cover(OutlineDistance(*this, x, y) - DarkHolderMM, blur);
+        return 1.0 + (DarkBackground - 1.0) * HolderCover(*this, x, y, blur);
     case TSimSceneKind::ClearTarget:
         return 1.0;
     case TSimSceneKind::Plate:
-        return RimLevel + (PlateLevel - RimLevel) * Cover(std::sqrt(x * x + y * y) - Radius, blur);
+        return RimLevel + (PlateLevel - RimLevel) * DishCover(*this, x, y, blur);
     }
     return 1.0;
 }
@@ -106,15 +124,15 @@ void TSimScene::Index() {
     for (const TSimColony& c : Colonies) discs.push_back(c);
     double extent = std::max({Radius, Width / 2, Height / 2, 1.0});
     for (const TSimDisc& d : discs) extent = std::max(extent, std::max(std::fabs(d.X), std::fabs(d.Y)) + d.Radius);
-    extent += Margin + FCell;
+    extent += Margin + CellMM;
     FLeft = FTop = -extent;
-    FColumns = FRows = int(std::ceil(2 * extent / FCell));
+    FColumns = FRows = int(std::ceil(2 * extent / CellMM));
     FGrid.assign(size_t(FColumns) * FRows, {});
     for (size_t i = 0; i < discs.size(); ++i) {
         const TSimDisc& d = discs[i];
         const double reach = d.Radius + Margin;
-        const int c0 = int((d.X - reach - FLeft) / FCell), c1 = int((d.X + reach - FLeft) / FCell);
-        const int r0 = int((d.Y - reach - FTop) / FCell), r1 = int((d.Y + reach - FTop) / FCell);
+        const int c0 = int((d.X - reach - FLeft) / CellMM), c1 = int((d.X + reach - FLeft) / CellMM);
+        const int r0 = int((d.Y - reach - FTop) / CellMM), r1 = int((d.Y + reach - FTop) / CellMM);
         const int32_t index = int32_t(i < Dots.size() ? i : i - Dots.size());
         for (int r = std::max(r0, 0); r <= std::min(r1, FRows - 1); ++r)
             for (int c = std::max(c0, 0); c <= std::min(c1, FColumns - 1); ++c)

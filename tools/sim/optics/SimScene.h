@@ -71,7 +71,8 @@ private:
     double ColonyLevel(double x, double y) const;
     const std::vector<int32_t>* Cell(double x, double y) const;
 
-    double FCell = 4.0, FLeft = 0.0, FTop = 0.0;
+    static constexpr double CellMM = 4.0;  // a power of two: positions divide by it exactly and fast
+    double FLeft = 0.0, FTop = 0.0;
     int FColumns = 0, FRows = 0;
     std::vector<std::vector<int32_t>> FGrid;  // discs (dots or colonies) per cell
 };
