@@ -9,11 +9,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 
-#include "BenchProfile.h"
+#include "BenchAcqForm.h"
 #include "RecordingReporter.h"
 #include "SyntheticSpots.h"
 #include "analysis/plates/Plate.h"
@@ -21,10 +20,7 @@
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/UGetPicture.h"
 #include "core/graphics/FittedImage.h"
-#include "core/services/Syslogger.h"
-#include "database/storage/MainDB.h"
 #include "devices/instrument/Device.h"
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -82,14 +78,8 @@ void BM_CameraFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TBenchProfile profile;
-    QTemporaryDir work;
-    StartSyslogger(work.filePath("log"));
-    StartMainDB();
-    auto device = std::make_unique<TDevice>(nullptr);
-    device->ConfigFile = new TIniFile(work.filePath("Device1.ini"));
-    Window = TAcqForm::CreateNew(0, std::move(device), TAcqFormOptions{{}, false});
-    Window->resize(1600, 1000);
+    const bench::TBenchAcqForm form;
+    Window = &form.Window();
     LoadPlate(*Window);
     const std::unique_ptr<TImageData> frame = LaserFrame();
     Frame = frame.get();
@@ -107,8 +97,5 @@ int main(int argc, char** argv) {
                 alone > 0 ? plate / alone : 0.0);
     std::printf("WMCameraFrame, 1024 x 1024 laser frame with measures and histogram: %.2f ms\n", frameMs);
     std::printf("Against the 33.3 ms of a 30-frame live view: %.2f of it\n", frameMs / (1000.0 / 30));
-    delete Window;
-    StopMainDB();
-    StopSyslogger();
     return 0;
 }
