@@ -116,26 +116,35 @@ function(zentrel_pch target)
   target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()
 
-# zentrel_pch_folder(): every program and library defined in the current
-# folder and its subfolders (the tools, the benchmarks) reuses the shared
-# precompiled header, but those that hide their symbols (the camera SDK
-# stand-ins), compiled with other flags.
-function(zentrel_pch_folder)
-  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+# zentrel_targets_under(folder result): the targets defined in the folder and
+# all its subfolders, folder by folder.
+function(zentrel_targets_under folder result)
+  set(folders ${folder})
+  set(found)
   while(folders)
     list(POP_FRONT folders folder)
     get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
     list(APPEND folders ${subfolders})
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t IN LISTS targets)
-      get_target_property(type ${t} TYPE)
-      get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
-      get_target_property(own ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY)$" AND NOT visibility AND NOT own)
-        zentrel_pch(${t})
-      endif()
-    endforeach()
+    list(APPEND found ${targets})
   endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# zentrel_pch_folder(): every program and library defined in the current
+# folder and its subfolders (the tools, the benchmarks) reuses the shared
+# precompiled header, but those that hide their symbols (the camera SDK
+# stand-ins), compiled with other flags.
+function(zentrel_pch_folder)
+  zentrel_targets_under(${CMAKE_CURRENT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+    get_target_property(own ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY)$" AND NOT visibility AND NOT own)
+      zentrel_pch(${t})
+    endif()
+  endforeach()
 endfunction()
 
 # zentrel_automoc_where_needed(): Qt's meta-object compiler runs only for the
@@ -145,20 +154,14 @@ endfunction()
 # generated file against the precompiled header, a tenth of the build. Called
 # once the whole tree is defined.
 function(zentrel_automoc_where_needed)
-  set(folders ${PROJECT_SOURCE_DIR})
-  while(folders)
-    list(POP_FRONT folders folder)
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    list(APPEND folders ${subfolders})
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t IN LISTS targets)
-      get_target_property(type ${t} TYPE)
-      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-        zentrel_declares_qobject(${t} found)
-        set_target_properties(${t} PROPERTIES AUTOMOC ${found})
-      endif()
-    endforeach()
-  endwhile()
+  zentrel_targets_under(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      zentrel_declares_qobject(${t} found)
+      set_target_properties(${t} PROPERTIES AUTOMOC ${found})
+    endif()
+  endforeach()
 endfunction()
 
 # zentrel_declares_qobject(target result): whether a source of the target, or

@@ -25,6 +25,7 @@
 #include "RecordingReporter.h"
 #include "SimWorld.h"
 #include "StepperBenchWorld.h"
+#include "ThreadClock.h"
 #include "analysis/plates/Plate.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/LaserCamera.h"
@@ -38,13 +39,12 @@
 namespace {
 
 using namespace zentrel;
-using TClock = std::chrono::steady_clock;
+using bench::Since;
+using bench::TClock;
 
 constexpr int ColonyCount = 300;
 constexpr uint32_t LaserSerial = 40123458;
 constexpr int PlateSide = 1001;
-
-double Since(TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); }
 
 // Seconds of the last run of each benchmark.
 struct TShares {

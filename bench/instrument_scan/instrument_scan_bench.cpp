@@ -25,6 +25,7 @@
 #include "SimColonyScan.h"
 #include "SimWorld.h"
 #include "StepperBenchWorld.h"
+#include "ThreadClock.h"
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
@@ -45,12 +46,11 @@
 namespace {
 
 using namespace zentrel;
-using TClock = std::chrono::steady_clock;
+using bench::Since;
+using bench::TClock;
 
 constexpr int ColonyCount = 300;
 constexpr uint32_t LaserSerial = 40123458;
-
-double Since(TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); }
 
 // The world, its lines and the laser camera's driver; an instrument made on
 // them for one benchmark at a time.

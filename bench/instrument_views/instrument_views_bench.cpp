@@ -1,7 +1,8 @@
 // The instrument window's views, on a window without stage or cameras:
 // - DrawPlate of a 2048 x 2048 plate with 300 colonies (two thirds selected)
-//   and their tour into a 1000 x 1000 plate view, against drawing the fitted
-//   image alone; the overlay's cost is the ratio.
+//   and their tour into a 1000 x 1000 plate view, a redraw of the same plate
+//   (the kept picture under the marks) and one after a spot's selection
+//   changed (all drawn again), each against drawing the fitted image alone.
 // - WMCameraFrame of a 1024 x 1024 laser frame (a scatter ring) with the
 //   measures grid and the histogram chart, in ms, against the 33.3 ms a
 //   frame may take in a live view of 30 frames per second.
@@ -9,11 +10,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 
-#include "BenchProfile.h"
+#include "BenchAcqForm.h"
 #include "RecordingReporter.h"
 #include "SyntheticSpots.h"
 #include "analysis/plates/Plate.h"
@@ -21,10 +21,7 @@
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/UGetPicture.h"
 #include "core/graphics/FittedImage.h"
-#include "core/services/Syslogger.h"
-#include "database/storage/MainDB.h"
 #include "devices/instrument/Device.h"
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -43,6 +40,16 @@ void LoadPlate(TAcqForm& w) {
 
 void BM_DrawPlate(benchmark::State& state) {
     for (auto _ : state) Window->DrawPlate();
+}
+
+// A redraw after a change under the marks (a spot's selection toggled): the
+// plate image and its overlay are drawn again.
+void BM_DrawPlateChanged(benchmark::State& state) {
+    TPointList& spot = (*Window->Plate().SpotList)[0];
+    for (auto _ : state) {
+        spot.Ok = !spot.Ok;
+        Window->DrawPlate();
+    }
 }
 
 void BM_FittedImageAlone(benchmark::State& state) {
@@ -82,21 +89,16 @@ void BM_CameraFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TBenchProfile profile;
-    QTemporaryDir work;
-    StartSyslogger(work.filePath("log"));
-    StartMainDB();
-    auto device = std::make_unique<TDevice>(nullptr);
-    device->ConfigFile = new TIniFile(work.filePath("Device1.ini"));
-    Window = TAcqForm::CreateNew(0, std::move(device), TAcqFormOptions{{}, false});
-    Window->resize(1600, 1000);
+    const bench::TBenchAcqForm form;
+    Window = &form.Window();
     LoadPlate(*Window);
     const std::unique_ptr<TImageData> frame = LaserFrame();
     Frame = frame.get();
     Window->LiveLaserImage->resize(600, 600);
     Window->ShowPlot->setCurrentIndex(1);
 
-    RegisterMilliseconds({{"DrawPlate", BM_DrawPlate}, {"FittedImageAlone", BM_FittedImageAlone},
+    RegisterMilliseconds({{"DrawPlate", BM_DrawPlate}, {"DrawPlateChanged", BM_DrawPlateChanged},
+                          {"FittedImageAlone", BM_FittedImageAlone},
                           {"CameraFrame", BM_CameraFrame}});
     TRecordingReporter reporter;
     RunBenchmarks(argc, argv, reporter);
@@ -105,10 +107,10 @@ int main(int argc, char** argv) {
     std::printf("\nDrawPlate, 2048 x 2048 plate, 300 colonies and tour into 1000 x 1000: %.2f ms\n", plate);
     std::printf("The fitted image alone: %.2f ms; DrawPlate / image alone: %.2f\n", alone,
                 alone > 0 ? plate / alone : 0.0);
+    const double changed = reporter.Time("DrawPlateChanged");
+    std::printf("DrawPlate after a spot's selection changed: %.2f ms; / image alone: %.2f\n", changed,
+                alone > 0 ? changed / alone : 0.0);
     std::printf("WMCameraFrame, 1024 x 1024 laser frame with measures and histogram: %.2f ms\n", frameMs);
     std::printf("Against the 33.3 ms of a 30-frame live view: %.2f of it\n", frameMs / (1000.0 / 30));
-    delete Window;
-    StopMainDB();
-    StopSyslogger();
     return 0;
 }

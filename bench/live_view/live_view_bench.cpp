@@ -29,6 +29,7 @@
 #include "BaslerBenchWorld.h"
 #include "BenchInstrument.h"
 #include "SimWorld.h"
+#include "ThreadClock.h"
 #include "cameras/application/UGetPicture.h"
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/BaslerAPI.h"
@@ -42,7 +43,8 @@ namespace {
 
 using namespace zentrel;
 using namespace zentrel::sim;
-using TClock = std::chrono::steady_clock;
+using bench::Since;
+using bench::TClock;
 
 struct TFrameKind {
     const char* Name;
@@ -51,8 +53,6 @@ struct TFrameKind {
 };
 constexpr TFrameKind Plate8{"Plate8", 40123456, IFmono8};
 constexpr TFrameKind Small12{"Small12", 40123480, IFmono16};
-
-double Since(TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); }
 
 // Seconds summed over the frames of the last run, per stage.
 struct TShares {

@@ -21,6 +21,7 @@
 #include "BaslerBenchWorld.h"
 #include "RotaryControllerPeer.h"
 #include "SimWorld.h"
+#include "ThreadClock.h"
 #include "cameras/application/ImageData.h"
 #include "cameras/application/PlateCamera.h"
 #include "cameras/calibration/UCalibrationMini.h"
@@ -35,13 +36,12 @@
 namespace {
 
 using namespace zentrel;
-using TClock = std::chrono::steady_clock;
+using bench::Since;
+using bench::TClock;
 
 constexpr uint32_t PlateSerial = 40123456;
 constexpr uint32_t LaserSerial = 40123458;
 constexpr uint8_t Model = 4;
-
-double Since(TClock::time_point t) { return std::chrono::duration<double>(TClock::now() - t).count(); }
 
 struct TBench {
     QTemporaryDir Dir;

@@ -8,18 +8,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <cstdio>
 
-#include "BenchProfile.h"
+#include "BenchAcqForm.h"
 #include "RecordingReporter.h"
 #include "SyntheticPlate.h"
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
-#include "core/services/Syslogger.h"
-#include "database/storage/MainDB.h"
-#include "devices/instrument/Device.h"
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -56,14 +51,8 @@ void BM_FindingAlone(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TBenchProfile profile;
-    QTemporaryDir work;
-    StartSyslogger(work.filePath("log"));
-    StartMainDB();
-    auto device = std::make_unique<TDevice>(nullptr);
-    device->ConfigFile = new TIniFile(work.filePath("Device1.ini"));
-    Window = TAcqForm::CreateNew(0, std::move(device), TAcqFormOptions{{}, false});
-    Window->resize(1600, 1000);
+    const bench::TBenchAcqForm form;
+    Window = &form.Window();
     const bench::TSyntheticPlate synthetic = bench::MakeSyntheticPlate(2048, 300, 5);
     TPlate& plate = Window->Plate();
     plate.Image = synthetic.Image;
@@ -81,8 +70,5 @@ int main(int argc, char** argv) {
     std::printf("\nThresholdChange, one step of the bar on a 2048 x 2048 plate of 300 colonies: %.1f ms\n", step);
     std::printf("The colony finding alone: %.1f ms; the step / the finding alone: %.2f\n", finding,
                 finding > 0 ? step / finding : 0.0);
-    delete Window;
-    StopMainDB();
-    StopSyslogger();
     return 0;
 }

@@ -83,6 +83,15 @@ protected:
         options.TimeFactor = 0.01;
         return options;
     }
+    // The world of a fixture whose stage makes long moves (from its home to
+    // the plate): the default cameras, the model's stage, and waits scaled
+    // down so far that those moves finish well within the stage's waits.
+    static sim::TSimOptions LongMoveWorld(uint8_t Model = 2) {
+        sim::TSimOptions options;
+        options.Model = Model;
+        options.TimeFactor = 0.002;
+        return options;
+    }
 
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());

@@ -30,6 +30,7 @@
 #include "app/instrument/AcqFrame.h"
 #include "app/instrument/AcqLiveViews.h"
 #include "app/instrument/AcqOptionsTab.h"
+#include "app/instrument/AcqOverlay.h"
 #include "app/instrument/AcqOtherTabs.h"
 #include "app/instrument/AcqPlateTools.h"
 #include "app/instrument/AcqServiceTab.h"
@@ -196,6 +197,7 @@ public:
     TPlate& Plate() const;
     bool ScanRunning() const;
     void DrawPlate();
+    void DrawPlateBackdrop(QLabel* View, QImage& Picture);
     void ShowSelectedSample();
     // The selected spot's label: sample number (or "*") "/" spot number.
     QString SelectedSpotLabel() const;
@@ -531,6 +533,7 @@ private:
     bool FStartTimers = true;
     bool FShown = false;
     std::map<QLabel*, QImage> FCanvases;
+    std::map<QLabel*, TPlateBackdrop> FPlateBackdrops;  // DrawPlate's, per view
     int FFrameDepth = 0;  // frame handlers answering pending messages
     int FDrawnSamples = 0;  // the plate's samples when a move during a scan last drew it
 };

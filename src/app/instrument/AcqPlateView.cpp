@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
@@ -40,21 +42,41 @@ QImage ColourOverlay(const TPlate& plate) {
     QImage overlay(plate.Image.size(), QImage::Format_ARGB32);
     overlay.fill(Qt::transparent);
     const TSpotList& spots = *plate.SpotList;
+    QRgb* const pixels = reinterpret_cast<QRgb*>(overlay.bits());
+    const qsizetype stride = overlay.bytesPerLine() / qsizetype(sizeof(QRgb));
     for (int i = 0; i < spots.Count(); ++i) {
         const TPointList& spot = spots[i];
         const QRgb colour = qRgb(RedOf(spot.Color), GreenOf(spot.Color), BlueOf(spot.Color));
         for (int k = 0; k < spot.Count(); ++k) {
             const TPoint& p = spot.data(k);
-            if (overlay.valid(p.X, p.Y)) overlay.setPixel(p.X, p.Y, colour);
+            if (overlay.valid(p.X, p.Y)) pixels[p.Y * stride + p.X] = colour;
         }
     }
     return overlay;
+}
+
+// What DrawPlate draws over the plate image: the spot overlay, or with the
+// colonies hidden the spots' own colours on a colour image; null for nothing.
+QImage PlateOverlay(const TPlate& plate, bool hideColonies, const QVector<QRgb>& palette) {
+    if (!hideColonies) return SpotOverlay(plate.Image.size(), *plate.SpotList, palette, true);
+    if (plate.IsImageColor()) return ColourOverlay(plate);
+    return {};
 }
 
 QPen XorPen(const QColor& colour) {
     QPen pen(colour);
     pen.setWidth(1);
     return pen;
+}
+
+// Byte by byte, row by row (QImage's own comparison goes pixel by pixel
+// through the colour table for an indexed image, 60 ms for a plate's).
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.format() != b.format() || a.size() != b.size() || a.colorTable() != b.colorTable()) return false;
+    const size_t rowBytes = size_t(a.width()) * size_t(a.depth()) / 8;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -67,16 +89,24 @@ QImage SpotOverlay(QSize Size, const TSpotList& Spots, const QVector<QRgb>& Pale
         if (qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0) c = qRgba(0, 0, 0, 0);
     overlay.setColorTable(table);
     overlay.fill(0);
+    uchar* const bytes = overlay.bits();
+    const qsizetype stride = overlay.bytesPerLine();
+    const unsigned w = unsigned(overlay.width()), h = unsigned(overlay.height());
     for (int i = 0; i < Spots.Count(); ++i) {
         const TPointList& spot = Spots[i];
         if (!(spot.AreaOk || (!FoundOnly && spot.Ok))) continue;
         const uchar value = spot.Ok ? 255 : 254;
         for (int k = 0; k < spot.Count(); ++k) {
             const TPoint& p = spot.data(k);
-            if (overlay.valid(p.X, p.Y)) overlay.scanLine(p.Y)[p.X] = value;
+            if (unsigned(p.X) < w && unsigned(p.Y) < h) bytes[p.Y * stride + p.X] = value;
         }
     }
     return overlay;
+}
+
+bool TPlateBackdrop::Fits(const QImage& Image, QSize ViewSize, const QImage& NewOverlay) const {
+    return !Picture.isNull() && ImageKey == Image.cacheKey() && Picture.size() == ViewSize &&
+           SamePixels(Overlay, NewOverlay);
 }
 
 QImage& TAcqForm::Canvas(QLabel* Target) {
@@ -102,6 +132,7 @@ void TAcqForm::DrawPlate() {
     TPlate& plate = Plate();
     // A resized view is a new, white picture: it is shown even when blank.
     if (plate.Image.isNull() || plate.Image.width() == 0) {
+        FPlateBackdrops.erase(target);
         if (!BitmapErased || resized) {
             canvas.fill(Qt::white);
             ShowCanvas(target);
@@ -110,13 +141,8 @@ void TAcqForm::DrawPlate() {
         return;
     }
     BitmapErased = false;
-    QRect fitted;
-    plate.PlateImageScale = DrawImageFitted(plate.Image, canvas, 0, 0, 0, &fitted);
-    plate.PlateImageRect = fitted;
+    DrawPlateBackdrop(target, canvas);
     QPainter painter(&canvas);
-    if (!HideColonies->isChecked()) painter.drawImage(fitted, SpotOverlay(plate.Image.size(), *plate.SpotList, Palette, true));
-    else if (plate.IsImageColor()) painter.drawImage(fitted, ColourOverlay(plate));
-
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(XorPen(Qt::yellow));
     painter.setBrush(Qt::NoBrush);
@@ -166,6 +192,24 @@ void TAcqForm::DrawPlate() {
     }
     painter.end();
     ShowCanvas(target);
+}
+
+// The plate image fitted into the view's picture, with its overlay: drawn again only when one of them changed (TPlateBackdrop).
+void TAcqForm::DrawPlateBackdrop(QLabel* View, QImage& Picture) {
+    TPlate& plate = Plate();
+    QImage overlay = PlateOverlay(plate, HideColonies->isChecked(), Palette);
+    TPlateBackdrop& backdrop = FPlateBackdrops[View];
+    if (backdrop.Fits(plate.Image, Picture.size(), overlay)) {
+        Picture = backdrop.Picture;
+    } else {
+        backdrop.Scale = DrawImageFitted(plate.Image, Picture, 0, 0, 0, &backdrop.Fitted);
+        if (!overlay.isNull()) QPainter(&Picture).drawImage(backdrop.Fitted, overlay);
+        backdrop.ImageKey = plate.Image.cacheKey();
+        backdrop.Overlay = std::move(overlay);
+        backdrop.Picture = Picture.copy();
+    }
+    plate.PlateImageScale = backdrop.Scale;
+    plate.PlateImageRect = backdrop.Fitted;
 }
 
 // A sample index that names no sample of the plate gives "*" (the spot's

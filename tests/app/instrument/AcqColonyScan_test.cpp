@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <utility>
@@ -177,44 +176,18 @@ protected:
     void SetUp() override {
         AcqColonyScanTest::SetUp();
         if (HasFatalFailure()) return;
-        FHook = SetDialogHook({});
-        TDialogHook hook = FHook;
-        hook.FileDialog = [this](const TFileDialogRequest&) { return Picture; };
-        SetDialogHook(hook);
-    }
-    void TearDown() override {
-        SetDialogHook(FHook);
-        AcqColonyScanTest::TearDown();
-    }
-    // Black with light grey discs (not saturated: the finding leaves out 255)
-    // of radius 12 pixels at the centres given.
-    QString DiscPicture(const std::vector<QPoint>& centres) {
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setBrush(QColor(200, 200, 200));
-        painter.setPen(Qt::NoPen);
-        for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
-        painter.end();
-        const QString path = Dir.filePath("plate.PNG");
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
+        AnswerFileDialogsWithPicture();
     }
     TAcqForm& OpenForPictures() {
         TAcqForm& w = OpenWithPlate("P1", 0);
         w.TestFindColonies->setChecked(true);
         return w;
     }
-
-    QString Picture;
-
-private:
-    TDialogHook FHook;
 };
 
 TEST_F(AcqPlateImageTest, APictureIsFoundAndALassoDrawnBeforeKeepsOnlyTheSpotsInsideIt) {
     TAcqForm& w = OpenForPictures();
-    Picture = DiscPicture({{60, 60}, {100, 70}, {220, 220}});
+    Picture = DiscPicture("plate.PNG", {{60, 60}, {100, 70}, {220, 220}});
     w.ManualPlateImageClick = true;
     w.TakePlateImage();
     const TSpotList& spots = *w.Plate().SpotList;
@@ -243,7 +216,7 @@ TEST_F(AcqPlateImageTest, APictureIsFoundAndALassoDrawnBeforeKeepsOnlyTheSpotsIn
 
 TEST_F(AcqPlateImageTest, AFileThatDoesNotLoadKeepsTheOldImageAndATextDiameterStopsTheFinding) {
     TAcqForm& w = OpenForPictures();
-    Picture = DiscPicture({{60, 60}});
+    Picture = DiscPicture("plate.PNG", {{60, 60}});
     w.ManualPlateImageClick = true;
     w.TakePlateImage();
     const QImage before = w.Plate().Image;
@@ -260,7 +233,7 @@ TEST_F(AcqPlateImageTest, AFileThatDoesNotLoadKeepsTheOldImageAndATextDiameterSt
     EXPECT_EQ(w.Plate().Image, before);
     EXPECT_FALSE(w.TakingPlateImage);
 
-    Picture = DiscPicture({{60, 60}});
+    Picture = DiscPicture("plate.PNG", {{60, 60}});
     w.MinDiameter->setText("abc");
     w.threeinonemode = true;
     EXPECT_THROW(w.TakePlateImage(), EConvertError);
@@ -283,7 +256,7 @@ TEST_F(AcqPlateImageTest, APlateImageErrorInARobotRunSendsTheAlarm) {
 
 TEST_F(AcqPlateImageTest, ATimeLapseRoundWithoutColoniesCountsAndAFailedSaveKeepsAnEmergencyFile) {
     TAcqForm& w = OpenForPictures();
-    Picture = DiscPicture({{60, 60}});
+    Picture = DiscPicture("plate.PNG", {{60, 60}});
     w.DBLabel->setText(DeadNick());
     w.LapseInfo.TestMode = true;
     w.LapseInfo.TimerEnabled = true;  // the timer takes the next image
@@ -309,7 +282,7 @@ TEST_F(AcqPlateImageTest, ATimeLapseRoundWithoutColoniesCountsAndAFailedSaveKeep
 
 TEST_F(AcqPlateImageTest, AScanWhoseLaserCameraFailsEndsWithTheWindowIdle) {
     TAcqForm& w = OpenForPictures();
-    Picture = DiscPicture({{60, 60}, {220, 220}});
+    Picture = DiscPicture("plate.PNG", {{60, 60}, {220, 220}});
     w.ManualPlateImageClick = true;
     w.TakePlateImage();
     ASSERT_EQ(w.Plate().SpotList->SelectedCount(), 2);

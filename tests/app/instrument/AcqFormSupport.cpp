@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
+#include <utility>
 
 #include "cameras/drivers/Basler.h"
 #include "cameras/drivers/BaslerAPI.h"
@@ -38,7 +41,31 @@ void TAcqFormTest::TearDown() {
         UnloadPylon();
     }
     NoGizmoMode = false;
+    if (FHookBefore) SetDialogHook(*std::exchange(FHookBefore, std::nullopt));
     TWindowsDbTest::TearDown();
+}
+
+void TAcqFormTest::AnswerFileDialogsWithPicture() {
+    TDialogHook hook = SetDialogHook({});
+    if (!FHookBefore) FHookBefore = hook;
+    hook.FileDialog = [this](const TFileDialogRequest& r) {
+        Requests.push_back(r);
+        return Picture;
+    };
+    SetDialogHook(hook);
+}
+
+QString TAcqFormTest::DiscPicture(const QString& name, const std::vector<QPoint>& centres) {
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setBrush(QColor(200, 200, 200));
+    painter.setPen(Qt::NoPen);
+    for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
+    painter.end();
+    const QString path = Dir.filePath(name);
+    EXPECT_TRUE(image.save(path, name.endsWith("bmp") ? "BMP" : "PNG"));
+    return path;
 }
 
 TAcqForm& TAcqFormTest::Open(uint8_t model) {

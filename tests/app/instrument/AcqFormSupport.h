@@ -11,15 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "../../database/windows/WindowsTestSupport.h"
 #include "MessageSink.h"
 #include "SimHarness.h"
 #include "app/instrument/AcqForm.h"
 #include "devices/stages/Gizmo.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
 namespace zentrel::test {
@@ -37,6 +40,14 @@ protected:
     TAcqForm& Open(uint8_t model = 2);
     // Closes the window as the shut-down does (safety checked), freeing it.
     void CloseWindow();
+    // From here to the test's end, file dialogs are answered with Picture
+    // and recorded in Requests.
+    void AnswerFileDialogsWithPicture();
+    // A black 300 x 300 picture with light grey discs (not saturated: the
+    // colony finding leaves out 255) of radius 12 pixels at the centres
+    // given, written as `name` in Dir (BMP for a name ending in "bmp", PNG
+    // otherwise); its path.
+    QString DiscPicture(const QString& name, const std::vector<QPoint>& centres);
     // A child control by its name.
     template <class T>
     T* Child(const char* name) {
@@ -74,12 +85,16 @@ protected:
     // microscope too.
     bool WithMicroscope = false;
     static constexpr uint32_t MicroscopeSerial = 40123459;
+    // The file dialogs' answer and questions (AnswerFileDialogsWithPicture).
+    QString Picture;
+    std::vector<TFileDialogRequest> Requests;
 
 private:
     void StartCameras(TDevice& instrument);
     bool FPelsoraStarted = false;
     bool FCamerasStarted = false;
     std::optional<TScopedEnv> FSearchPath, FSocket;
+    std::optional<TDialogHook> FHookBefore;
 };
 
 }  // namespace zentrel::test

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -69,36 +68,13 @@ protected:
     void SetUp() override {
         TAcqFormTest::SetUp();
         if (HasFatalFailure()) return;
-        FHook = SetDialogHook({});
-        TDialogHook hook = FHook;
-        hook.FileDialog = [this](const TFileDialogRequest& r) {
-            Requests.push_back(r);
-            return Picture;
-        };
-        SetDialogHook(hook);
-    }
-    void TearDown() override {
-        SetDialogHook(FHook);
-        TAcqFormTest::TearDown();
+        AnswerFileDialogsWithPicture();
     }
     QString Write(const QString& name, const QByteArray& bytes) {
         QFile file(Dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return file.fileName();
-    }
-    // Black with grey discs of radius 12 pixels.
-    QString DiscPicture(const QString& name, const std::vector<QPoint>& centres) {
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setBrush(QColor(200, 200, 200));
-        painter.setPen(Qt::NoPen);
-        for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
-        painter.end();
-        const QString path = Dir.filePath(name);
-        EXPECT_TRUE(image.save(path, name.endsWith("bmp") ? "BMP" : "PNG"));
-        return path;
     }
     QString LogText() const { return Window->LogMemo->toPlainText(); }
     static bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -110,12 +86,6 @@ protected:
     static bool WaitForScanEnd(TAcqForm& w) {
         return WaitUntil([&] { return !w.ScanRunning() && w.GetColoniesBtn->property("picture").toInt() == 11; }, 120s);
     }
-
-    QString Picture;
-    std::vector<TFileDialogRequest> Requests;
-
-private:
-    TDialogHook FHook;
 };
 
 TEST_F(AcqPlateImagesTest, PictureFilesAreReadByTheirExtensionAndBitmapsOfOtherDepthsBecome24Bit) {

@@ -150,6 +150,42 @@ TEST_F(AcqPlateViewTest, HiddenColoniesShowTheirMeanColourOnAColourPlateAndNothi
     EXPECT_EQ(Picture(w).pixel(View(100, 100)), Grey);
 }
 
+// A redraw keeps the picture under the marks while nothing under them
+// changed, and shows every change: a spot's selection, the plate image
+// changed in place, the view's size; marks of the last draw do not stay.
+TEST_F(AcqPlateViewTest, RedrawsShowEveryChangeUnderTheMarksAndNoOldMark) {
+    TAcqForm& w = Open();
+    TPlate& plate = GreyPlate(w);
+    AddSpot(*plate.SpotList, 40, 40, 5, true);
+    const TPointDouble markAt = w.Instrument->ImageToStage(TPointDouble(100, 130), plate.SpotList->Origin);
+    ASSERT_TRUE(w.Instrument->Gear()->MoveWait(float(markAt.X), float(markAt.Y)));
+    w.DrawPlate();
+    const QImage first = Picture(w);
+    w.DrawPlate();
+    EXPECT_EQ(Picture(w), first);
+
+    (*plate.SpotList)[0].Ok = false;
+    w.DrawPlate();
+    EXPECT_EQ(Picture(w).pixel(View(40, 40)), qRgb(0, 255, 0));
+
+    plate.Image.scanLine(100)[100] = 20;
+    w.DrawPlate();
+    EXPECT_EQ(Picture(w).pixel(View(100, 100)), qRgb(20, 20, 20));
+
+    // The stage moves on: the mark is drawn at its new place only.
+    const QPoint oldMark(std::lround(plate.XImageToScreen(100)), std::lround(plate.YImageToScreen(130)));
+    const TPointDouble nextAt = w.Instrument->ImageToStage(TPointDouble(150, 60), plate.SpotList->Origin);
+    ASSERT_TRUE(w.Instrument->Gear()->MoveWait(float(nextAt.X), float(nextAt.Y)));
+    w.DrawPlate();
+    EXPECT_EQ(Picture(w).pixel(oldMark + QPoint(5, 0)), Grey);
+
+    w.PlateImage->resize(Side, Side);
+    w.DrawPlate();
+    EXPECT_EQ(Picture(w).size(), QSize(Side, Side));
+    EXPECT_EQ(plate.PlateImageScale, 1.0);
+    EXPECT_EQ(Picture(w).pixel(100, 100), qRgb(20, 20, 20));
+}
+
 TEST_F(AcqPlateViewTest, APlateWithoutImageTurnsTheViewWhiteOnce) {
     TAcqForm& w = Open();
     w.PlateImage->resize(2 * Side, 2 * Side);

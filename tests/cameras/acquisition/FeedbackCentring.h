@@ -21,13 +21,7 @@ protected:
     // Beam diameter of the world and the instrument, mm.
     static constexpr double BeamDiameter = 0.8;
 
-    // The stage's long moves (from its home to the plate) finish well within
-    // its scaled waits.
-    sim::TSimOptions WorldOptions() override {
-        sim::TSimOptions options = TColonyInstrumentTest::WorldOptions();
-        options.TimeFactor = 0.002;
-        return options;
-    }
+    sim::TSimOptions WorldOptions() override { return LongMoveWorld(); }
 
     void SetUp() override {
         TColonyInstrumentTest::SetUp();

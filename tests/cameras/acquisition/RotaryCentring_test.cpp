@@ -27,12 +27,7 @@ const std::vector<sim::TSimDisc> RoundThePlate = {{8, 3, 1.5}, {-6, 7, 1.5}, {-7
 
 class RotaryCentringTest : public test::TCameraInstrumentTest {
 protected:
-    sim::TSimOptions WorldOptions() override {
-        sim::TSimOptions options = TCameraInstrumentTest::WorldOptions();
-        options.Model = 3;
-        options.TimeFactor = 0.002;
-        return options;
-    }
+    sim::TSimOptions WorldOptions() override { return LongMoveWorld(3); }
 
     void SetUp() override {
         TCameraInstrumentTest::SetUp();

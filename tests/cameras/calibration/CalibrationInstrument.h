@@ -33,12 +33,7 @@ protected:
     static constexpr double BeamOffsetX = 0.4, BeamOffsetY = -0.3;  // mm off the laser position
     static constexpr double BeamPixelX = 36, BeamPixelY = -20;     // sensor pixels off the centre
 
-    // Long stage moves finish well within the scaled waits.
-    sim::TSimOptions WorldOptions() override {
-        sim::TSimOptions options = TColonyInstrumentTest::WorldOptions();
-        options.TimeFactor = 0.002;
-        return options;
-    }
+    sim::TSimOptions WorldOptions() override { return LongMoveWorld(); }
 
     void SetUp() override {
         TColonyInstrumentTest::SetUp();

@@ -22,12 +22,7 @@ namespace {
 
 class CalibrationTwoSidedTest : public TCameraInstrumentTest {
 protected:
-    sim::TSimOptions WorldOptions() override {
-        sim::TSimOptions options = TCameraInstrumentTest::WorldOptions();
-        options.Model = 5;
-        options.TimeFactor = 0.002;
-        return options;
-    }
+    sim::TSimOptions WorldOptions() override { return LongMoveWorld(5); }
 
     void SetUp() override {
         TCameraInstrumentTest::SetUp();

@@ -40,12 +40,7 @@ protected:
     static constexpr double CentreX = 0.4, CentreY = -0.3;      // mm
     static constexpr double TargetRotation = 0.21;              // radians
 
-    sim::TSimOptions WorldOptions() override {
-        sim::TSimOptions options = TCameraInstrumentTest::WorldOptions();
-        options.Model = GetParam();
-        options.TimeFactor = 0.002;
-        return options;
-    }
+    sim::TSimOptions WorldOptions() override { return LongMoveWorld(GetParam()); }
 
     void SetUp() override {
         TCameraInstrumentTest::SetUp();
