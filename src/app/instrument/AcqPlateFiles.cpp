@@ -33,7 +33,6 @@
 #include "database/windows/USavePlateDlg.h"
 #include "devices/instrument/Device.h"
 #include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
 #include "platform/MessageNumbers.h"
 
 namespace zentrel {
@@ -47,11 +46,6 @@ QString LoginName() {
 }
 
 QString OneDecimal(double value) { return QString::number(value, 'f', 1); }
-
-QString Cause(const std::exception& error) {
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    return own ? own->Message() : QString::fromUtf8(error.what());
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ void TAcqForm::OpenDBClick() {
             return;
         }
     } catch (const std::exception& error) {
-        ShowOpenError(Cause(error));
+        ShowOpenError(QString::fromUtf8(error.what()));
         return;
     }
     if (!CalibrationMode && !SafetyCheck()) return;
@@ -97,7 +91,7 @@ void TAcqForm::OpenDBClick() {
         ShowOpenedPlate();
     } catch (const std::exception& error) {
         Instrument->Plate = std::move(previous);
-        ShowOpenError(Cause(error));
+        ShowOpenError(QString::fromUtf8(error.what()));
         ShowOpenedPlate();
     }
 }

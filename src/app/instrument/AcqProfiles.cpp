@@ -22,7 +22,6 @@
 #include "core/services/ErrorMessages.h"
 #include "database/constants/Constants1.h"
 #include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
 
 namespace zentrel {
 
@@ -30,45 +29,34 @@ namespace {
 
 // Each setter changes the control without its signals and answers whether
 // the value changed, so that the caller runs the handler once.
+template <class Control, class Read, class Write>
+bool ChangeQuietly(Control* control, Read read, Write write) {
+    const QSignalBlocker quiet(control);
+    const auto before = read();
+    write();
+    return read() != before;
+}
+
 bool SetQuietly(QSpinBox* box, int value) {
-    const QSignalBlocker quiet(box);
-    const int before = box->value();
-    box->setValue(value);
-    return box->value() != before;
+    return ChangeQuietly(box, [box] { return box->value(); }, [&] { box->setValue(value); });
 }
 
 bool SetQuietly(QAbstractSlider* bar, int value) {
-    const QSignalBlocker quiet(bar);
-    const int before = bar->value();
-    bar->setValue(value);
-    return bar->value() != before;
+    return ChangeQuietly(bar, [bar] { return bar->value(); }, [&] { bar->setValue(value); });
 }
 
 bool SetQuietly(QCheckBox* box, bool value) {
-    const QSignalBlocker quiet(box);
-    const bool before = box->isChecked();
-    box->setChecked(value);
-    return box->isChecked() != before;
+    return ChangeQuietly(box, [box] { return box->isChecked(); }, [&] { box->setChecked(value); });
 }
 
 bool SetQuietly(QLineEdit* edit, const QString& value) {
-    const QSignalBlocker quiet(edit);
-    const QString before = edit->text();
-    edit->setText(value);
-    return edit->text() != before;
+    return ChangeQuietly(edit, [edit] { return edit->text(); }, [&] { edit->setText(value); });
 }
 
 // A combo box's item by its index; an index without an item selects none.
 bool SetItemQuietly(QComboBox* combo, int index) {
-    const QSignalBlocker quiet(combo);
-    const int before = combo->currentIndex();
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-    return combo->currentIndex() != before;
-}
-
-QString ErrorText(const std::exception& error) {
-    const auto* own = dynamic_cast<const Exception*>(&error);
-    return own ? own->Message() : QString::fromUtf8(error.what());
+    return ChangeQuietly(combo, [combo] { return combo->currentIndex(); },
+                         [&] { combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1); });
 }
 
 }  // namespace
@@ -88,7 +76,7 @@ void TAcqForm::ListProfiles() {
             try {
                 profile.LoadFromFile(file.filePath());
             } catch (const std::exception& error) {
-                ShowError("Profile " + file.fileName() + ": " + ErrorText(error));
+                ShowError("Profile " + file.fileName() + ": " + QString::fromUtf8(error.what()));
             }
             Profiles.push_back(profile);
         }
@@ -109,7 +97,7 @@ bool TAcqForm::LoadNamedProfile() {
     try {
         profile.LoadFromFile(file);
     } catch (const std::exception& error) {
-        MessageDlg(ErrorText(error), TMsgDlgType::mtError, mbOK);
+        MessageDlg(QString::fromUtf8(error.what()), TMsgDlgType::mtError, mbOK);
         return false;
     }
     ApplyProfile(profile);
