@@ -110,7 +110,9 @@ void TAcqForm::ShowOpenError(const QString& cause) {
 
 void TAcqForm::ShowPlateParameters() {
     TPlate& plate = Plate();
-    const TPlateParametersRecord& p = plate.Parameters;
+    // A copy: the threshold's handler finds the colonies with the controls'
+    // settings, which it writes into the plate's parameters.
+    const TPlateParametersRecord p = plate.Parameters;
     Filter->setChecked(false);
     Threshold->setValue(p.Threshold);
     MinDiameter->setText(OneDecimal(p.MinDiameter));
