@@ -186,16 +186,9 @@ protected:
         SetDialogHook(FHook);
         AcqColonyScanTest::TearDown();
     }
-    // Black with light grey discs (not saturated: the finding leaves out 255)
-    // of radius 12 pixels at the centres given.
+    // The disc picture as a file.
     QString DiscPicture(const std::vector<QPoint>& centres) {
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        painter.setBrush(QColor(200, 200, 200));
-        painter.setPen(Qt::NoPen);
-        for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
-        painter.end();
+        const QImage image = DiscImage(centres);
         const QString path = Dir.filePath("plate.PNG");
         EXPECT_TRUE(image.save(path, "PNG"));
         return path;

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "../../database/windows/WindowsTestSupport.h"
 #include "MessageSink.h"
@@ -23,6 +26,18 @@
 #include "platform/IniFile.h"
 
 namespace zentrel::test {
+
+// A black plate picture with light grey discs (not saturated: the finding
+// leaves out 255) of radius 12 pixels at the centres given.
+inline QImage DiscImage(const std::vector<QPoint>& centres) {
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setBrush(QColor(200, 200, 200));
+    painter.setPen(Qt::NoPen);
+    for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
+    return image;
+}
 
 class TAcqFormTest : public TWindowsDbTest {
 protected:

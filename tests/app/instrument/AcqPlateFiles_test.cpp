@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,18 +40,6 @@ public:
     QString LastCode() const override { return Code; }
     QString Code;
 };
-
-// Black with light grey discs of radius 12 pixels (2.4 mm at 10 pixels a mm).
-QImage DiscImage(const std::vector<QPoint>& centres) {
-    QImage image(300, 300, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    painter.setBrush(QColor(200, 200, 200));
-    painter.setPen(Qt::NoPen);
-    for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
-    painter.end();
-    return image.convertToFormat(QImage::Format_Grayscale8);
-}
 
 // The mariadb client's rows of a statement on the test's database, tab-separated.
 QStringList ClientRows(const TTestServer& server, const QByteArray& database, const QString& statement) {
@@ -120,7 +107,7 @@ protected:
         plate.Experiment = "exp-" + name;
         plate.DateTime = EncodeDateTime(2026, 3, 4, 5, 6, 7);
         plate.DPM = 10.0;
-        plate.Image = DiscImage({{60, 60}, {150, 150}, {230, 90}});
+        plate.Image = DiscImage({{60, 60}, {150, 150}, {230, 90}}).convertToFormat(QImage::Format_Grayscale8);
         plate.Parameters = {80, 0.6, 4.2, 0.3, false, halfFilterWidth, 0};
         for (int i = 0; i < 3; ++i) AddScannedSample(plate, QStringLiteral("S%1").arg(i));
         return MainDB().SavePlate(plate, true);
