@@ -302,6 +302,7 @@ TEST_F(AcqSavedScanTest, SaveBtnStoresTheScannedPlateAndOpenBtnBringsItBack) {
     }
     EXPECT_EQ(w.ThumbView->count(), 2);
     EXPECT_EQ(w.PlateNameLBL->text(), "Scanned 1");
+    Screenshot(w, "instrument-opened-plate.png");
 }
 
 }  // namespace
