@@ -1,19 +1,12 @@
 // zentrel PLATE-FILE: starts the modules, opens the colony counter on the
 // plate of the file and ends through the module shut-down when the counter
 // is closed.
-// zentrel --database: starts the modules, makes the database windows and
-// opens the database browser on MainDB's database (the nick selected in the
-// server list); ends when the browser is closed.
-// Either way the manual's topics and F1 are there from the start (the
-// instrument window's set-up registers them too; the second call returns at
-// once).
+// The manual's topics and F1 are there from the start (the instrument
+// window's set-up registers them too; the second call returns at once).
 
 #include "analysis/plates/Plate.h"
 #include "app/ModuleStartup.h"
-#include "app/ModuleWindows.h"
 #include "app/help/ZentrelHelp.h"
-#include "database/storage/MainDB.h"
-#include "database/windows/UOpenPlateDlg.h"
 #include "imaging/windows/ColonyCounter.h"
 
 #include <QApplication>
@@ -41,18 +34,6 @@ int RunCounter(const QString& fileName) {
     return QApplication::exec();
 }
 
-int RunDatabaseBrowser() {
-    const QString nick = zentrel::MainDB().Nick();
-    if (nick.isEmpty()) {
-        std::fprintf(stderr, "zentrel: no database is selected in the server list\n");
-        return 1;
-    }
-    zentrel::CreateDatabaseWindows();
-    zentrel::OpenPlateDlg().Execute(nick, nullptr, nullptr, nullptr, -2);
-    zentrel::FreeDatabaseWindows();
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,13 +42,13 @@ int main(int argc, char** argv) {
     zentrel::TApplication app(argc, argv);
     QApplication::setApplicationName("zentrel");
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zentrel PLATE-FILE | zentrel --database\n");
+        std::fprintf(stderr, "usage: zentrel PLATE-FILE\n");
         return 2;
     }
     const QString argument = QString::fromLocal8Bit(argv[1]);
     zentrel::StartModules();
     zentrel::RegisterZentrelHelp();
-    const int result = argument == "--database" ? RunDatabaseBrowser() : RunCounter(argument);
+    const int result = RunCounter(argument);
     zentrel::StopModules();
     return result;
 }

@@ -104,13 +104,13 @@ for ending in exit crash; do
   bash -c 'set -euo pipefail
     source "$1/scripts/lib/mariadb-server.sh"; source "$1/scripts/lib/run-database.sh"
     source "$1/scripts/lib/mail-server.sh"; source "$1/scripts/lib/run-mail.sh"
-    run_with_database "$2" "$3" --database "an argument"' run "$source_dir" "$fake" "$work/Demo.plate" \
+    run_with_database "$2" "$3" --first "an argument"' run "$source_dir" "$fake" "$work/Demo.plate" \
     || status=$?
   expected=0
   [ "$ending" = crash ] && expected=139
   [ "$status" -eq "$expected" ] || fail "the run ended with $status, not the program's $expected"
   [ "$(cat "$work/seen" 2>/dev/null)" = running ] || fail "the server did not run while the program did"
-  printf -- '--database\nan argument\n' | cmp -s - "$work/arguments" || fail "the arguments did not reach the program"
+  printf -- '--first\nan argument\n' | cmp -s - "$work/arguments" || fail "the arguments did not reach the program"
   server_running && fail "the server still runs after the program's $ending"
   [ "$(cat "$work/mailed" 2>/dev/null)" = sent ] || fail "no mail went through the run's alarm settings"
   sink_running && fail "the mail sink still runs after the program's $ending"

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/instrument/AcqControlTab.h"
 #include "app/instrument/AcqDeviceControls.h"
@@ -36,6 +37,7 @@
 #include "app/instrument/AcqServiceTab.h"
 #include "app/instrument/AcqSettings.h"
 #include "app/instrument/LapseInfo.h"
+#include "app/instrument/Profile.h"
 #include "app/instrument/RemoteControls.h"
 #include "imaging/geometry/SelectionTools.h"
 #include "platform/DateTime.h"
@@ -172,8 +174,42 @@ public:
     // --- units of the later roles add their blocks below ------------------------
     // User-manual help (AcqHelp.cpp).
     void RegisterHelpTopics();
-    // Plate files (AcqPlateFiles.cpp): the plate's save dialog.
+    // Plate files (AcqPlateFiles.cpp): the plate-information dialog, a plate
+    // opened from the database browser, the plate's metadata by its barcode,
+    // the server administration and the analysis program.
     void SaveBtnClick();
+    void OpenDBClick();
+    // The finding controls from the plate's parameters; fills a missing
+    // plate name, instrument model and user name.
+    void ShowPlateParameters();
+    void ConnectDBbtnClick();
+    void SetAnalystClick();
+    LRESULT WMBarcode(WPARAM wParam, LPARAM lParam);
+    // The protocol pane's barcode handler, which WMBarcode runs first; set
+    // by whoever makes the pane.
+    std::function<void()> OnProtocolBarcode;
+    // The file last chosen in the plate-picture dialogs; an opened plate
+    // without a name takes its base name.
+    QString PlateFileName;
+    // Imaging profiles (AcqProfiles.cpp, Profile.h): one entry per file of
+    // the profiles folder, in the order of ProfileName's items.
+    std::vector<TProfile> Profiles;
+    void ListProfiles();
+    void ProfileNameChange();
+    void SaveProfileBtnClick();
+    void DelProfileBtnClick();
+    void ReloadBtnClick();
+    // Applies the profile of the combo's trimmed text when its file exists;
+    // false when there is none, or it did not read (the error shown).
+    bool LoadNamedProfile();
+    TProfile CaptureProfile() const;
+    void ApplyProfile(const TProfile& P);
+    // Selects the item of that text, none when there is no such item.
+    void SelectProfileName(const QString& Name);
+    // Printing (AcqPrinting.cpp, PlatePrint.h): the plate image at true scale
+    // and the plate camera's distortion map.
+    void Print1Click();
+    void PrintMapClick();
     // Agar thickness (AcqAgarThickness.cpp): the working dots per mm and the
     // named thicknesses of [Thickness].
     void DPMChanged();
@@ -525,6 +561,11 @@ private:
     // Geometry read from [MainForm] on showing.
     void ApplyStoredGeometry();
     void ShowInstrumentName();
+    void ConnectPlateFileHandlers();
+    // The opened plate's thumbnails, colonies, drawing and name.
+    void ShowOpenedPlate();
+    // The cause of a plate that did not open, in an error box.
+    void ShowOpenError(const QString& cause);
 
     TMessageWindow* FMessages = nullptr;
     std::unique_ptr<TAcqSettings> FSettings;

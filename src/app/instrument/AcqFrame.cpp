@@ -119,6 +119,10 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     GetColoniesBtn = Button(Panel2, "GetColoniesBtn", QObject::tr("Scan"));
     ClearAllbtn = Button(Panel2, "ClearAllbtn", QObject::tr("Clear"));
     CytomatBtn = Button(Panel2, "CytomatBtn", QObject::tr("Cytomat"));
+    PlateNameLBL = Named(new QLabel(Panel2), "PlateNameLBL");
+    // A long name is cut rather than widening the window.
+    PlateNameLBL->setMinimumWidth(1);
+    PlateNameLBL->setStyleSheet(QStringLiteral("font-weight: bold; padding: 2px 8px"));
     DBLabel = Named(new QLabel(QObject::tr("Click to select database"), Panel2), "DBLabel");
     DBLabel->setStyleSheet(QStringLiteral("background: yellow; padding: 2px 8px"));
     DBLabel->setCursor(Qt::PointingHandCursor);
@@ -135,6 +139,7 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     for (QWidget* w : std::initializer_list<QWidget*>{OpenBtn, SaveBtn, LoadBtn, PlateImageBtn, GetColoniesBtn,
                                                       ClearAllbtn, CytomatBtn})
         row->addWidget(w);
+    row->addWidget(PlateNameLBL);
     row->addWidget(DBLabel, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{LidSensor, DangerButton, HelpBtn, FullScreenBtn, ExitBtn})
         row->addWidget(w);
@@ -212,6 +217,10 @@ void TAcqFrame::BuildCentralPanel() {
     Panel7 = Panel(PlateImagePanel, "Panel7");
     new QHBoxLayout(Panel7);
     PlateImage = ImageLabel(PlateImagePanel, "PlateImage");
+    PlateImage->setContextMenuPolicy(Qt::CustomContextMenu);
+    PlateImagePopupMenu = Named(new QMenu(PlateImage), "PlateImagePopupMenu");
+    Print1 = PlateImagePopupMenu->addAction(QObject::tr("Print"));
+    Print1->setObjectName(QStringLiteral("Print1"));
     plate->addWidget(Panel7);
     plate->addWidget(PlateImage, 1);
     auto* samples = new QVBoxLayout(LaserImagePanel);

@@ -43,6 +43,7 @@ struct TAcqFrame {
     QPushButton* DangerButton = nullptr;
     QPushButton* LoadBtn = nullptr;
     QPushButton* CytomatBtn = nullptr;
+    QLabel* PlateNameLBL = nullptr;  // the current plate's name
     // Left: thumbnails.
     QFrame* LeftPanel = nullptr;
     QListWidget* ThumbView = nullptr;
@@ -76,6 +77,8 @@ struct TAcqFrame {
     QFrame* LaserImagePanel = nullptr;
     QTabWidget* SampleImagePages = nullptr;
     QLabel* PlateImage = nullptr;
+    QMenu* PlateImagePopupMenu = nullptr;
+    QAction* Print1 = nullptr;
     QLabel* LaserImage = nullptr;
     QLabel* hdrimage = nullptr;
     // Status bar: panel 0 holds the progress bar, panel 2 the instrument.

@@ -28,11 +28,13 @@ const QString PictureFilter = QStringLiteral("Image Files (*.bmp *.png)");
 
 bool EndsWithPng(const QString& FileName) { return FileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive); }
 
-// The picture of the picture dialog as new image data; none when the dialog
-// was cancelled. A file that does not load raises its reader's error.
-std::unique_ptr<TImageData> ChosenPicture(const QString& Caption) {
+// The picture of the picture dialog as new image data, its file kept in
+// Chosen; none when the dialog was cancelled. A file that does not load
+// raises its reader's error.
+std::unique_ptr<TImageData> ChosenPicture(const QString& Caption, QString& Chosen) {
     const QString path = FileDialog({TFileDialogKind::fdOpen, Caption, {}, {}, PictureFilter});
     if (path.isEmpty()) return nullptr;
+    Chosen = path;
     const QImage picture = ReadPlatePicture(path);
     auto frame = std::make_unique<TImageData>();
     frame->Import(picture);
@@ -94,13 +96,13 @@ void TAcqForm::PlateRawImageClick() {
 }
 
 void TAcqForm::TestPlateImageClick() {
-    std::unique_ptr<TImageData> frame = ChosenPicture(tr("Test Plate Image"));
+    std::unique_ptr<TImageData> frame = ChosenPicture(tr("Test Plate Image"), PlateFileName);
     if (frame) PlateImageTaken(frame.release());
 }
 
 void TAcqForm::LoadPlateImageBtnClick() {
     if (ScanRunning() || TakingPlateImage || LapseInfo.TestMode) return;
-    std::unique_ptr<TImageData> frame = ChosenPicture(tr("Load Plate Image"));
+    std::unique_ptr<TImageData> frame = ChosenPicture(tr("Load Plate Image"), PlateFileName);
     if (!frame) return;
     ShowLiveFrame(*frame, false);
     PlateImageTaken(frame.release());

@@ -151,7 +151,7 @@ void TAcqForm::SetupFinding() {
     Instrument->DotPerMMCal = Settings().Read("Plate", "DPM", Instrument->DotPerMMCal).toDouble();
     Instrument->SetDPM();
     Settings().Load("MainForm", "pageindex");
-    Analyst->setText(Settings().Read("Main", "Analyst", ExePath() + "Ferrux.exe").toString());
+    Analyst->setText(Settings().Read("Main", "Analyst", ExePath() + "Ferrux").toString());
 }
 
 }  // namespace zentrel

@@ -104,7 +104,7 @@ void TAcqForm::SetupHDR() {
 }
 
 // Steps 27 to 31: calibration, grating, laser offset, chart, alarms, cache,
-// companion camera program.
+// imaging profiles, companion camera program.
 void TAcqForm::SetupOptions() {
     Settings().Load("Main", "ShortCalibration");
     GroovesPerMM = Grooves->text().toInt();
@@ -124,6 +124,7 @@ void TAcqForm::SetupOptions() {
         laser->SetMapTo255(static_cast<TMapTo255Type>(std::max(0, Mapto255box->currentIndex())));
     ReadCheckBox(ClearCytomatCache);
     ReadCheckBox(UseCache);
+    ListProfiles();
     Settings().Load("Main", "CameraApp");
     Settings().Load("Main", "CameraOutputDir");
 }

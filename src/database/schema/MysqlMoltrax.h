@@ -51,6 +51,10 @@ public:
     // Fills Plate from row PlateID and appends one sample per colony, in
     // the order of their number. True on success, also after a stop.
     bool LoadPlate(const QByteArray& PlateID, TPlate& Plate, bool LoadImages);
+    // The cause of the last LoadPlate that failed on an error, empty after
+    // one that did not (a missing row is shown to the operator by LoadPlate
+    // itself), so that a caller can tell the operator why a plate did not open.
+    QString LoadPlateError;
     // The id of the most recently updated plate of that name, or empty.
     QByteArray FindLast(const QString& PlateName);
     TMysqlResult GetPlateColonyIds(const QByteArray& PlateID);

@@ -25,11 +25,13 @@ namespace zentrel {
 bool TMysqlMoltrax::LoadPlate(const QByteArray& PlateID, TPlate& Plate, bool LoadImages) {
     TTriprogressLevel progress;
     Triprogress().Progress(1, 0, 0);
+    LoadPlateError.clear();
     try {
         return LoadPlateRows(PlateID, Plate, LoadImages);
     } catch (const std::exception& e) {
         const auto* own = dynamic_cast<const Exception*>(&e);
-        ShowError(own ? own->Message() : QString::fromUtf8(e.what()));
+        LoadPlateError = own ? own->Message() : QString::fromUtf8(e.what());
+        ShowError(LoadPlateError);
         return false;
     }
 }

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QPointer>
 #include <utility>
 
@@ -56,13 +55,7 @@ void TAcqFormTest::AnswerFileDialogsWithPicture() {
 }
 
 QString TAcqFormTest::DiscPicture(const QString& name, const std::vector<QPoint>& centres) {
-    QImage image(300, 300, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    painter.setBrush(QColor(200, 200, 200));
-    painter.setPen(Qt::NoPen);
-    for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
-    painter.end();
+    const QImage image = DiscImage(centres);
     const QString path = Dir.filePath(name);
     EXPECT_TRUE(image.save(path, name.endsWith("bmp") ? "BMP" : "PNG"));
     return path;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <memory>
@@ -26,6 +28,18 @@
 #include "platform/IniFile.h"
 
 namespace zentrel::test {
+
+// A black plate picture with light grey discs (not saturated: the finding
+// leaves out 255) of radius 12 pixels at the centres given.
+inline QImage DiscImage(const std::vector<QPoint>& centres) {
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setBrush(QColor(200, 200, 200));
+    painter.setPen(Qt::NoPen);
+    for (const QPoint& c : centres) painter.drawEllipse(c, 12, 12);
+    return image;
+}
 
 class TAcqFormTest : public TWindowsDbTest {
 protected:
@@ -43,9 +57,7 @@ protected:
     // From here to the test's end, file dialogs are answered with Picture
     // and recorded in Requests.
     void AnswerFileDialogsWithPicture();
-    // A black 300 x 300 picture with light grey discs (not saturated: the
-    // colony finding leaves out 255) of radius 12 pixels at the centres
-    // given, written as `name` in Dir (BMP for a name ending in "bmp", PNG
+    // DiscImage written as `name` in Dir (BMP for a name ending in "bmp", PNG
     // otherwise); its path.
     QString DiscPicture(const QString& name, const std::vector<QPoint>& centres);
     // A child control by its name.

@@ -38,7 +38,7 @@ TEST_F(AcqSettingsTest, AnEmptyFileLeavesDesignValuesAndClosingWritesEveryCloseR
         {"YEnd", "35"},             {"ShortCalibrationChk", true}};
     for (const auto& [name, value] : design) EXPECT_EQ(ControlValue(Child<QWidget>(name)), value) << name;
     EXPECT_EQ(w.Instrument->GetColonies->MagicNumber, 75);
-    EXPECT_EQ(w.Analyst->text(), ExePath() + "Ferrux.exe");
+    EXPECT_EQ(w.Analyst->text(), ExePath() + "Ferrux");
     EXPECT_FALSE(w.Instrument->RectPlate);
 
     CloseWindow();

@@ -13,6 +13,9 @@
 #include "core/text/FileHelpers.h"
 #include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
+#include "database/windows/UOrganism.h"
+#include "database/windows/USavePlateDlg.h"
+#include "database/windows/USelectColony.h"
 #include "devices/instrument/Device.h"
 
 namespace zentrel::test {
@@ -120,6 +123,15 @@ TEST_F(AcqWindowTest, SafetyCheckAsksOnlyForAnUnsavedPlateWithSamples) {
     TAcqForm& w = Open();
     TPlate& plate = *w.Instrument->Plate;
     plate.PlateName = "P1";
+    // Yes opens the plate-information dialog, closed here without saving.
+    CreateSelectColonyDlg();
+    CreateOrganismDlg();
+    CreateSavePlateDlg();
+    int saveDialogs = 0;
+    SavePlateDlg().Shown = [&](TSavePlateDlg& d) {
+        ++saveDialogs;
+        d.CloseBtn->click();
+    };
     for (const TSafetyCase& c : cases) {
         plate.Clear();
         if (c.WithSample) plate.Add(std::make_unique<TSample>());
@@ -132,6 +144,10 @@ TEST_F(AcqWindowTest, SafetyCheckAsksOnlyForAnUnsavedPlateWithSamples) {
                                            : QStringList())
             << c.Name;
     }
+    EXPECT_EQ(saveDialogs, 1);
+    FreeSavePlateDlg();
+    FreeOrganismDlg();
+    FreeSelectColonyDlg();
 }
 
 TEST_F(AcqWindowTest, TheCloseButtonBeforeShutDownAsksTheOwner) {
