@@ -70,7 +70,10 @@ void TAcqForm::SaveBtnClick() {
     PlateNameLBL->setText(Plate().PlateName);
 }
 
+// Refused while a scan or a plate image works on the current plate: their
+// threads write into it, so it cannot be freed under them.
 void TAcqForm::OpenDBClick() {
+    if (ScanRunning() || TakingPlateImage) return;
     auto opened = std::make_unique<TPlate>();
     try {
         MainDB().LoadPlateError.clear();

@@ -305,5 +305,24 @@ TEST_F(AcqSavedScanTest, SaveBtnStoresTheScannedPlateAndOpenBtnBringsItBack) {
     Screenshot(w, "instrument-opened-plate.png");
 }
 
+TEST_F(AcqSavedScanTest, RegressionOpenDuringAScanLeavesTheScannedPlateToTheScan) {
+    TAcqForm& w = OpenWithPlate("Busy", 0);
+    Colonies(w, {{-5, 4, 1.2}, {6, -3, 1.0}});
+    const TPlate* scanned = &w.Plate();
+    w.GetColoniesBtn->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return w.Plate().Count() > 0 || !w.ScanRunning(); }, 120s));
+    ASSERT_TRUE(w.ScanRunning());
+    bool browserShown = false;
+    OpenPlateDlg().Shown = [&browserShown](TOpenPlateDlg& d) {
+        browserShown = true;
+        d.CancelBtn->click();
+    };
+    w.OpenBtn->click();
+    EXPECT_FALSE(browserShown);
+    WaitForScanEnd(w, 300s);
+    EXPECT_EQ(&w.Plate(), scanned);
+    EXPECT_EQ(w.Plate().Count(), 2) << LogText().toStdString();
+}
+
 }  // namespace
 }  // namespace zentrel::test
