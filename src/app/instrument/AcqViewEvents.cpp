@@ -98,6 +98,9 @@ void TAcqForm::BindInstrumentEvents() {
 }
 
 bool TAcqForm::ViewEvent(QObject* watched, QEvent* event) {
+    // While the instrument is being freed (its threads answer posted events
+    // meanwhile) the views have nothing to show.
+    if (!Instrument) return false;
     const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -21,7 +21,6 @@ namespace zentrel {
 TStealth::TStealth(TStealthOptions options) : QWidget(nullptr, Qt::Tool), FOptions(std::move(options)) {
     SetFormClass(*this, "TStealth");
     setWindowTitle(QStringLiteral("Stealth"));
-    setAttribute(Qt::WA_DontShowOnScreen);
     FMessages = new TMessageWindow(
         [this](unsigned msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             switch (msg) {
@@ -40,8 +39,7 @@ TStealth::~TStealth() { FormDestroy(); }
 HWND TStealth::Handle() const { return FMessages->Handle(); }
 
 // The windows go before the baton and the hotel that their stages and
-// controls use; window 2 would otherwise go only with this widget's
-// children, after the members. The closed windows' own pending deletions
+// controls use. The closed windows' own pending deletions
 // are taken back first: freeing an instrument answers posted events, which
 // would otherwise delete a window a second time.
 void TStealth::FormDestroy() {

@@ -212,7 +212,9 @@ void TStealth::CreateSecondInstrument() {
         auto own = std::make_unique<TIniFile>(InstrumentFolder() + FDeviceName2 + ".ini");
         auto instrument = std::make_unique<TDevice>(MakeStage(FModel2, own.get(), 2));
         AddCameras(*instrument, 2, FPlateCameraID2, FLaserCameraID2, true);
-        auto* window = new TAcqForm(this, std::move(instrument), FOptions.WindowOptions);
+        // Without a parent widget, as window 1: a window whose parent is this
+        // never-shown window would not paint. This window frees it all the same.
+        TAcqForm* window = TAcqForm::CreateNew(Handle(), std::move(instrument), FOptions.WindowOptions);
         own.release();  // the window frees it
         ShowInstrumentWindow(window);
         if (FModel2 != PelsoraModel || !FOptions.MakeRemote) return;
