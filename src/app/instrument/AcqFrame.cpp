@@ -137,9 +137,8 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     FullScreenBtn->setToolTip(QObject::tr("Toggle Full Screen Mode"));
     ExitBtn = Button(Panel2, "ExitBtn", QObject::tr("Exit"));
     for (QWidget* w : std::initializer_list<QWidget*>{OpenBtn, SaveBtn, LoadBtn, PlateImageBtn, GetColoniesBtn,
-                                                      ClearAllbtn, CytomatBtn})
+                                                      ClearAllbtn, CytomatBtn, PlateNameLBL})
         row->addWidget(w);
-    row->addWidget(PlateNameLBL);
     row->addWidget(DBLabel, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{LidSensor, DangerButton, HelpBtn, FullScreenBtn, ExitBtn})
         row->addWidget(w);

@@ -98,6 +98,9 @@ void TAcqForm::BindInstrumentEvents() {
 }
 
 bool TAcqForm::ViewEvent(QObject* watched, QEvent* event) {
+    // While the instrument is being freed (its threads answer posted events
+    // meanwhile) the views have nothing to show.
+    if (!Instrument) return false;
     const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -135,7 +138,7 @@ bool TAcqForm::ViewEvent(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!CentralPanelDragOver(drop->mimeData())) return false;
         drop->acceptProposedAction();
-        CentralPanelDragDrop(static_cast<QWidget*>(watched));
+        CentralPanelDragDrop(drop->mimeData());
         return true;
     }
     default: return false;

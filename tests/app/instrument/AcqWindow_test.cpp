@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +79,18 @@ TEST_F(AcqWindowTest, StateTwoOpensMaximisedAndFullScreenReturnsToIt) {
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
     CloseWindow();
     EXPECT_EQ(TIniFile(IniName()).ReadInteger("MainForm", "WindowState", -1), 2);
+}
+
+// Freeing the instrument answers posted events; a view resized meanwhile
+// (a layout request among them) draws nothing instead of reading the
+// instrument that is going.
+TEST_F(AcqWindowTest, AViewResizedWhileTheInstrumentIsFreedDrawsNothing) {
+    TAcqForm& w = Open();
+    w.show();
+    std::unique_ptr<TDevice> instrument = std::move(w.Instrument);
+    QResizeEvent resize(w.PlateImagePanel->size() + QSize(10, 10), w.PlateImagePanel->size());
+    QApplication::sendEvent(w.PlateImagePanel, &resize);
+    w.Instrument = std::move(instrument);
 }
 
 TEST_F(AcqWindowTest, EachModelOffersOnlyItsCalibrationPage) {
