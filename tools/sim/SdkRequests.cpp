@@ -2,6 +2,7 @@
 
 #include "SimWorld.h"
 #include "cameras/CameraRequests.h"
+#include "optics/InstrumentPose.h"
 #include "optics/StageRequest.h"
 
 namespace zentrel::sim {
@@ -44,10 +45,19 @@ TSimReply AnswerStageRequest(TSimOptics& optics, const QList<QByteArray>& words)
     return {};
 }
 
+TSimReply AnswerPoseRequest(TSimWorld& world, const QList<QByteArray>& words) {
+    const QByteArray side = words.value(1, "A");
+    if (words.size() > 2 || (side != "A" && side != "B")) return Refuse("usage: POSE [A|B]");
+    if (side == "B" && world.Optics().Model() != 5) return Refuse("no side B on this instrument");
+    const TSimPose pose = ReadPose(world, side == "B" ? 1 : 0);
+    return {true, QByteArray::number(pose.X, 'g', 12) + ' ' + QByteArray::number(pose.Y, 'g', 12)};
+}
+
 TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words) {
     if (words.value(0) == "GPIO") return AnswerGpioRequest(world.GpioChip(), words);
     if (words.value(0) == "STAGE") return AnswerStageRequest(world.Optics(), words);
     if (words.value(0) == "CAM") return AnswerCameraRequest(world, words);
+    if (words.value(0) == "POSE") return AnswerPoseRequest(world, words);
     return Refuse("unknown device");
 }
 
