@@ -145,10 +145,11 @@ TEST(SimStage, BadRequestsAreRefusedWithTheirReasonAndLeaveTheStage) {
     }
 }
 
-TEST(SimStage, PoseRequestTellsWhereTheStageStands) {
+TEST(SimStage, PoseAndSceneQueriesTellWhereTheStageStandsAndWhatLiesOnIt) {
     test::TSimHarness sim;
     sim::TSimWorld& world = sim.World();
     world.Stage().SetXY(58000, -800);  // 0.0025 mm a step
+    ASSERT_TRUE(Stage(world, "STAGE plate 7").Ok);
     const struct {
         QByteArray request;
         bool ok;
@@ -159,6 +160,13 @@ TEST(SimStage, PoseRequestTellsWhereTheStageStands) {
         {"POSE B", false, "no side B on this instrument"},
         {"POSE C", false, "usage: POSE [A|B]"},
         {"POSE A now", false, "usage: POSE [A|B]"},
+        {"SCENE", true, "plate 59"},  // the placement of seed 7 drops one of 60
+        {"STAGE dark-target", true, ""},
+        {"SCENE A", true, "dark-target"},
+        {"STAGE empty", true, ""},
+        {"SCENE", true, "empty"},
+        {"SCENE B", false, "no side B on this instrument"},
+        {"SCENE A B", false, "usage: SCENE [A|B]"},
     };
     for (const auto& row : rows) {
         const sim::TSimReply reply = Stage(world, row.request);
