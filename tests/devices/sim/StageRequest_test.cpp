@@ -160,7 +160,7 @@ TEST(SimStage, PoseAndSceneQueriesTellWhereTheStageStandsAndWhatLiesOnIt) {
         {"POSE B", false, "no side B on this instrument"},
         {"POSE C", false, "usage: POSE [A|B]"},
         {"POSE A now", false, "usage: POSE [A|B]"},
-        {"SCENE", true, "plate 59"},  // the placement of seed 7 drops one of 60
+        {"SCENE", true, "plate 59"},  // the colonies of seed 7
         {"STAGE dark-target", true, ""},
         {"SCENE A", true, "dark-target"},
         {"STAGE empty", true, ""},
