@@ -18,8 +18,8 @@
 #     stops the server; the data stays.
 #   run_with_database BIN-DIR PLATE-FILE ARGUMENT...
 #     starts the server as run_db_start does and the mail sink beside it
-#     (scripts/lib/run-mail.sh, the alarm settings in BIN-DIR, the program
-#     settings' folder), runs BIN-DIR/zentrel with the arguments and stops
+#     (scripts/lib/run-mail.sh, the alarm settings in the program settings'
+#     folder, run_settings_dir), runs BIN-DIR/zentrel with the arguments and stops
 #     both when the program ends, however it ends (also on a crash). INT,
 #     TERM and HUP to the run are passed on to the program. Leaves the
 #     calling shell through its exit, with the program's status.
@@ -29,6 +29,14 @@
 #     instrument's run, scripts/lib/run-simulator.sh): the traps, a child that
 #     the run waits for and passes the signals to, the program as such a child.
 # The functions expect "set -e".
+
+# The program's settings folder, as the program finds it: $XDG_CONFIG_HOME
+# (absolute only, else ~/.config) + "/zentrel".
+run_settings_dir() {
+  local base=${XDG_CONFIG_HOME:-}
+  [[ $base == /* ]] || base=$HOME/.config
+  echo "$base/zentrel"
+}
 
 run_db_dir() {
   local base=${XDG_DATA_HOME:-}
@@ -162,7 +170,7 @@ run_with_database() {
   shift 2
   run_set_traps 'run_mail_stop; run_db_stop'
   run_db_start "$bin" "$plate"
-  run_mail_start "$bin"
+  run_mail_start "$(run_settings_dir)"
   run_program "$bin" "$@"
   exit 0
 }

@@ -115,7 +115,7 @@ run_with_instrument() {
   shift 3
   run_set_traps 'run_sim_stop; run_mail_stop; run_db_stop'
   run_db_start "$bin" "$plate"
-  run_mail_start "$bin"
+  run_mail_start "$(run_settings_dir)"
   run_sim_start "$bin"
   run_child LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/demo_instrument" ${fresh:+--fresh}
   run_sim_ask "$bin" STAGE plate "$RUN_SIM_PLATE_SEED" >/dev/null

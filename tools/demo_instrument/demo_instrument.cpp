@@ -5,9 +5,9 @@
 // - the main settings: [Gizmo] DeviceID and GizmoModel "DRUV", DeviceName,
 //   the plate, laser and microscope cameras' serials of the simulated
 //   instrument; [Cytomat] Cytomat on;
-// - the instrument settings file: the stage's lines (motor, relay board,
-//   heater) on the simulator's links; the plate hotel's line in the hotel's
-//   settings (CytomatIniFileName);
+// - the instrument settings file (in ConfigPath, beside the main settings):
+//   the stage's lines (motor, relay board, heater) on the simulator's links;
+//   the plate hotel's line in the hotel's settings (CytomatIniFileName);
 // - the judge's model copied from the program's "models" folder into the
 //   user's models folder (ModelsFolder);
 // - with the dark calibration target laid on the stage, the full calibration
@@ -82,7 +82,7 @@ QString Link(const QString& name) {
     return QDir(folder).filePath(name);
 }
 
-QString InstrumentFileName() { return ExePath() + DeviceName + QStringLiteral(".ini"); }
+QString InstrumentFileName() { return ConfigPath() + DeviceName + QStringLiteral(".ini"); }
 
 // The main settings of the instrument: done once [Gizmo] GizmoModel is set.
 void SetUpMainSettings(bool Fresh) {
@@ -223,7 +223,7 @@ void SetUp(bool Fresh) {
     Calibrate(ini, Fresh);
 }
 
-// The program's settings file is the one beside this tool named "zentrel.ini".
+// The program's settings file: "zentrel.ini" in the settings folder.
 TFolderSources ProgramFolderSources() {
     TFolderSources sources = PlatformFolderSources();
     sources.ProgramFile = QCoreApplication::applicationDirPath() + QStringLiteral("/zentrel");
