@@ -53,7 +53,7 @@ uint32_t Serial(int value) { return static_cast<uint32_t>(value); }
 
 }  // namespace
 
-QString InstrumentFolder() { return ExePath(); }
+QString InstrumentFolder() { return ConfigPath(); }
 
 std::unique_ptr<TGizmo> StageForModel(uint8_t Model, TIniFile* ConfigFile) {
     switch (Model) {

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const bool hang = QString::fromLatin1(argv[2]) == "hang";
     QDir().mkpath(folder + "/program");
-    StartDefaultIniFile({folder + "/program/zentrel", folder + "/roaming", QString(), folder + "/docs"});
+    StartDefaultIniFile({folder + "/program/zentrel", folder + "/roaming", QString(), folder + "/docs", QString()});
     StartSyslogger();
     StartErrorMessages();
     StartConstants1();
