@@ -15,19 +15,12 @@ set -euo pipefail
 # shellcheck source=tests/app/run_test_support.sh
 source "$(dirname "$0")/run_test_support.sh" "$1" "$2"
 
-xvfb=""
-run=""
 cleanup() {
-  if [ -n "$run" ]; then
-    pkill -KILL -P "$run" 2>/dev/null || true
-    kill -KILL "$run" 2>/dev/null || true
-  fi
   # A simulator that the run left (the check then has failed already).
   if [ -f "$XDG_RUNTIME_DIR/zentrel/sim/pid" ]; then
     kill -KILL "$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")" 2>/dev/null || true
   fi
-  run_test_cleanup
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  run_test_cleanup_display
 }
 trap cleanup EXIT
 
@@ -37,16 +30,6 @@ unset XDG_CONFIG_HOME ZENTREL_SIM_PORTS ZENTREL_SIM_SOCKET
 config=$HOME/.config/zentrel
 sim_socket=$XDG_RUNTIME_DIR/zentrel/sim/socket
 
-within() {  # SECONDS COMMAND...: waits up to SECONDS for the command to succeed
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-gone() { ! kill -0 "$1" 2>/dev/null; }
 ask() { ZENTREL_SIM_SOCKET=$sim_socket "$bin/zentrel-sim" --ask "$@"; }
 # A top-level window of the program is mapped on the display.
 window_shown() {
@@ -79,11 +62,7 @@ close_run() {
   within 10 eval '! leftovers' || fail "the run left a zentrel-sim or a mariadbd"
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-within 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY QT_QPA_PLATFORM=xcb
+run_test_start_xvfb 1600x1000x24
 
 echo "first start: set-up, calibration, the window"
 start_run
