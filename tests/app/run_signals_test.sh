@@ -9,40 +9,14 @@ set -euo pipefail
 # shellcheck source=tests/app/run_test_support.sh
 source "$(dirname "$0")/run_test_support.sh" "$1" "$2"
 
-xvfb=""
-run=""
-cleanup() {
-  if [ -n "$run" ]; then
-    pkill -KILL -P "$run" 2>/dev/null || true
-    kill -KILL "$run" 2>/dev/null || true
-  fi
-  run_test_cleanup
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
+trap run_test_cleanup_display EXIT
 
-# Waits up to SECONDS for the command to succeed.
-within() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-gone() { ! kill -0 "$1" 2>/dev/null; }
 # A top-level window of the program is mapped on the display.
 window_shown() {
   xwininfo -display "$DISPLAY" -root -children 2>/dev/null | grep -q '"zentrel"'
 }
 
-# Xvfb picks a free display and writes its number once it serves it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-within 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY QT_QPA_PLATFORM=xcb
+run_test_start_xvfb 1280x1024x24
 
 "$bin/demo_plate" "$work/Demo.plate" >/dev/null
 

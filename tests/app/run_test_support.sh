@@ -3,7 +3,8 @@
 # home folder (so the run's data folder is the test's own) and the checks.
 #   source run_test_support.sh SOURCE-DIR BIN-DIR
 # Sets source_dir, bin, work (removed by run_test_cleanup), HOME, dir (the
-# run's MariaDB folder) and mail_dir (the run's mail sink).
+# run's MariaDB folder) and mail_dir (the run's mail sink); gives the Xvfb
+# tests their display, waits and clean-up (below).
 source_dir=$1
 bin=$2
 # shellcheck source=scripts/lib/mariadb-server.sh
@@ -49,4 +50,40 @@ server_running() {
 check_program() {
   "$bin/main_db_check" "Demo plate" >"$work/check.out" 2>"$work/check.err" \
     || { cat "$work/check.err" >&2; fail "main_db_check failed"; }
+}
+
+# For the tests that run the program under Xvfb: the run's process ($run)
+# and Xvfb's ($xvfb), killed by run_test_cleanup_display with what
+# run_test_cleanup removes.
+xvfb=""
+run=""
+run_test_cleanup_display() {
+  if [ -n "$run" ]; then
+    pkill -KILL -P "$run" 2>/dev/null || true
+    kill -KILL "$run" 2>/dev/null || true
+  fi
+  run_test_cleanup
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+}
+
+# Waits up to SECONDS for the command to succeed.
+within() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Starts Xvfb with a screen of GEOMETRY on a free display (Xvfb picks it and
+# writes its number once it serves it); exports DISPLAY and the xcb platform.
+run_test_start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  within 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY QT_QPA_PLATFORM=xcb
 }

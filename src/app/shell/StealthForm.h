@@ -74,7 +74,8 @@ struct TStealthOptions {
     std::function<void()> OnClosed;
 };
 
-// The folder of the main settings file's instrument files.
+// The folder of the instrument files: the settings folder (ConfigPath), beside
+// the main settings file.
 QString InstrumentFolder();
 
 // The stage driver of an instrument model: TVXM for 2, TBaby1 for 3, TBaby2

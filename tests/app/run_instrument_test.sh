@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The run command on the simulated instrument, as a newcomer starts it in a
+# fresh home folder, under Xvfb, with the programs of the tree under test
+# (ZENTREL_RUN_BIN):
+# - the first start sets the instrument up and calibrates it (the keys and
+#   files of the calibration in the settings folder) and opens the
+#   instrument window, the stage parked and the demo plate laid;
+# - "--stage wet" prints the simulator's refusal, ends with 1 and leaves the
+#   plate on the stage;
+# - closing the run (TERM, as kill and timeout send it) leaves no zentrel-sim
+#   and no mariadbd;
+# - a second start skips the calibration and keeps its files.
+#   run_instrument_test.sh SOURCE-DIR BIN-DIR
+set -euo pipefail
+# shellcheck source=tests/app/run_test_support.sh
+source "$(dirname "$0")/run_test_support.sh" "$1" "$2"
+
+cleanup() {
+  # A simulator that the run left (the check then has failed already).
+  if [ -f "$XDG_RUNTIME_DIR/zentrel/sim/pid" ]; then
+    kill -KILL "$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")" 2>/dev/null || true
+  fi
+  run_test_cleanup_display
+}
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset XDG_CONFIG_HOME ZENTREL_SIM_PORTS ZENTREL_SIM_SOCKET
+config=$HOME/.config/zentrel
+sim_socket=$XDG_RUNTIME_DIR/zentrel/sim/socket
+
+ask() { ZENTREL_SIM_SOCKET=$sim_socket "$bin/zentrel-sim" --ask "$@"; }
+# A top-level window of the program is mapped on the display.
+window_shown() {
+  local id
+  for id in $(xwininfo -display "$DISPLAY" -root -children 2>/dev/null | awk '/\("zentrel" / {print $1}'); do
+    xwininfo -display "$DISPLAY" -id "$id" 2>/dev/null | grep -q IsViewable && return 0
+  done
+  return 1
+}
+# FILE holds the line (settings files end their lines with CR LF).
+has_line() { tr -d '\r' <"$1" | grep -qxF -- "$2"; }
+parked() { [ "$(ask POSE)" = "0 0" ]; }
+leftovers() {
+  pgrep -f -- "$sim_socket" >/dev/null || pgrep -f -- "--datadir=$dir/data" >/dev/null
+}
+
+# Starts the run in the background as a user starts it.
+start_run() {
+  env --default-signal=INT,TERM,HUP ZENTREL_RUN_BIN="$bin" bash "$source_dir/scripts/run" \
+    >"$work/run.out" 2>"$work/run.err" &
+  run=$!
+  within 600 window_shown || { tail -30 "$work/run.err" >&2; fail "the instrument window did not show"; }
+}
+
+# Closes the run as kill does and checks that it took its servers along.
+close_run() {
+  kill -TERM "$run"
+  within 30 gone "$run" || fail "the run did not end on TERM"
+  run=""
+  within 10 eval '! leftovers' || fail "the run left a zentrel-sim or a mariadbd"
+}
+
+run_test_start_xvfb 1600x1000x24
+
+echo "first start: set-up, calibration, the window"
+start_run
+grep -q "calibrated; the results are in $config/Demo.ini" "$work/run.err" || fail "no calibration: $(cat "$work/run.err")"
+has_line "$config/zentrel.ini" "GizmoModel=DRUV" || fail "no model in the main settings"
+for key in PlateExposure DefaultLaserExposurePosition MaskCenterX PlatePositionX DPM CenterOffsetInMMX \
+  LaserPositionX ImToPicX_Order ImToPicY_C_0; do
+  grep -q "^$key=" "$config/Demo.ini" || fail "no $key in the instrument settings"
+done
+for file in Demo.bgr Demo.cpt Demo.tab; do
+  [ -s "$config/$file" ] || fail "no calibration file $file"
+done
+has_line "$HOME/.local/share/zentrel/Cytomat.ini" "Port=$XDG_RUNTIME_DIR/zentrel/sim/links/hotel" || fail "the hotel's port is not the simulator's"
+[ -s "$HOME/.local/share/zentrel/models/corvel_fdeep.json" ] || fail "the judge's model is not installed"
+[ "$(ask SCENE)" = "plate 59" ] || fail "the demo plate is not on the stage: $(ask SCENE)"
+within 30 parked || fail "the stage is not parked: $(ask POSE)"
+cp "$config/Demo.tab" "$work/first.tab"
+
+echo "a stage the simulator does not know"
+if ZENTREL_RUN_BIN=$bin bash "$source_dir/scripts/run" --stage wet >"$work/stage.out" 2>"$work/stage.err"; then
+  fail "--stage wet succeeded"
+fi
+grep -q "usage: STAGE" "$work/stage.err" || fail "no refusal: $(cat "$work/stage.err")"
+[ "$(ask SCENE)" = "plate 59" ] || fail "--stage wet changed the stage: $(ask SCENE)"
+ZENTREL_RUN_BIN=$bin bash "$source_dir/scripts/run" --stage empty >/dev/null || fail "--stage empty was refused"
+[ "$(ask SCENE)" = empty ] || fail "--stage empty left $(ask SCENE)"
+
+echo "closing"
+close_run
+
+echo "second start: no calibration"
+start_run
+if grep -q calibrating "$work/run.err"; then fail "the second start calibrated again"; fi
+cmp -s "$config/Demo.tab" "$work/first.tab" || fail "the second start changed the distortion map"
+[ "$(ask SCENE)" = "plate 59" ] || fail "the second start laid no plate"
+close_run
+echo "passed"
