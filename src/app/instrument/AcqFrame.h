@@ -43,6 +43,7 @@ struct TAcqFrame {
     QPushButton* DangerButton = nullptr;
     QPushButton* LoadBtn = nullptr;
     QPushButton* CytomatBtn = nullptr;
+    QLabel* PlateNameLBL = nullptr;  // the name of the plate taken from the protocol pane
     // Left: thumbnails.
     QFrame* LeftPanel = nullptr;
     QListWidget* ThumbView = nullptr;
