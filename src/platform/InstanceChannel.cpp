@@ -92,6 +92,39 @@ void TStartLock::Release() {
     FFile = -1;
 }
 
+namespace {
+
+QString StartMarkPath(const QString& folder, const QString& programName, long pid) {
+    return folder + u'/' + programName + QStringLiteral(".starting.%1").arg(pid);
+}
+
+}  // namespace
+
+TStartMark::~TStartMark() { Clear(); }
+
+void TStartMark::Set(const QString& folder, const QString& programName) {
+    Clear();
+    FFileName = StartMarkPath(folder, programName, getpid());
+    FFile = open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (FFile >= 0 && flock(FFile, LOCK_EX | LOCK_NB) != 0) Clear();
+}
+
+void TStartMark::Clear() {
+    if (FFile < 0) return;
+    unlink(QFile::encodeName(FFileName).constData());
+    close(FFile);
+    FFile = -1;
+}
+
+bool StartInProgress(const QString& folder, const QString& programName, long pid) {
+    const QByteArray path = QFile::encodeName(StartMarkPath(folder, programName, pid));
+    const int file = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0) return false;
+    const bool held = flock(file, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(file);
+    return held;
+}
+
 TInstanceChannel::TInstanceChannel(const QString& socketPath, TChannelLog log)
     : FServer(std::make_unique<TChannelServer>(std::move(log))) {
     FListening = FServer->Listen(socketPath);

@@ -51,6 +51,28 @@ private:
     int FFile = -1;
 };
 
+// The mark of a start in progress: a file named after the program and the
+// process id, locked while the start looks for a running copy (and waits
+// for the start lock), so that the hung-copy check of another start does
+// not take it for a copy that does not answer. A killed start's file is
+// no mark. Main thread.
+class TStartMark {
+public:
+    TStartMark() = default;
+    ~TStartMark();
+    TStartMark(const TStartMark&) = delete;
+    TStartMark& operator=(const TStartMark&) = delete;
+    void Set(const QString& folder, const QString& programName);
+    void Clear();
+
+private:
+    int FFile = -1;
+    QString FFileName;
+};
+
+// True while the process pid holds its start mark.
+bool StartInProgress(const QString& folder, const QString& programName, long pid);
+
 class TChannelServer;
 
 class TInstanceChannel {

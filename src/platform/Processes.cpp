@@ -51,6 +51,19 @@ std::vector<pid_t> ProcessesNamed(const std::vector<TProcessInfo>& snapshot, con
 
 QString OwnExeName() { return ExeBaseName(QStringLiteral("/proc/self")); }
 
+std::optional<unsigned long long> ProcessStartTime(pid_t pid) {
+    QFile stat(pid == 0 ? QStringLiteral("/proc/self/stat") : QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The name in parentheses may hold blanks; the fields after it start
+    // with the state (field 3), and the start time is field 22.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    bool number = false;
+    const unsigned long long ticks = fields.size() > 19 ? fields[19].toULongLong(&number) : 0;
+    if (!number) return std::nullopt;
+    return ticks;
+}
+
 bool KillAndWait(pid_t pid, int timeoutMs, QString& error) {
     // A pidfd names this very process even if its number is used again.
     const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));

@@ -21,6 +21,9 @@ std::optional<std::vector<TProcessInfo>> ProcessSnapshot();
 std::vector<pid_t> ProcessesNamed(const std::vector<TProcessInfo>& snapshot, const QString& exeName, uid_t user);
 // The base name of this process's executable.
 QString OwnExeName();
+// When the process started, in clock ticks since the system's boot; none
+// when it has ended or cannot be read. 0 is this process.
+std::optional<unsigned long long> ProcessStartTime(pid_t pid = 0);
 // Sends SIGKILL and waits up to timeoutMs for the process to end; false
 // with the cause in error when it cannot be signalled or does not end.
 bool KillAndWait(pid_t pid, int timeoutMs, QString& error);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -224,6 +225,23 @@ TEST_F(InstanceChannel, TheStartLockSerialisesStarts) {
     EXPECT_TRUE(first.Take(lockFile, std::chrono::milliseconds(3000), error)) << error.toStdString();
 }
 
+// A start in progress is marked while it holds its mark; a mark file left
+// by a killed start marks nothing.
+TEST_F(InstanceChannel, AStartMarkTellsAStartInProgress) {
+    {
+        TStartMark mark;
+        mark.Set(folder.path(), "zentrel");
+        EXPECT_TRUE(StartInProgress(folder.path(), "zentrel", getpid()));
+        EXPECT_FALSE(StartInProgress(folder.path(), "other", getpid()));
+        mark.Clear();
+        EXPECT_FALSE(StartInProgress(folder.path(), "zentrel", getpid()));
+    }
+    QFile left(folder.filePath("zentrel.starting.4242"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    EXPECT_FALSE(StartInProgress(folder.path(), "zentrel", 4242));
+}
+
 // Only root can be a peer of another user here; the socket is opened to all
 // so that the refusal is the channel's own.
 TEST_F(InstanceChannel, APeerOfAnotherUserIsRefused) {
@@ -251,4 +269,50 @@ TEST_F(InstanceChannel, APeerOfAnotherUserIsRefused) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Log().filter("refused a peer of another user").size(), 1);
+}
+
+// zentrel-send, run as the outside program it is, reaches the handler of a
+// registered name and prints the handler's result and its answer.
+TEST_F(InstanceChannel, ZentrelSendReachesARegisteredHandlerAndGetsItsAnswer) {
+    auto channel = Listen();
+    const unsigned velmar = RegisterWindowMessage("VelmarMessage");
+    std::vector<std::pair<WPARAM, LPARAM>> seen;
+    SetRegisteredMessageHandler(velmar, [&](WPARAM w, LPARAM l, HWND sender) {
+        seen.emplace_back(w, l);
+        PostMessage(sender, velmar, 1, 0);
+        return LRESULT{3};
+    });
+    QProcess send;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", folder.path());
+    send.setProcessEnvironment(env);
+    send.start(ZENTREL_SEND, {"--reply", "5000", "VelmarMessage", "7", "12"});
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return send.state() == QProcess::NotRunning; }));
+    SetRegisteredMessageHandler(velmar, {});
+    EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLatin1(send.readAllStandardOutput()), "answer 3\nmessage VelmarMessage 1 0\n");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_pair(WPARAM{7}, LPARAM{12}));
+}
+
+// Without a running program, or asked for a window that is not there,
+// zentrel-send says so and ends with 1.
+TEST_F(InstanceChannel, ZentrelSendWithoutAProgramOrWindowEndsWithOne) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", folder.path());
+    struct TCase {
+        bool listening;
+        QStringList args;
+        const char* error;
+    };
+    for (const TCase& c : {TCase{false, {"WM_NULL"}, "does not run"},
+                           TCase{true, {"--to", "TNothing", "UM_APPIDCHECK"}, "no window TNothing"}}) {
+        auto channel = c.listening ? Listen() : nullptr;
+        QProcess send;
+        send.setProcessEnvironment(env);
+        send.start(ZENTREL_SEND, c.args);
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return send.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(send.exitCode(), 1);
+        EXPECT_TRUE(send.readAllStandardError().contains(c.error)) << c.error;
+    }
 }

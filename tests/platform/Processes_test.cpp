@@ -58,12 +58,19 @@ TEST(Processes, TheOwnNameIsTheExecutablesAndAGoneProcessCannotBeEnded) {
     const auto snapshot = ProcessSnapshot();
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_TRUE(ProcessesNamed(*snapshot, OwnExeName(), getuid()).empty()) << "this process itself never counts";
+    const auto own = ProcessStartTime();
+    ASSERT_TRUE(own.has_value());
     QString error;
     QProcess ended;
-    ended.start("true");
+    ended.start("sleep", {"5"});
     ASSERT_TRUE(ended.waitForStarted());
     const pid_t pid = static_cast<pid_t>(ended.processId());
+    const auto child = ProcessStartTime(pid);
+    ASSERT_TRUE(child.has_value());
+    EXPECT_GE(*child, *own) << "a child starts after its parent";
+    ended.kill();
     ended.waitForFinished();
+    EXPECT_FALSE(ProcessStartTime(pid).has_value());
     EXPECT_FALSE(KillAndWait(pid, 100, error));
     EXPECT_TRUE(error.contains(QStringLiteral("process %1").arg(pid))) << error.toStdString();
 }

@@ -8,10 +8,13 @@
 
 namespace zentrel {
 
-bool EndHungInstances() {
+bool EndHungInstances(const TStartingProcess& starting) { return EndHungInstancesNamed(OwnExeName(), starting); }
+
+bool EndHungInstancesNamed(const QString& exeName, const TStartingProcess& starting) {
     const auto snapshot = ProcessSnapshot();
     if (!snapshot) return true;
-    const std::vector<pid_t> copies = ProcessesNamed(*snapshot, OwnExeName(), getuid());
+    std::vector<pid_t> copies = ProcessesNamed(*snapshot, exeName, getuid());
+    if (starting) std::erase_if(copies, starting);
     if (copies.empty()) return true;
     const QString caption = QStringLiteral("Zentrel");
     if (MessageDlg(QString::fromLatin1(HungCopyQuestion), TMsgDlgType::mtWarning, mbYes | mbNo, caption) != mrYes)

@@ -6,6 +6,8 @@
 // neither asked about nor touched. Main thread.
 
 #include <QString>
+#include <functional>
+#include <sys/types.h>
 
 namespace zentrel {
 
@@ -17,9 +19,14 @@ inline constexpr const char* HungCopyNotEnded =
 // How long the check waits for each ended copy to be gone.
 constexpr int kHungCopyWaitMs = 10000;
 
+// A process that is itself starting (and so no hung copy).
+using TStartingProcess = std::function<bool(pid_t pid)>;
+
 // True when this start may go on: no other copy, or every one ended on the
 // operator's Yes. False on No, or when a copy could not be ended (after the
-// error box).
-bool EndHungInstances();
+// error box). Processes for which starting holds do not count.
+bool EndHungInstances(const TStartingProcess& starting = {});
+// The same for the processes whose executable is named exeName.
+bool EndHungInstancesNamed(const QString& exeName, const TStartingProcess& starting = {});
 
 }  // namespace zentrel

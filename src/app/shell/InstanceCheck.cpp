@@ -1,12 +1,12 @@
 #include "app/shell/InstanceCheck.h"
 
-#include <QTimer>
 #include <memory>
 
 #include "app/shell/HungInstances.h"
 #include "core/services/Syslogger.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceLink.h"
+#include "platform/Processes.h"
 
 namespace zentrel {
 
@@ -14,6 +14,7 @@ namespace {
 
 struct TInstanceState {
     QString Folder;
+    TStartMark Mark;
     TStartLock Lock;
     std::unique_ptr<TInstanceLink> Link;  // to the copy found
     HWND Found = 0;
@@ -33,6 +34,21 @@ void TakeStartLock(TInstanceState& state) {
     if (!state.Lock.Take(InstanceLockPath(state.Folder, InstanceProgramName()),
                          std::chrono::milliseconds(kStartLockWaitMs), error))
         LogCheck(QStringLiteral("Start lock not taken, checking without it: %1").arg(error));
+}
+
+// The hung-copy check, in which the copies that are themselves starting do
+// not count: those that started after this one, and those that hold their
+// start mark (waiting for this start's lock). This start's mark goes.
+bool EndHungCopies(TInstanceState& state) {
+    const QString folder = state.Folder;
+    const auto ownStart = ProcessStartTime();
+    const bool goOn = EndHungInstances([&folder, ownStart](pid_t pid) {
+        const auto start = ProcessStartTime(pid);
+        if (ownStart && start && *start >= *ownStart) return true;
+        return !folder.isEmpty() && StartInProgress(folder, InstanceProgramName(), pid);
+    });
+    state.Mark.Clear();
+    return goOn;
 }
 
 }  // namespace
@@ -68,7 +84,10 @@ HWND FoundWindow() { return InstanceState().Found; }
 bool RunSingleInstanceCheck() {
     auto& state = InstanceState();
     state.Folder = InstanceFolder(LogCheck);
-    if (!state.Folder.isEmpty()) TakeStartLock(state);
+    if (!state.Folder.isEmpty()) {
+        state.Mark.Set(state.Folder, InstanceProgramName());
+        TakeStartLock(state);
+    }
     HWND found = FindStealthWindow();
     if (found && !WindowResponds(found)) found = state.Found = 0;
     if (found) {
@@ -77,18 +96,20 @@ bool RunSingleInstanceCheck() {
         return false;
     }
     state.Link.reset();
-    if (!EndHungInstances()) return false;
+    if (!EndHungCopies(state)) return false;
     if (state.Folder.isEmpty()) return true;
     state.Channel = std::make_unique<TInstanceChannel>(InstanceSocketPath(state.Folder, InstanceProgramName()),
                                                        [](const QString& line) { LogCheck(line); });
-    QTimer::singleShot(0, [] { InstanceState().Lock.Release(); });
     return true;
 }
+
+void ReleaseStartLock() { InstanceState().Lock.Release(); }
 
 void EndSingleInstanceCheck() {
     auto& state = InstanceState();
     state.Channel.reset();
     state.Link.reset();
+    state.Mark.Clear();
     state.Lock.Release();
     state.Found = 0;
 }

@@ -30,6 +30,9 @@ HWND FoundWindow();
 // end with exit code 0 (a running copy was asked to come forward, or the
 // operator kept a copy that does not answer).
 bool RunSingleInstanceCheck();
+// Lets the start lock go: called when the message loop runs, with the
+// hidden main window there to be found by the next start.
+void ReleaseStartLock();
 // Stops listening and lets the start lock go; the log must still run.
 void EndSingleInstanceCheck();
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
-#include <memory>
 
 #include "platform/FormClass.h"
 
@@ -16,8 +16,9 @@ namespace zentrel {
 
 namespace {
 
-std::unique_ptr<TSplashForm>& Splash() {
-    static std::unique_ptr<TSplashForm> splash;
+// The hidden main window's set-up may free the splash itself.
+QPointer<TSplashForm>& Splash() {
+    static QPointer<TSplashForm> splash;
     return splash;
 }
 
@@ -51,16 +52,17 @@ void TSplashForm::FormCreate() {
 }
 
 void ShowSplash(bool noDeviceMode) {
+    FreeSplash();
     auto& splash = Splash();
-    splash = std::make_unique<TSplashForm>();
+    splash = new TSplashForm();
     if (noDeviceMode) splash->Label1->setText(QString::fromLatin1(SplashNoDeviceText));
     splash->show();
     splash->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TSplashForm* SplashForm() { return Splash().get(); }
+TSplashForm* SplashForm() { return Splash().data(); }
 
-void FreeSplash() { Splash().reset(); }
+void FreeSplash() { delete Splash().data(); }
 
 }  // namespace zentrel

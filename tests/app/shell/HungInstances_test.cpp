@@ -1,11 +1,13 @@
-// The hung-copy check against real processes that carry this test
-// program's file name, started from other folders.
+// The hung-copy check against real processes that carry a program file name
+// of this test's own (other test processes run beside it), started from
+// other folders.
 #include "app/shell/HungInstances.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,10 +22,10 @@ namespace {
 
 class HungInstancesTest : public ::testing::Test {
 protected:
-    // A process that runs a copy of sleep under this program's file name
-    // (in another case) from a folder of its own, as its owner or as nobody.
+    // A process that runs a copy of sleep under the program file name (in
+    // another case) from a folder of its own, as its owner or as nobody.
     void StartCopy(QProcess& process, const QTemporaryDir& folder, bool asNobody = false) {
-        const QString copy = folder.filePath(OwnExeName().toUpper());
+        const QString copy = folder.filePath(Name.toUpper());
         QFile::copy("/bin/sleep", copy);
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                         QFileDevice::ExeOther);
@@ -50,18 +52,19 @@ protected:
 
     QTemporaryDir one, two;
     QProcess first, second;
+    const QString Name = QStringLiteral("hung-probe-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
 };
 
 TEST_F(HungInstancesTest, NoOtherCopyStartsWithoutAQuestion) {
     test::TScriptedDialogs dialogs;
-    EXPECT_TRUE(EndHungInstances());
+    EXPECT_TRUE(EndHungInstancesNamed(Name));
     EXPECT_TRUE(dialogs.Texts().isEmpty());
 }
 
 TEST_F(HungInstancesTest, NoKeepsTheCopiesAndEndsThisStart) {
     StartCopy(first, one);
     test::TScriptedDialogs dialogs({mrNo});
-    EXPECT_FALSE(EndHungInstances());
+    EXPECT_FALSE(EndHungInstancesNamed(Name));
     EXPECT_EQ(dialogs.Texts(), QStringList{HungCopyQuestion});
     EXPECT_EQ(first.state(), QProcess::Running);
 }
@@ -70,7 +73,7 @@ TEST_F(HungInstancesTest, YesEndsEveryCopyBeforeTheStartGoesOn) {
     StartCopy(first, one);
     StartCopy(second, two);
     test::TScriptedDialogs dialogs({mrYes});
-    EXPECT_TRUE(EndHungInstances());
+    EXPECT_TRUE(EndHungInstancesNamed(Name));
     EXPECT_EQ(dialogs.Texts().size(), 1);
     for (QProcess* p : {&first, &second}) {
         EXPECT_TRUE(p->waitForFinished(1000));
@@ -85,7 +88,7 @@ TEST_F(HungInstancesTest, AnotherUsersCopyIsLeftAlone) {
     chmod(QFile::encodeName(one.path()).constData(), 0755);
     StartCopy(first, one, true);
     test::TScriptedDialogs dialogs;
-    EXPECT_TRUE(EndHungInstances());
+    EXPECT_TRUE(EndHungInstancesNamed(Name));
     EXPECT_TRUE(dialogs.Texts().isEmpty());
     EXPECT_EQ(first.state(), QProcess::Running);
 }
