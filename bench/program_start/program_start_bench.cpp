@@ -78,7 +78,8 @@ void AddSteps(double spawn, const std::vector<std::pair<QString, double>>& lines
         if (steps.Total.count(step) == 0) steps.Order.push_back(step);
         steps.Total[step] += at - from;
         from = at;
-        step = name == "start KeepAwake" ? QStringLiteral("KeepAwake, the hidden main window and the instrument window")
+        step = name == "modules started" ? QStringLiteral("hidden main window, instrument window, long-lived windows")
+               : name == "windows made"  ? QStringLiteral("to the message loop")
                                          : name.mid(6);
     }
     ++steps.Runs;
@@ -103,6 +104,7 @@ void BM_ProgramStartNoDevices(benchmark::State& state) {
         program.setProcessEnvironment(UserTree(root));
         const double spawn = MonotonicMs();
         program.start(copy, {});
+        program.waitForStarted();
         const auto lines = WaitForReady(root.filePath("modules.txt"), program);
         program.kill();
         program.waitForFinished();

@@ -30,8 +30,8 @@ void StopModules();
 // Each module's start and stop is reported by name ("start Syslogger",
 // "stop Syslogger"); an empty function stops the reports.
 void SetModuleRecorder(std::function<void(const QString& line)> recorder);
-// Reports a further step of the start-up by name ("ready": the message loop
-// runs with the instrument windows shown).
+// Reports a further step of the start-up by name (the program's "modules
+// started", "windows made", "ready").
 void RecordStartupStep(const QString& step);
 
 }  // namespace zentrel

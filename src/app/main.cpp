@@ -9,8 +9,10 @@
 // For runs without an operator: ZENTREL_DIALOG_ANSWERS (comma-separated
 // Yes, No, OK ...) answers the message boxes in order, each written to
 // standard error; ZENTREL_MODULE_RECORD names a file that gets a line for
-// each module's start and stop and "ready" when the message loop runs, each
-// with a tab and the monotonic clock's milliseconds.
+// each module's start and stop, "modules started", "windows made" (the
+// hidden main window with the instrument windows, and the long-lived
+// windows) and "ready" when the message loop runs, each with a tab and the
+// monotonic clock's milliseconds.
 // zentrel PLATE-FILE: starts the modules, opens the colony counter on the
 // plate of the file and ends through the module shut-down when the counter
 // is closed.
@@ -85,6 +87,7 @@ int RunInstrument() {
     options.Splash = zentrel::SplashForm();
     auto stealth = std::make_unique<zentrel::TStealth>(std::move(options));
     zentrel::CreateProgramWindows();
+    zentrel::RecordStartupStep(QStringLiteral("windows made"));
     QTimer::singleShot(0, [] {
         zentrel::ReleaseStartLock();
         zentrel::RecordStartupStep(QStringLiteral("ready"));
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
     const QString argument = argc == 2 ? QString::fromLocal8Bit(argv[1]) : QString();
     UseRunScript();
     if (!zentrel::StartModules(argc == 1 ? zentrel::TStartKind::skInstrument : zentrel::TStartKind::skView)) return 0;
+    zentrel::RecordStartupStep(QStringLiteral("modules started"));
     zentrel::RegisterZentrelHelp();
     const int result = argc == 1 ? RunInstrument()
                        : argument == "--database" ? RunDatabaseBrowser()

@@ -26,6 +26,9 @@ const QStringList kModuleOrder{
     "BarcodeReader",  "GlobalCache",     "CalibrationState", "Purgatory",      "PelsoraMotors",
     "ManualHelp",     "HelpBrowser",     "AlarmSender",      "KeepAwake"};
 
+// The program's further steps after its modules.
+const QStringList kStartupSteps{"modules started", "windows made", "ready"};
+
 QStringList Prefixed(const QString& prefix, QStringList names) {
     for (QString& name : names) name.prepend(prefix);
     return names;
@@ -49,7 +52,7 @@ TEST(ProgramStart, ModulesStartInOrderAndStopInReverse) {
     ASSERT_TRUE(program.Close());
     EXPECT_EQ(program.Process().exitCode(), 0);
     EXPECT_EQ(RecordLines(tree.Path("modules.txt")),
-              Prefixed("start ", kModuleOrder) + QStringList{"ready"} + Prefixed("stop ", Reversed(kModuleOrder)));
+              Prefixed("start ", kModuleOrder) + kStartupSteps + Prefixed("stop ", Reversed(kModuleOrder)));
     const QString errors = program.ErrorText();
     EXPECT_EQ(DialogCount(errors), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains("libdravik.so")) << errors.toStdString();
