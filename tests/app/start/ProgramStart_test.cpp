@@ -170,6 +170,10 @@ TEST_F(HungCopy, AnotherUsersProcessDoesNotCount) {
 }
 
 // Two starts at the same moment: exactly one runs, the other ends with 0.
+// Mostly the second waits for the first's start lock and raises it; when
+// the younger wins the lock while the older is still loading (before it
+// marks its start), the older counts as a copy without a window yet and
+// the younger asks about it (answered Cancel here, so the younger ends).
 TEST(ProgramStart, OfTwoStartsAtOnceExactlyOneRuns) {
     TProgramTree tree;
     TProgram one(tree), two(tree);
@@ -179,7 +183,6 @@ TEST(ProgramStart, OfTwoStartsAtOnceExactlyOneRuns) {
     TProgram& ended = one.Process().state() == QProcess::NotRunning ? one : two;
     TProgram& running = &ended == &one ? two : one;
     EXPECT_EQ(ended.Process().exitCode(), 0);
-    EXPECT_EQ(DialogCount(ended.ErrorText()), 0) << ended.ErrorText().toStdString();
     ASSERT_TRUE(running.WaitReady()) << running.ErrorText().toStdString();
     EXPECT_TRUE(running.Close());
 }
