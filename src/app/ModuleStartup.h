@@ -1,22 +1,37 @@
 #pragma once
-// The process-wide modules the program runs today, started in the program's
-// module order and stopped in reverse: the settings file and standard
-// folders, the logger and the pending-error list, the data folders of the
-// run, the two BLAS bindings, the inference library (libdravik.so, by name),
-// the plate model's worker pool, the chart icons and the chart editor behind
-// the charts' double click, the camera list (empty until the vendor drivers
-// enumerate into it), the Basler and PixeLINK cameras, the principal axis
-// minimiser, the calibration state, the server list ("Servers.dat") and
-// MainDB, connected to the nick selected in that list (none selected:
-// MainDB stays unconnected), the barcode listener, the colony cache, the
-// background judge on the models folder, the two-sided stage's [Motors]
-// settings and drives, the user manual's topics with its server, the help
-// window, and the alarm sender's thread (libcurl initialised).
+// The process-wide modules of the program, started in the program's module
+// order and stopped in reverse (docs/program-start-up.md has the list): the
+// settings file and standard folders, the logger and the pending-error
+// list, the BLAS bindings, the no-device switch with the data folders, the
+// single-instance check with the splash, the SLIC and inference libraries
+// with the model catalogue, the support-vector binding, the feature
+// registries, the message bus, the worker pool, the chart icons and editor,
+// the camera list with its drivers, the principal-axis minimiser, the server
+// list and MainDB, the barcode listener, the colony cache, the calibration
+// state, the background judge, the two-sided stage's motor settings, the
+// user manual's help, the alarm sender and keep-awake.
 // Main thread only; the windows need the QApplication made before.
+
+#include <QString>
+#include <functional>
 
 namespace zentrel {
 
-void StartModules();
+// The program runs the instrument (the single-instance check and the
+// splash belong to that run), or one of its plate or database views.
+enum class TStartKind { skInstrument, skView };
+
+// False when this start is to end at once with exit code 0 (the check found
+// a running copy, or the operator kept one that does not answer); the
+// modules started before the check are then stopped again.
+bool StartModules(TStartKind kind);
 void StopModules();
+
+// Each module's start and stop is reported by name ("start Syslogger",
+// "stop Syslogger"); an empty function stops the reports.
+void SetModuleRecorder(std::function<void(const QString& line)> recorder);
+// Reports a further step of the start-up by name (the program's "modules
+// started", "windows made", "ready").
+void RecordStartupStep(const QString& step);
 
 }  // namespace zentrel

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/FormClass.h"
+
 namespace zentrel {
 
 HWND WindowHandle(const QWidget* window) {
@@ -12,5 +14,13 @@ HWND WindowHandle(const QWidget* window) {
 }
 
 HWND ActiveWindowHandle() { return WindowHandle(QApplication::activeWindow()); }
+
+HWND FindWindowByClass(const QString& className) {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (FormClass(*window) != className) continue;
+        if (const HWND handle = WindowHandle(window)) return handle;
+    }
+    return 0;
+}
 
 }  // namespace zentrel

@@ -16,5 +16,8 @@ HWND WindowHandle(const QWidget* window);
 // The handle of the active top-level window, 0 when none is active or it
 // receives no messages.
 HWND ActiveWindowHandle();
+// The handle of the first top-level window whose form class (FormClass.h)
+// is className and that receives messages; 0 when there is none.
+HWND FindWindowByClass(const QString& className);
 
 }  // namespace zentrel

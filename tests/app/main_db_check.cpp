@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: main_db_check PLATE-NAME\n");
         return 2;
     }
-    zentrel::StartModules();
+    zentrel::StartModules(zentrel::TStartKind::skView);
     Report(QString::fromLocal8Bit(argv[1]));
     zentrel::StopModules();
     return 0;

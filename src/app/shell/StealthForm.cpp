@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "analysis/plates/Plate.h"
 #include "app/instrument/PlateDrag.h"
@@ -83,8 +84,18 @@ LRESULT TStealth::WMCytomatGo(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The log line tells each window's state once the window system has taken
+// the restore and the activation.
 LRESULT TStealth::UMRestoreApplication(WPARAM wParam, LPARAM lParam) {
-    for (TAcqForm* w : DeviceList.Windows()) w->UMRestoreApplication(wParam, lParam);
+    for (TAcqForm* w : DeviceList.Windows()) {
+        w->UMRestoreApplication(wParam, lParam);
+        QTimer::singleShot(0, w, [w] {
+            Syslog().Log(QStringLiteral("Restored on another start's request: %1 is %2 and %3")
+                             .arg(w->windowTitle(),
+                                  w->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("normal"),
+                                  w->isActiveWindow() ? QStringLiteral("active") : QStringLiteral("not active")));
+        });
+    }
     return 0;
 }
 
