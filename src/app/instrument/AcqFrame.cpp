@@ -118,7 +118,8 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     PlateImageBtn = Button(Panel2, "PlateImageBtn", QObject::tr("Plate Image"));
     GetColoniesBtn = Button(Panel2, "GetColoniesBtn", QObject::tr("Scan"));
     ClearAllbtn = Button(Panel2, "ClearAllbtn", QObject::tr("Clear"));
-    CytomatBtn = Button(Panel2, "CytomatBtn", QObject::tr("Cytomat"));
+    CytomatBtn = Button(Panel2, "CytomatBtn", QObject::tr("Cytomat"), QObject::tr("Cytomat"));
+    PlateNameLBL = Named(new QLabel(Panel2), "PlateNameLBL");
     DBLabel = Named(new QLabel(QObject::tr("Click to select database"), Panel2), "DBLabel");
     DBLabel->setStyleSheet(QStringLiteral("background: yellow; padding: 2px 8px"));
     DBLabel->setCursor(Qt::PointingHandCursor);
@@ -133,7 +134,7 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     FullScreenBtn->setToolTip(QObject::tr("Toggle Full Screen Mode"));
     ExitBtn = Button(Panel2, "ExitBtn", QObject::tr("Exit"));
     for (QWidget* w : std::initializer_list<QWidget*>{OpenBtn, SaveBtn, LoadBtn, PlateImageBtn, GetColoniesBtn,
-                                                      ClearAllbtn, CytomatBtn})
+                                                      ClearAllbtn, CytomatBtn, PlateNameLBL})
         row->addWidget(w);
     row->addWidget(DBLabel, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{LidSensor, DangerButton, HelpBtn, FullScreenBtn, ExitBtn})

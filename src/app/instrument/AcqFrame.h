@@ -31,6 +31,7 @@ struct TAcqFrame {
     // Tool bar.
     QFrame* Panel2 = nullptr;
     QLabel* DBLabel = nullptr;
+    QLabel* PlateNameLBL = nullptr;  // the current plate's name
     QLabel* LidSensor = nullptr;
     QPushButton* HelpBtn = nullptr;
     QPushButton* ExitBtn = nullptr;
