@@ -55,8 +55,9 @@ protected:
     // hotel's line, bound to it; the hotel's signal comes to this window as
     // the hidden main window passes it on. The hotel polls every 50 ms.
     TAcqForm& OpenWithHotel() {
+        MainIniFile().WriteBool("Cytomat", "Cytomat", true);
         TAcqForm& w = OpenWithPlate("Before", 0);
-        w.CytomatOn->setChecked(true);
+        EXPECT_TRUE(w.CytomatOn->isChecked());
         w.PositiveImage->setChecked(true);  // colonies bright on the plate image
         w.ColonyLimit->setValue(3);
         TIniFile(Dir.filePath("Cytomat.ini")).WriteString("Cytomat", "Port", HotelPeer.Path());
@@ -121,6 +122,10 @@ protected:
         while (!done() && std::chrono::steady_clock::now() < deadline)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         return done();
+    }
+    static void ShowTab(TAcqForm& w, const QString& title) {
+        for (int i = 0; i < w.PageControl1->count(); ++i)
+            if (w.PageControl1->tabText(i) == title) w.PageControl1->setCurrentIndex(i);
     }
     // A run is over once the hotel has no plate out and the window no scan.
     bool RunOver() const { return !Hotel->PlateIsOut() && !Window->RobotMode && !Window->ScanRunning(); }
@@ -199,6 +204,7 @@ TEST_F(AcqCytomatTest, TwoDueBaysAreEachTakenOutScannedSavedAndPutBack) {
         EXPECT_EQ(m.BayScene(3), laidB);
     });
     EXPECT_EQ(Sim.World().Optics().Scene(0)->Kind, sim::TSimSceneKind::Empty);
+    ShowTab(w, "Log");
     Screenshot(w, "instrument-hotel-run.png");
 }
 
@@ -415,6 +421,8 @@ TEST_F(AcqCytomatTest, TheCompanionsPathAndFolderAreWrittenAsTyped) {
     TIniFile ini(IniName());
     EXPECT_EQ(ini.ReadString("Main", "CameraApp", ""), "/opt/cam");
     EXPECT_EQ(ini.ReadString("Main", "CameraOutputDir", ""), "/srv/films");
+    ShowTab(w, "Options");
+    Screenshot(w, "instrument-hotel-options.png");
 }
 
 }  // namespace
