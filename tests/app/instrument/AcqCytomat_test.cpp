@@ -321,6 +321,32 @@ TEST_F(AcqCytomatTest, SlowStalledEjectStopsTheCycleWithTheAlarmAndThePlateMarke
     EXPECT_TRUE(Events.empty());
 }
 
+// Either eject of a cycle that reports a stage error stops it before the
+// hotel moves a plate; one alarm covers both until acknowledged.
+TEST_F(AcqCytomatTest, AnEjectErrorStopsEitherWayOfThePlate) {
+    TAcqForm& w = OpenWithHotel();
+    SetBay(1, "First", Clock - Hour, {});
+    const struct {
+        unsigned Msg;
+        WPARAM Error;
+    } cases[] = {{WM_NEXTPLATE, 1}, {WM_RETURNPLATE, 3}};
+    w.Plate().Bay = 1;
+    Hotel->SetPlateIsOut(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Msg);
+        const QString text = "Cytomat: eject failed, error " + QString::number(c.Error);
+        ASSERT_TRUE(PostMessage(w.Handle(), c.Msg, c.Error, 0));
+        ASSERT_TRUE(RunUntil([&] { return LogLines(text) == 1; }, 30s));
+        EXPECT_TRUE(Hotel->PlateIsOut());
+        EXPECT_EQ(w.DangerButton->toolTip(), text);
+    }
+    const int polls = int(HotelPeer.Commands().size());
+    ASSERT_TRUE(RunUntil([&] { return HotelPeer.Commands().size() > polls + 5; }, 30s));
+    EXPECT_TRUE(Transfers().isEmpty());
+    WaitForMail();
+    EXPECT_EQ(Sink.MessagesTo(To).size(), 1);
+}
+
 TEST_F(AcqCytomatTest, ATransferTheHotelRefusesIsOneAlarmWithItsTextAndNothingMovesOn) {
     TAcqForm& w = OpenWithHotel();
     SetBay(2, "Nothing", Clock - Hour, {});  // an even bay: empty
