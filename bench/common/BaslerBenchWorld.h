@@ -22,7 +22,7 @@ namespace zentrel::bench {
 
 inline std::unique_ptr<sim::TSimWorld> StartBaslerBenchWorld(const QTemporaryDir& dir, const sim::TSimOptions& options) {
     QDir(dir.path()).mkdir("program");
-    StartDefaultIniFile({dir.path() + "/program/Zentrel", dir.path() + "/roaming", "", ""});
+    StartDefaultIniFile({dir.path() + "/program/Zentrel", dir.path() + "/roaming", "", "", QString()});
     StartErrorMessages();
     auto world = std::make_unique<sim::TSimWorld>(options);
     world->Stage().SetSwitch(sim::TSimSwitch::PlateLight, true);

@@ -16,7 +16,7 @@ public:
     TBenchProfile() {
         QDir(FWork.path()).mkpath("program");
         zentrel::StartDefaultIniFile({FWork.filePath("program/zentrel"), FWork.filePath("roaming"), QString(),
-                                      FWork.filePath("docs")});
+                                      FWork.filePath("docs"), QString()});
         zentrel::StartConstants1();
         zentrel::StartServers();
     }

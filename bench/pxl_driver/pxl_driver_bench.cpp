@@ -33,7 +33,7 @@ const int Binnings[] = {4, 2, 1};
 struct TDriverBench {
     TDriverBench() : World(Options()) {
         QDir(Folder.path()).mkdir("program");
-        StartDefaultIniFile({Folder.path() + "/program/Zentrel", Folder.path() + "/roaming", "", ""});
+        StartDefaultIniFile({Folder.path() + "/program/Zentrel", Folder.path() + "/roaming", "", "", QString()});
         World.Stage().SetSwitch(sim::TSimSwitch::Laser, true);
         World.OpenSdkSocket(Folder.filePath("world"));
         setenv("ZENTREL_SIM_SOCKET", Folder.filePath("world").toLocal8Bit().constData(), 1);

@@ -19,7 +19,7 @@ export LD_LIBRARY_PATH
 
 work=$(mktemp -d)
 export HOME=$work/home
-unset XDG_DATA_HOME
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME"
 dir=$HOME/.local/share/zentrel/mariadb
 mail_dir=$HOME/.local/share/zentrel/mail

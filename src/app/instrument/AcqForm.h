@@ -117,7 +117,8 @@ public:
     bool SafetyChecked = false;
     TRemoteControls RemoteControls;
     std::unique_ptr<TCheckList> MagicNumberCheck;
-    std::function<void(QWidget* Target)> OnDrop;
+    // A plate dropped on the window: the window and the drop's data.
+    std::function<void(TAcqForm* Sender, const QMimeData* Source)> OnDrop;
     std::unique_ptr<TSimplePort> BiomekPort;
     bool ManualMode = false, ManualPlateImageClick = false, threeinonemode = false, RobotMode = false,
          TakingPlateImage = false, GetlostFlag = false;
@@ -310,7 +311,7 @@ public:
     void PlateImagePanelResize();
     void HideThumbViewClick();
     bool CentralPanelDragOver(const QMimeData* Data) const;
-    void CentralPanelDragDrop(QWidget* Target);
+    void CentralPanelDragDrop(const QMimeData* Source);
     void LaserSwitched(bool State);
     void PlateLightSwitched(bool State);
     void HeaterFanSwitched(bool State);

@@ -120,6 +120,7 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     ClearAllbtn = Button(Panel2, "ClearAllbtn", QObject::tr("Clear"));
     CytomatBtn = Button(Panel2, "CytomatBtn", QObject::tr("Cytomat"), QObject::tr("Cytomat"));
     PlateNameLBL = Named(new QLabel(Panel2), "PlateNameLBL");
+    PlateNameLBL->setStyleSheet(QStringLiteral("font-weight: bold; padding: 2px 8px"));
     DBLabel = Named(new QLabel(QObject::tr("Click to select database"), Panel2), "DBLabel");
     DBLabel->setStyleSheet(QStringLiteral("background: yellow; padding: 2px 8px"));
     DBLabel->setCursor(Qt::PointingHandCursor);

@@ -31,7 +31,6 @@ struct TAcqFrame {
     // Tool bar.
     QFrame* Panel2 = nullptr;
     QLabel* DBLabel = nullptr;
-    QLabel* PlateNameLBL = nullptr;  // the current plate's name
     QLabel* LidSensor = nullptr;
     QPushButton* HelpBtn = nullptr;
     QPushButton* ExitBtn = nullptr;
@@ -44,6 +43,7 @@ struct TAcqFrame {
     QPushButton* DangerButton = nullptr;
     QPushButton* LoadBtn = nullptr;
     QPushButton* CytomatBtn = nullptr;
+    QLabel* PlateNameLBL = nullptr;  // the current plate's name (from the protocol pane, the hotel ...)
     // Left: thumbnails.
     QFrame* LeftPanel = nullptr;
     QListWidget* ThumbView = nullptr;

@@ -135,7 +135,7 @@ bool TAcqForm::ViewEvent(QObject* watched, QEvent* event) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (!CentralPanelDragOver(drop->mimeData())) return false;
         drop->acceptProposedAction();
-        CentralPanelDragDrop(static_cast<QWidget*>(watched));
+        CentralPanelDragDrop(drop->mimeData());
         return true;
     }
     default: return false;

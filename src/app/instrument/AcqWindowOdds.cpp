@@ -42,8 +42,8 @@ bool TAcqForm::CentralPanelDragOver(const QMimeData* Data) const {
     return Data && Data->hasFormat(QLatin1String(PlateDragMimeType));
 }
 
-void TAcqForm::CentralPanelDragDrop(QWidget* Target) {
-    if (OnDrop) OnDrop(Target);
+void TAcqForm::CentralPanelDragDrop(const QMimeData* Source) {
+    if (OnDrop) OnDrop(this, Source);
 }
 
 void TAcqForm::LaserSwitched(bool State) {

@@ -1,6 +1,7 @@
 #include "core/services/DefaultIniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
@@ -14,8 +15,8 @@ namespace zentrel {
 namespace {
 
 struct TDefaultIniFile {
-    QString ExePath, ExeBase, UserHomePath, AppDataPath, SharedDocsPath, LogPath, CachePath,
-        ScriptsPath;
+    QString ExePath, ExeBase, UserHomePath, AppDataPath, SharedDocsPath, ConfigPath, LogPath,
+        CachePath, ScriptsPath;
     std::unique_ptr<TIniFile> MainIniFile;
     QString Failure;
 };
@@ -38,7 +39,7 @@ QString AbsoluteEnv(const char* name) {
 // The file holds secrets (the administrator password preset), so it is
 // written owner-only.
 void OpenMainIniFile(TDefaultIniFile& s, const QString& programFile) {
-    const QString fileName = s.ExePath + s.ExeBase + ".ini";
+    const QString fileName = s.ConfigPath + s.ExeBase + ".ini";
     try {
         s.MainIniFile = std::make_unique<TIniFile>(fileName);
         s.MainIniFile->SetOwnerOnly();
@@ -54,6 +55,14 @@ void OpenMainIniFile(TDefaultIniFile& s, const QString& programFile) {
         s.Failure = e.Message() + "; settings are kept in memory for this run";
     }
     s.MainIniFile->SetOwnerOnly();
+}
+
+// The settings folder holds the instrument files next to the main settings,
+// secrets among them, so a folder made here is readable by its owner only.
+void MakeOwnerOnlyFolder(const QString& folder, bool ownFolder) {
+    if (!ownFolder || QDir(folder).exists()) return;
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 const TDefaultIniFile& Started() {
@@ -74,6 +83,8 @@ TFolderSources PlatformFolderSources() {
     if (sources.RoamingFolder.isEmpty()) sources.RoamingFolder = QDir::homePath() + "/.local/share";
     sources.SharedDocuments = AbsoluteEnv("XDG_DOCUMENTS_DIR");
     sources.UserDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    sources.ConfigFolder = AbsoluteEnv("XDG_CONFIG_HOME");
+    if (sources.ConfigFolder.isEmpty()) sources.ConfigFolder = QDir::homePath() + "/.config";
     return sources;
 }
 
@@ -92,12 +103,16 @@ void StartDefaultIniFile(const TFolderSources& sources) {
     if (docs.isEmpty()) docs = QDir::homePath() + "/Documents";
     s->SharedDocsPath = WithSlash(docs);
     s->AppDataPath = s->UserHomePath + u'/' + s->ExeBase + u'/';
-    s->LogPath = s->ExePath + "log/";
+    s->ConfigPath = sources.ConfigFolder.isEmpty()
+                        ? s->ExePath
+                        : WithSlash(sources.ConfigFolder) + QStringLiteral("zentrel/");
+    s->LogPath = s->AppDataPath + "log/";
     s->CachePath = s->AppDataPath + "cache/";
     s->ScriptsPath = s->ExePath + "scripts/";
     // A fresh account may lack the roaming folder itself; a failure shows
     // later to whoever writes there.
     QDir().mkpath(s->AppDataPath);
+    MakeOwnerOnlyFolder(s->ConfigPath, !sources.ConfigFolder.isEmpty());
     OpenMainIniFile(*s, sources.ProgramFile);
     state = std::move(s);
 }
@@ -109,6 +124,7 @@ QString ExeBase() { return Folder(&TDefaultIniFile::ExeBase); }
 QString UserHomePath() { return Folder(&TDefaultIniFile::UserHomePath); }
 QString AppDataPath() { return Folder(&TDefaultIniFile::AppDataPath); }
 QString SharedDocsPath() { return Folder(&TDefaultIniFile::SharedDocsPath); }
+QString ConfigPath() { return Folder(&TDefaultIniFile::ConfigPath); }
 QString LogPath() { return Folder(&TDefaultIniFile::LogPath); }
 QString CachePath() { return Folder(&TDefaultIniFile::CachePath); }
 QString ScriptsPath() { return Folder(&TDefaultIniFile::ScriptsPath); }

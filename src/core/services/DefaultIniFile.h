@@ -4,7 +4,7 @@
 // StartDefaultIniFile computes the folders from the running program file and
 // the user's profile, creates the per-user data folder and opens MainIniFile,
 // the one settings-file object of the whole run ("<program>.ini" in the
-// program folder). It runs on the main thread before every module that reads
+// settings folder ConfigPath, which also holds the instrument files). It runs on the main thread before every module that reads
 // a setting or a folder; StopDefaultIniFile releases the settings object and
 // clears the folders after all of them have ended. Every folder text ends
 // with "/"; UserHomePath does not.
@@ -23,6 +23,9 @@ struct TFolderSources {
     QString RoamingFolder;    // the user's application-data folder
     QString SharedDocuments;  // the all-users Documents folder; empty when there is none
     QString UserDocuments;    // the user's own Documents folder
+    // The user's configuration folder ($XDG_CONFIG_HOME or ~/.config); empty:
+    // the settings stay in the program folder, as for a program run in place.
+    QString ConfigFolder;
 };
 
 TFolderSources PlatformFolderSources();
@@ -35,6 +38,10 @@ QString ExeBase();
 QString UserHomePath();
 QString AppDataPath();
 QString SharedDocsPath();
+// The settings folder: "<ConfigFolder>/zentrel/" (owner-only, made at the
+// start), else the program folder.
+QString ConfigPath();
+// "<AppDataPath>log/".
 QString LogPath();
 QString CachePath();
 // The scripts folder: "<ExePath>scripts/" until a module points it elsewhere

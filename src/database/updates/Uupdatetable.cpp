@@ -1,4 +1,5 @@
 #include "database/updates/Uupdatetable.h"
+#include "platform/LongLivedWindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -139,5 +140,15 @@ void Tupdatetable::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (Shown) QTimer::singleShot(0, this, [this] { Shown(*this); });
 }
+
+namespace {
+TLongLivedWindow<Tupdatetable> TheUpdatetable("update-table window");
+}  // namespace
+
+void CreateUpdatetable() { TheUpdatetable.Create(); }
+
+void FreeUpdatetable() { TheUpdatetable.Free(); }
+
+Tupdatetable& updatetable() { return TheUpdatetable.Get(); }
 
 }  // namespace zentrel

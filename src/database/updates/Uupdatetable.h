@@ -79,4 +79,10 @@ private:
     bool FReading = false;
 };
 
+// The program-wide window, made after the hidden main window and freed after
+// the message loop; updatetable() raises EAssertionFailed outside that time.
+void CreateUpdatetable();
+void FreeUpdatetable();
+Tupdatetable& updatetable();
+
 }  // namespace zentrel

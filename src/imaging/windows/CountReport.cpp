@@ -1,4 +1,5 @@
 #include "imaging/windows/CountReport.h"
+#include "platform/LongLivedWindow.h"
 
 #include "core/windows/ControlHelpers.h"
 #include "platform/FormClass.h"
@@ -76,5 +77,15 @@ QImage TCountForm::Compose() {
     QGuiApplication::clipboard()->setImage(report);
     return report;
 }
+
+namespace {
+TLongLivedWindow<TCountForm> TheCountForm("count report");
+}  // namespace
+
+void CreateCountForm() { TheCountForm.Create(); }
+
+void FreeCountForm() { TheCountForm.Free(); }
+
+TCountForm& CountForm() { return TheCountForm.Get(); }
 
 }  // namespace zentrel

@@ -34,4 +34,10 @@ private:
     QImage FPicture;
 };
 
+// The program-wide window, made after the hidden main window and freed after
+// the message loop; CountForm() raises EAssertionFailed outside that time.
+void CreateCountForm();
+void FreeCountForm();
+TCountForm& CountForm();
+
 }  // namespace zentrel

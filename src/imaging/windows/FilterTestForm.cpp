@@ -1,4 +1,5 @@
 #include "imaging/windows/FilterTestForm.h"
+#include "platform/LongLivedWindow.h"
 
 #include "core/graphics/mycommon.h"
 #include "core/windows/ControlHelpers.h"
@@ -252,5 +253,15 @@ void TFilterTestForm::SavebtnClick() {
     if (!name.isEmpty() && !SaveFile(name))
         MessageDlg(tr("The picture could not be saved to %1.").arg(name), TMsgDlgType::mtError, mbOK);
 }
+
+namespace {
+TLongLivedWindow<TFilterTestForm> TheFilterTestForm("filter-test window");
+}  // namespace
+
+void CreateFilterTestForm() { TheFilterTestForm.Create(); }
+
+void FreeFilterTestForm() { TheFilterTestForm.Free(); }
+
+TFilterTestForm& FilterTestForm() { return TheFilterTestForm.Get(); }
 
 }  // namespace zentrel

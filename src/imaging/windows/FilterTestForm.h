@@ -89,4 +89,10 @@ private:
     bool fFitRunning = false;
 };
 
+// The program-wide window, made after the hidden main window and freed after
+// the message loop; FilterTestForm() raises EAssertionFailed outside that time.
+void CreateFilterTestForm();
+void FreeFilterTestForm();
+TFilterTestForm& FilterTestForm();
+
 }  // namespace zentrel

@@ -1,4 +1,5 @@
 #include "imaging/windows/FindColonidlg.h"
+#include "platform/LongLivedWindow.h"
 
 #include "analysis/plates/Plate.h"
 #include "core/graphics/FittedImage.h"
@@ -64,5 +65,15 @@ void TFindColonies::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     Find(Plate);
 }
+
+namespace {
+TLongLivedWindow<TFindColonies> TheFindColonies("find-colonies dialog");
+}  // namespace
+
+void CreateFindColonies() { TheFindColonies.Create(); }
+
+void FreeFindColonies() { TheFindColonies.Free(); }
+
+TFindColonies& FindColonies() { return TheFindColonies.Get(); }
 
 }  // namespace zentrel

@@ -39,4 +39,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
+// The program-wide window, made after the hidden main window and freed after
+// the message loop; FindColonies() raises EAssertionFailed outside that time.
+void CreateFindColonies();
+void FreeFindColonies();
+TFindColonies& FindColonies();
+
 }  // namespace zentrel

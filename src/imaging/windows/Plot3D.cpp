@@ -1,4 +1,5 @@
 #include "imaging/windows/Plot3D.h"
+#include "platform/LongLivedWindow.h"
 
 #include "imaging/windows/SeriesLookEditor.h"
 #include "imaging/windows/SurfaceView.h"
@@ -96,5 +97,15 @@ TSeriesLookEditor* TPlot3D::OpenEditor() {
     }
     return OpenSeriesLookEditor(this, std::move(looks));
 }
+
+namespace {
+TLongLivedWindow<TPlot3D> ThePlot3D("3-D plot");
+}  // namespace
+
+void CreatePlot3D() { ThePlot3D.Create(); }
+
+void FreePlot3D() { ThePlot3D.Free(); }
+
+TPlot3D& Plot3D() { return ThePlot3D.Get(); }
 
 }  // namespace zentrel

@@ -47,4 +47,10 @@ public:
     int lastx = 0, lasty = 0, lastz = 0;
 };
 
+// The program-wide window, made after the hidden main window and freed after
+// the message loop; Plot3D() raises EAssertionFailed outside that time.
+void CreatePlot3D();
+void FreePlot3D();
+TPlot3D& Plot3D();
+
 }  // namespace zentrel

@@ -1,4 +1,5 @@
 #include "imaging/windows/SizeChart.h"
+#include "platform/LongLivedWindow.h"
 
 #include "imaging/windows/SeriesLookEditor.h"
 
@@ -133,5 +134,15 @@ TSeriesLookEditor* TSizeChart::OpenEditor() {
     }
     return OpenSeriesLookEditor(this, std::move(looks));
 }
+
+namespace {
+TLongLivedWindow<TSizeChart> TheSizeChart("size chart");
+}  // namespace
+
+void CreateSizeChart() { TheSizeChart.Create(); }
+
+void FreeSizeChart() { TheSizeChart.Free(); }
+
+TSizeChart& SizeChart() { return TheSizeChart.Get(); }
 
 }  // namespace zentrel

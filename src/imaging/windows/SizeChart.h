@@ -40,4 +40,10 @@ private:
     QValueAxis* fY;
 };
 
+// The program-wide window, made after the hidden main window and freed after
+// the message loop; SizeChart() raises EAssertionFailed outside that time.
+void CreateSizeChart();
+void FreeSizeChart();
+TSizeChart& SizeChart();
+
 }  // namespace zentrel

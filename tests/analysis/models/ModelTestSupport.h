@@ -18,7 +18,7 @@ class ModelFolderTest : public InferenceTest {
 protected:
     void SetUp() override {
         InferenceTest::SetUp();
-        StartDefaultIniFile({dir.filePath("program/zentrel"), dir.filePath("roaming"), QString(), dir.filePath("docs")});
+        StartDefaultIniFile({dir.filePath("program/zentrel"), dir.filePath("roaming"), QString(), dir.filePath("docs"), QString()});
     }
 
     void TearDown() override {

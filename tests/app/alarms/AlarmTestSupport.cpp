@@ -84,7 +84,7 @@ void TAlarmTest::SetUp() {
                                    "scripts/start-test-mail (the ctest fixture mail_server)";
     ASSERT_TRUE(Dir.isValid());
     ASSERT_TRUE(QDir(Dir.path()).mkpath("program"));
-    StartDefaultIniFile({Dir.path() + "/program/zentrel", Dir.path() + "/roaming", QString(), Dir.path() + "/docs"});
+    StartDefaultIniFile({Dir.path() + "/program/zentrel", Dir.path() + "/roaming", QString(), Dir.path() + "/docs", QString()});
     StartSyslogger(Dir.path() + "/log/");
     Syslog().SetOnLog([this](const QString& line) { Logged << line; });
 }

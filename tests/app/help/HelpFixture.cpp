@@ -13,7 +13,7 @@ THelpEnvironment::THelpEnvironment() {
     QDir(FDir.path()).mkpath("tree/build/bin");
     QDir(FDir.path()).mkpath("docs");
     StartDefaultIniFile({FDir.path() + "/tree/build/bin/zentrel", FDir.path() + "/roaming", Docs(),
-                         FDir.path() + "/home/Documents"});
+                         FDir.path() + "/home/Documents", QString()});
     StartManualHelp();
     FPreviousBrowser = SetDefaultBrowser([this](const QString& url) { Opened << url; });
 }

@@ -322,10 +322,15 @@ TEST_F(AcqControlsTest, SwitchesPanelAndPositionBarsShowWhatHappened) {
     other.setText("P1");
     EXPECT_TRUE(w.CentralPanelDragOver(&plate));
     EXPECT_FALSE(w.CentralPanelDragOver(&other));
-    QWidget* dropped = nullptr;
-    w.OnDrop = [&](QWidget* target) { dropped = target; };
-    w.CentralPanelDragDrop(w.PlateImage);
-    EXPECT_EQ(dropped, w.PlateImage);
+    TAcqForm* sender = nullptr;
+    const QMimeData* source = nullptr;
+    w.OnDrop = [&](TAcqForm* Sender, const QMimeData* Source) {
+        sender = Sender;
+        source = Source;
+    };
+    w.CentralPanelDragDrop(&plate);
+    EXPECT_EQ(sender, &w);
+    EXPECT_EQ(source, &plate);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class TProgramSettings {
 public:
     TProgramSettings() {
         QDir(FDir.path()).mkdir("program");
-        StartDefaultIniFile({FDir.path() + "/program/Zentrel", FDir.path() + "/roaming", "", ""});
+        StartDefaultIniFile({FDir.path() + "/program/Zentrel", FDir.path() + "/roaming", "", "", QString()});
     }
     ~TProgramSettings() { StopDefaultIniFile(); }
     TProgramSettings(const TProgramSettings&) = delete;

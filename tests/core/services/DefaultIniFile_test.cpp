@@ -26,7 +26,7 @@ protected:
     void TearDown() override { StopDefaultIniFile(); }
 
     TFolderSources Sources(const QString& sharedDocs = "/srv/docs") {
-        return {root + "/Lab/Scan.exe", root + "/roaming", sharedDocs, root + "/home/Documents"};
+        return {root + "/Lab/Scan.exe", root + "/roaming", sharedDocs, root + "/home/Documents", QString()};
     }
 };
 
@@ -39,7 +39,8 @@ TEST_F(DefaultIniFileTest, FoldersFollowTheProgramFileAndTheProfile) {
     EXPECT_EQ(UserHomePath(), root + "/roaming");
     EXPECT_EQ(AppDataPath(), root + "/roaming/Scan/");
     EXPECT_EQ(SharedDocsPath(), "/srv/docs/");
-    EXPECT_EQ(LogPath(), root + "/Lab/log/");
+    EXPECT_EQ(ConfigPath(), root + "/Lab/");
+    EXPECT_EQ(LogPath(), root + "/roaming/Scan/log/");
     EXPECT_EQ(CachePath(), root + "/roaming/Scan/cache/");
     EXPECT_EQ(MainIniFile().FileName(), root + "/Lab/Scan.ini");
     EXPECT_TRUE(QDir(AppDataPath()).exists());
@@ -47,6 +48,18 @@ TEST_F(DefaultIniFileTest, FoldersFollowTheProgramFileAndTheProfile) {
     StopDefaultIniFile();
     EXPECT_EQ(ExePath(), "");
     EXPECT_THROW(MainIniFile(), EAssertionFailed);
+}
+
+TEST_F(DefaultIniFileTest, AConfigFolderHoldsTheSettingsInAnOwnerOnlyFolder) {
+    TFolderSources sources = Sources();
+    sources.ConfigFolder = root + "/config/";
+    StartDefaultIniFile(sources);
+    EXPECT_EQ(ConfigPath(), root + "/config/zentrel/");
+    EXPECT_EQ(MainIniFile().FileName(), root + "/config/zentrel/Scan.ini");
+    EXPECT_EQ(QFile::permissions(ConfigPath()) & 0x0077, QFileDevice::Permissions());
+    MainIniFile().WriteBool("Main", "NoGizmoMode", true);
+    EXPECT_TRUE(QFile::exists(root + "/config/zentrel/Scan.ini"));
+    EXPECT_FALSE(QFile::exists(root + "/Lab/Scan.ini"));
 }
 
 TEST_F(DefaultIniFileTest, NoSettingsFileGivesDefaultsAndTheFirstWriteCreatesIt) {
@@ -81,7 +94,7 @@ TEST_F(DefaultIniFileTest, RegressionUnusableSettingsFileKeepsSettingsInMemoryAn
     StopSyslogger();
     StartSyslogger(LogPath());  // a second start finds nothing left to report
     StopSyslogger();
-    QFile log(root + "/Lab/log/20240305.log");
+    QFile log(root + "/roaming/Scan/log/20240305.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = log.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3);
@@ -107,10 +120,14 @@ TEST_F(DefaultIniFileTest, StringListsAreStoredAsDelimitedText) {
 }
 
 TEST(DefaultIniFile, PlatformSourcesFollowTheRunningProgramAndTheXdgFolders) {
-    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldDocs = qgetenv("XDG_DOCUMENTS_DIR");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldDocs = qgetenv("XDG_DOCUMENTS_DIR"),
+                     oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", "/data/home");
     qputenv("XDG_DOCUMENTS_DIR", "relative/is/ignored");
+    qputenv("XDG_CONFIG_HOME", "/etc/lab");
     const TFolderSources sources = PlatformFolderSources();
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    const TFolderSources relative = PlatformFolderSources();
     auto restore = [](const char* name, const QByteArray& value) {
         if (value.isNull())
             qunsetenv(name);
@@ -119,8 +136,11 @@ TEST(DefaultIniFile, PlatformSourcesFollowTheRunningProgramAndTheXdgFolders) {
     };
     restore("XDG_DATA_HOME", oldData);
     restore("XDG_DOCUMENTS_DIR", oldDocs);
+    restore("XDG_CONFIG_HOME", oldConfig);
     EXPECT_EQ(sources.ProgramFile, QCoreApplication::applicationFilePath());
     EXPECT_EQ(sources.RoamingFolder, "/data/home");
     EXPECT_EQ(sources.SharedDocuments, "");
     EXPECT_FALSE(sources.UserDocuments.isEmpty());
+    EXPECT_EQ(sources.ConfigFolder, "/etc/lab");
+    EXPECT_EQ(relative.ConfigFolder, QDir::homePath() + "/.config");
 }

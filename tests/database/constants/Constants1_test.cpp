@@ -108,7 +108,7 @@ protected:
             file.write(settings);
         }
         StartDefaultIniFile({dir.path() + "/Lab/Scan", dir.path() + "/roaming", dir.path() + "/docs",
-                             dir.path() + "/own"});
+                             dir.path() + "/own", QString()});
         StartConstants1();
     }
     void TearDown() override {

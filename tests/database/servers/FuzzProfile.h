@@ -14,7 +14,7 @@ namespace zentrel::test {
 inline void StartFuzzProfile() {
     static QTemporaryDir dir;
     QDir(dir.path()).mkpath("program");
-    StartDefaultIniFile({dir.path() + "/program/zentrel", dir.path() + "/roaming", QString(), dir.path() + "/docs"});
+    StartDefaultIniFile({dir.path() + "/program/zentrel", dir.path() + "/roaming", QString(), dir.path() + "/docs", QString()});
     StartConstants1();
 }
 

@@ -10,7 +10,7 @@ namespace zentrel::test {
 
 TTestProfile::TTestProfile() {
     QDir(FDir.path()).mkpath("program");
-    StartDefaultIniFile({FDir.path() + "/program/zentrel", FDir.path() + "/roaming", QString(), FDir.path() + "/docs"});
+    StartDefaultIniFile({FDir.path() + "/program/zentrel", FDir.path() + "/roaming", QString(), FDir.path() + "/docs", QString()});
     StartConstants1();
 }
 

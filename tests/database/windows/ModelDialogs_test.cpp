@@ -143,7 +143,7 @@ TEST_F(ModelDialogsTest, LoadImagesSurvivesARestart) {
     FreeDBLoadModel();
     const QString folder = Profile.ProgramFolder();
     StopDefaultIniFile();
-    StartDefaultIniFile({folder + "zentrel", folder + "../roaming", QString(), folder + "../docs"});
+    StartDefaultIniFile({folder + "zentrel", folder + "../roaming", QString(), folder + "../docs", QString()});
     CreateDBLoadModel();
     EXPECT_TRUE(DBLoadModel().LoadImages->isChecked());
     EXPECT_EQ(DBLoadModel().LoadImages->toolTip(), "You do not need them unless you are going to train a classifier");

@@ -268,7 +268,7 @@ TEST_F(CacheTest, GlobalCacheLivesFromCreateToFree) {
     EXPECT_EQ(GlobalCache(), nullptr);
 
     // At start-up it reads the settings module's cache folder.
-    StartDefaultIniFile({Folder() + "/program/Zentrel", Folder() + "/roaming", "", ""});
+    StartDefaultIniFile({Folder() + "/program/Zentrel", Folder() + "/roaming", "", "", QString()});
     CreateGlobalCache();
     ASSERT_NE(GlobalCache(), nullptr);
     EXPECT_EQ(GlobalCache()->Folder(), CachePath());
