@@ -13,6 +13,9 @@
 #   sink.log, sink.pid, sink.out
 # The folder and its files are owner-only (umask 077).
 
+# shellcheck source=scripts/lib/stop-process.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stop-process.sh"
+
 # Fails with a message when a tool of the sink is missing.
 mail_check_tools() {
   if ! command -v openssl >/dev/null; then
@@ -93,12 +96,7 @@ mail_stop() {
   # Only the sink of this folder is ours to stop: a stale number may have
   # been reused.
   if [ -n "$pid" ] && tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "$dir"; then
-    kill "$pid"
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+    stop_process "$pid" 100
   fi
   rm -f "$dir/sink.pid"
 }

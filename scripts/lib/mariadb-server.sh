@@ -9,6 +9,9 @@
 #   client.cnf   a [client] option file for the mariadb tools (mode 600)
 # The folder and its files are made owner-only (umask 077).
 
+# shellcheck source=scripts/lib/stop-process.sh
+source "$(dirname "${BASH_SOURCE[0]}")/stop-process.sh"
+
 # Fails with a message when a server tool is missing; puts /usr/sbin on PATH.
 mariadb_check_tools() {
   local tool
@@ -133,12 +136,7 @@ mariadb_stop() {
   # may have been reused, also by the server of another folder.
   if [ -n "$pid" ] && grep -qs mariadbd "/proc/$pid/comm" &&
     tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$dir/data"; then
-    kill "$pid"
-    for _ in $(seq 1 300); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+    stop_process "$pid" 300
   fi
   rm -f "$dir/server.pid"
 }

@@ -18,12 +18,25 @@
 #     stops the server; the data stays.
 #   run_with_database BIN-DIR PLATE-FILE ARGUMENT...
 #     starts the server as run_db_start does and the mail sink beside it
-#     (scripts/lib/run-mail.sh, the alarm settings in BIN-DIR, the program
-#     settings' folder), runs BIN-DIR/zentrel with the arguments and stops
-#     both when the program ends, however it ends (also on a crash). INT, TERM and HUP to the run are passed on to the
-#     program. Leaves the calling shell through its exit, with the program's
-#     status.
+#     (scripts/lib/run-mail.sh, the alarm settings in the program settings'
+#     folder, run_settings_dir), runs BIN-DIR/zentrel with the arguments and stops
+#     both when the program ends, however it ends (also on a crash). INT,
+#     TERM and HUP to the run are passed on to the program. Leaves the
+#     calling shell through its exit, with the program's status.
+#   run_set_traps STOPS, run_child [NAME=VALUE...] COMMAND..., run_program
+#   BIN-DIR ARGUMENT...
+#     the parts of run_with_database that other runs share (the simulated
+#     instrument's run, scripts/lib/run-simulator.sh): the traps, a child that
+#     the run waits for and passes the signals to, the program as such a child.
 # The functions expect "set -e".
+
+# The program's settings folder, as the program finds it: $XDG_CONFIG_HOME
+# (absolute only, else ~/.config) + "/zentrel".
+run_settings_dir() {
+  local base=${XDG_CONFIG_HOME:-}
+  [[ $base == /* ]] || base=$HOME/.config
+  echo "$base/zentrel"
+}
 
 run_db_dir() {
   local base=${XDG_DATA_HOME:-}
@@ -116,25 +129,48 @@ run_camera_library_path() {
   echo "$(cd "$1/../lib" && pwd)${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 }
 
-run_with_database() {
-  local bin=$1 plate=$2 status=0
-  shift 2
+# Sets the run's traps: EXIT runs STOPS (the run's servers stopped however it
+# ends), INT, TERM and HUP are passed on to the child the run waits for.
+run_set_traps() {
   RUN_PROGRAM=""
-  trap 'run_mail_stop; run_db_stop' EXIT
+  # shellcheck disable=SC2064
+  trap "$1" EXIT
   trap 'run_pass_on INT 130' INT
   trap 'run_pass_on TERM 143' TERM
   trap 'run_pass_on HUP 129' HUP
-  run_db_start "$bin" "$plate"
-  run_mail_start "$bin"
-  # The program runs as a child that the run waits for: bash runs a trap only
-  # once the foreground command has ended, so a program in the foreground
-  # would keep a TERM or HUP to the run (and the server) waiting until its
-  # window is closed. A child started with "&" ignores INT and QUIT and reads
-  # /dev/null in a script, so both dispositions and the input are given back.
-  # The camera makers' libraries of the simulated instrument lie in the
-  # build's lib folder; the program looks for them on the library path.
-  env --default-signal=INT,QUIT LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/zentrel" "$@" <&0 &
+}
+
+# Runs [NAME=VALUE...] COMMAND [ARGUMENT...] as a child that the run waits
+# for; a status other than 0 ends the run with that status. bash runs a trap
+# only once the foreground command has ended, so a command in the foreground
+# would keep a TERM or HUP to the run (and the servers) waiting until it ends
+# (for the program: until its window is closed). A child started with "&"
+# ignores INT and QUIT and reads /dev/null in a script, so both dispositions
+# and the input are given back.
+run_child() {
+  local status=0
+  env --default-signal=INT,QUIT "$@" <&0 &
   RUN_PROGRAM=$!
   run_wait_for "$RUN_PROGRAM" || status=$?
-  exit "$status"
+  RUN_PROGRAM=""
+  [ "$status" -eq 0 ] || exit "$status"
+}
+
+# BIN-DIR/zentrel with the arguments, as run_child runs it. The camera makers'
+# libraries of the simulated instrument lie in the build's lib folder; the
+# program looks for them on the library path.
+run_program() {
+  local bin=$1
+  shift
+  run_child LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/zentrel" "$@"
+}
+
+run_with_database() {
+  local bin=$1 plate=$2
+  shift 2
+  run_set_traps 'run_mail_stop; run_db_stop'
+  run_db_start "$bin" "$plate"
+  run_mail_start "$(run_settings_dir)"
+  run_program "$bin" "$@"
+  exit 0
 }

@@ -92,7 +92,7 @@ cat >"$fake/zentrel" <<FAKE
 #!/usr/bin/env bash
 printf '%s\n' "\$@" >"$work/arguments"
 pgrep -f -- "--datadir=$dir/data" >/dev/null && echo running >"$work/seen"
-/usr/bin/python3 "$fake/send-mail.py" "$fake/alarm-mail.ini" && echo sent >"$work/mailed"
+/usr/bin/python3 "$fake/send-mail.py" "$HOME/.config/zentrel/alarm-mail.ini" && echo sent >"$work/mailed"
 [ "\$(cat "$work/ending")" = crash ] && kill -SEGV \$\$
 exit 0
 FAKE
@@ -116,7 +116,7 @@ for ending in exit crash; do
   sink_running && fail "the mail sink still runs after the program's $ending"
 done
 [ "$(grep -l "run alarm" "$mail_dir"/messages/*.eml | wc -l)" -eq 2 ] || fail "the run's mails are not in $mail_dir/messages"
-[ "$(stat -c %a "$fake/alarm-mail.ini")" = 600 ] || fail "alarm-mail.ini is not owner-only"
+[ "$(stat -c %a "$HOME/.config/zentrel/alarm-mail.ini")" = 600 ] || fail "alarm-mail.ini is not owner-only"
 
 echo "a removed data folder is made anew, with a new password"
 old_password=$(cat "$dir/password")

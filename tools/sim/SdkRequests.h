@@ -6,6 +6,11 @@
 //   GPIO W <index> <value> <mode>  -> empty
 // Numbers are decimal. The stage request (optics/StageRequest.h):
 //   STAGE [A|B] empty|dark-target|clear-target|plate SEED|scene FILE -> empty
+// Where the stage stands (InstrumentPose.h: mm, or degrees and mm on the
+// rotary stages) and what lies on it, for scripts that check a run:
+//   POSE [A|B]                     -> "X Y"
+//   SCENE [A|B]                    -> empty|dark-target|clear-target|plate N
+//                                     (N colonies)
 // The camera requests: cameras/CameraRequests.h.
 // Anything else is answered ERR with the reason.
 
@@ -25,5 +30,8 @@ TSimReply AnswerSdkRequest(TSimWorld& world, const QList<QByteArray>& words);
 TSimReply AnswerGpioRequest(TSimGpioChip& chip, const QList<QByteArray>& words);
 // The stage request alone (words[0] is "STAGE"); a refused one leaves the stage as it was.
 TSimReply AnswerStageRequest(TSimOptics& optics, const QList<QByteArray>& words);
+// The pose and scene queries alone (words[0] is "POSE" or "SCENE").
+TSimReply AnswerPoseRequest(TSimWorld& world, const QList<QByteArray>& words);
+TSimReply AnswerSceneRequest(TSimWorld& world, const QList<QByteArray>& words);
 
 }  // namespace zentrel::sim

@@ -19,10 +19,6 @@ namespace {
 
 constexpr float MaxFlatFieldGain = 10.0f;
 
-void SaveStream(const QString& FileName, const TMemoryStream& St) {
-    SaveFileAtomically(FileName, St.Bytes(), false);
-}
-
 }  // namespace
 
 void TPlateCamera::UnderDeviceLock(const std::function<void()>& Change) {
@@ -86,12 +82,17 @@ bool TPlateCamera::FilterBackground(float Dpm) {
 
 void TPlateCamera::FreeBackgroundFrame() { std::vector<uint16_t>().swap(BackgroundFrame); }
 
-void TPlateCamera::SaveBackground() {
+QByteArray TPlateCamera::BackgroundFile() const {
     const int W = Width(), H = Height();
-    if (Background.empty() || Background.size() != size_t(std::max(W, 0)) * size_t(std::max(H, 0))) return;
+    if (Background.empty() || Background.size() != size_t(std::max(W, 0)) * size_t(std::max(H, 0))) return {};
     TMemoryStream st;
     WriteFlatField(st, fCam && fCam->ColorCCD, W, H, Background);
-    SaveStream(Owner ? Owner->BackgroundFileName() : QString(), st);
+    return st.Bytes();
+}
+
+void TPlateCamera::SaveBackground() {
+    const QByteArray bytes = BackgroundFile();
+    if (!bytes.isEmpty()) SaveFileAtomically(Owner ? Owner->BackgroundFileName() : QString(), bytes, false);
 }
 
 void TPlateCamera::LoadBackground() {
@@ -128,12 +129,14 @@ void TPlateCamera::BuildMap(TMultiThread& Pool) {
     SetCorrectedMap(std::move(map));
 }
 
-void TPlateCamera::SaveMap() {
+QByteArray TPlateCamera::MapFile() {
     BuildMap();
     TMemoryStream st;
     WriteDistortionFile(st, ImgToLaserMap.src, ImgToLaserMap.dst, CorrectedMap);
-    SaveStream(Owner ? Owner->DistortionFileName() : QString(), st);
+    return st.Bytes();
 }
+
+void TPlateCamera::SaveMap() { SaveFileAtomically(Owner ? Owner->DistortionFileName() : QString(), MapFile(), false); }
 
 void TPlateCamera::LoadMap() {
     SetCorrectedMap({});

@@ -18,6 +18,7 @@
 // or the new one whole. The switches Raw, NoCorrection, NoBackground and
 // PositiveImage are atomic.
 
+#include <QByteArray>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -76,8 +77,12 @@ public:
     // False, and nothing changed, unless the kept frame is W x H.
     bool FilterBackground(float Dpm);
     void FreeBackgroundFrame();
-    // The ".bgr" file, written whole (version 3). Raises EFCreateError with
-    // its cause when it cannot be written; the old file is then kept.
+    // The ".bgr" file's bytes (version 3); empty without a flat field of
+    // W x H gains.
+    QByteArray BackgroundFile() const;
+    // The ".bgr" file, written whole when BackgroundFile is not empty.
+    // Raises EFCreateError with its cause when it cannot be written; the old
+    // file is then kept.
     void SaveBackground();
     // Reads the ".bgr" file (versions 1 to 3). A file of another image size
     // leaves the camera without flat field; a damaged one too, logged with
@@ -86,7 +91,9 @@ public:
     // CorrectedMap from ImgToLaserMap for W x H.
     void BuildMap();
     void BuildMap(TMultiThread& Pool);
-    // BuildMap, then the ".tab" file written whole; raises EFCreateError as
+    // BuildMap, then the ".tab" file's bytes.
+    QByteArray MapFile();
+    // The ".tab" file (MapFile) written whole; raises EFCreateError as
     // SaveBackground.
     void SaveMap();
     // Reads the ".tab" file; a missing, damaged or unfit map is built anew

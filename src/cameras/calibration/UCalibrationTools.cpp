@@ -222,11 +222,13 @@ bool BisectCalExposure(TCalibrationThread* Thread, double& X, TCustomCamera& Cam
     }
 }
 
-void SaveVectors() {
+QByteArray VectorsFile() {
     TCalibrationState& c = Calibration();
     TMemoryStream st;
     WriteDoubleMatrix(st, TDoubleMatrix(c.CalVectors.begin(), c.CalVectors.end()));
-    SaveFileAtomically(c.CalInstrument->VectorsFileName(), st.Bytes(), false);
+    return st.Bytes();
 }
+
+void SaveVectors() { SaveFileAtomically(Calibration().CalInstrument->VectorsFileName(), VectorsFile(), false); }
 
 }  // namespace zentrel

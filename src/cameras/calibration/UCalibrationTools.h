@@ -15,6 +15,8 @@
 // Failures are reported by result; only FindBiggestDotCenter reports its own
 // text. SaveVectors raises when its file cannot be written.
 
+#include <QByteArray>
+
 #include "imaging/geometry/Points.h"
 
 namespace zentrel {
@@ -54,8 +56,11 @@ bool MoveAndCenterLaser(float X, float Y);
 bool BisectCalExposure(TCalibrationThread* Thread, double& X, TCustomCamera& Camera, TImageData& ImageData,
                        double Low, double High, int Target, double Tolerance, bool Show, bool PlateLightOn);
 
-// CalVectors into the instrument's ".cpt" file, written whole: int32 4, then
-// each row as int32 n and n doubles, little-endian. Raises with the cause.
+// The ".cpt" file's bytes of CalVectors: int32 4, then each row as int32 n
+// and n doubles, little-endian.
+QByteArray VectorsFile();
+// VectorsFile into the instrument's ".cpt" file, written whole. Raises with
+// the cause.
 void SaveVectors();
 
 }  // namespace zentrel

@@ -88,17 +88,36 @@ bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
 
 }  // namespace
 
-void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly) {
-    QSaveFile file(fileName);
+TStagedFiles::TStagedFiles() = default;
+TStagedFiles::~TStagedFiles() = default;
+
+void TStagedFiles::Stage(const QString& fileName, const QByteArray& bytes, bool ownerOnly) {
+    auto file = std::make_unique<QSaveFile>(fileName);
     // Unbuffered, so that a failed write reports the system's reason (a full
     // disk, a quota, a file-size limit); buffered, the failure would come out
     // of the final flush as an "Unknown error".
     const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-        (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
-        WriteAll(file, bytes) && file.commit();
+        file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        (!ownerOnly || file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+        WriteAll(*file, bytes);
     if (!written)
-        throw EFCreateError(QString("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+        throw EFCreateError(QString("Cannot write \"%1\": %2").arg(fileName, file->errorString()));
+    FFiles.push_back(std::move(file));
+}
+
+void TStagedFiles::Commit() {
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    files.swap(FFiles);
+    for (const std::unique_ptr<QSaveFile>& file : files)
+        if (!file->commit())
+            throw EFCreateError(
+                QString("Cannot write \"%1\": %2").arg(file->fileName(), file->errorString()));
+}
+
+void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly) {
+    TStagedFiles file;
+    file.Stage(fileName, bytes, ownerOnly);
+    file.Commit();
 }
 
 void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName) {

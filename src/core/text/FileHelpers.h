@@ -3,8 +3,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 #include "platform/numerics/MatrixTypes.h"
+
+class QSaveFile;
 
 namespace zentrel {
 
@@ -40,6 +44,25 @@ void SaveMatrixCsv(const TDoubleMatrix& matrix, const QString& fileName);
 // leaves a cut file. ownerOnly gives the file the mode 0600. Raises
 // EFCreateError with the cause when the file cannot be written.
 void SaveFileAtomically(const QString& fileName, const QByteArray& bytes, bool ownerOnly);
+// Files replaced together, each as SaveFileAtomically replaces one: Stage
+// writes the bytes to a temporary file beside the file (raising
+// EFCreateError with the cause); Commit gives each staged file its name, in
+// the order staged, and raises EFCreateError at the first that fails. A set
+// left before Commit (a later Stage or other work raised) removes its
+// temporary files and leaves every file as it was.
+class TStagedFiles {
+public:
+    TStagedFiles();
+    ~TStagedFiles();
+    TStagedFiles(const TStagedFiles&) = delete;
+    TStagedFiles& operator=(const TStagedFiles&) = delete;
+
+    void Stage(const QString& fileName, const QByteArray& bytes, bool ownerOnly = false);
+    void Commit();
+
+private:
+    std::vector<std::unique_ptr<QSaveFile>> FFiles;
+};
 // The serial devices of the device folder (/dev): ttyS, ttyUSB and ttyACM
 // followed only by digits, as full paths, each kind in ascending number; then
 // the links in the folder named by ZENTREL_SIM_PORTS (the simulated

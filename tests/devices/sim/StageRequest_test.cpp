@@ -145,6 +145,36 @@ TEST(SimStage, BadRequestsAreRefusedWithTheirReasonAndLeaveTheStage) {
     }
 }
 
+TEST(SimStage, PoseAndSceneQueriesTellWhereTheStageStandsAndWhatLiesOnIt) {
+    test::TSimHarness sim;
+    sim::TSimWorld& world = sim.World();
+    world.Stage().SetXY(58000, -800);  // 0.0025 mm a step
+    ASSERT_TRUE(Stage(world, "STAGE plate 7").Ok);
+    const struct {
+        QByteArray request;
+        bool ok;
+        QByteArray payload;
+    } rows[] = {
+        {"POSE", true, "145 -2"},
+        {"POSE A", true, "145 -2"},
+        {"POSE B", false, "no side B on this instrument"},
+        {"POSE C", false, "usage: POSE [A|B]"},
+        {"POSE A now", false, "usage: POSE [A|B]"},
+        {"SCENE", true, "plate 59"},  // the colonies of seed 7
+        {"STAGE dark-target", true, ""},
+        {"SCENE A", true, "dark-target"},
+        {"STAGE empty", true, ""},
+        {"SCENE", true, "empty"},
+        {"SCENE B", false, "no side B on this instrument"},
+        {"SCENE A B", false, "usage: SCENE [A|B]"},
+    };
+    for (const auto& row : rows) {
+        const sim::TSimReply reply = Stage(world, row.request);
+        EXPECT_EQ(reply.Ok, row.ok) << row.request.constData();
+        EXPECT_EQ(reply.Payload, row.payload) << row.request.constData();
+    }
+}
+
 TEST(SimStage, StageRequestOverTheSocketAndThroughTheProgram) {
     QTemporaryDir dir;
     const QString socket = dir.filePath("sim.sock");
