@@ -96,15 +96,13 @@ void TAcqForm::CytomatBtnClick() {
     CytomatForm->activateWindow();
 }
 
-// Unchecked, the hotel window goes; checking the box again brings it back
-// only at the next start of the program.
+// Unchecked, the hotel window's owner frees it; checking the box again
+// brings it back only at the next start of the program.
 void TAcqForm::CytomatOnClick() {
     Settings().Write("Cytomat", "Cytomat", CytomatOn->isChecked());
     if (CytomatOn->isChecked() || !CytomatForm) return;
-    TCytomat* hotel = CytomatForm;
     BindCytomat(nullptr);
-    delete hotel;
-    LogIfStarted(QStringLiteral("Cytomat window freed"));
+    if (OnCytomatSwitch) OnCytomatSwitch(false);
 }
 
 void TAcqForm::CameraAppChange() { Settings().Write("Main", "CameraApp", CameraApp->text()); }

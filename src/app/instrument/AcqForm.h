@@ -452,6 +452,9 @@ public:
     LRESULT WMPlateLoaded(WPARAM wParam, LPARAM lParam);
     void CytomatError(const QString& Text);
     void CytomatBeforeStart(bool& CanStart);
+    // Set by the owner of the hotel window (the hidden main window's
+    // SetCytomat): switches the hotel window on or off.
+    std::function<void(bool On)> OnCytomatSwitch;
     void CytomatBtnClick();
     void CytomatOnClick();
     void CameraAppChange();

@@ -43,7 +43,7 @@ struct TAcqFrame {
     QPushButton* DangerButton = nullptr;
     QPushButton* LoadBtn = nullptr;
     QPushButton* CytomatBtn = nullptr;
-    QLabel* PlateNameLBL = nullptr;  // the current plate's name (from the protocol pane, the hotel ...)
+    QLabel* PlateNameLBL = nullptr;  // the current plate's name
     // Left: thumbnails.
     QFrame* LeftPanel = nullptr;
     QListWidget* ThumbView = nullptr;

@@ -368,6 +368,10 @@ TEST_F(AcqCytomatTest, ATransferTheHotelRefusesIsOneAlarmWithItsTextAndNothingMo
 
 TEST_F(AcqCytomatTest, UncheckingCytomatFreesTheHotelWindow) {
     TAcqForm& w = OpenWithHotel();
+    // The hotel window's owner, as the hidden main window frees it.
+    w.OnCytomatSwitch = [this](bool On) {
+        if (!On) delete Hotel.data();
+    };
     w.CytomatBtn->click();
     EXPECT_TRUE(Hotel->isVisible());
     EXPECT_TRUE(Boxes.isEmpty());
