@@ -17,8 +17,10 @@ namespace zentrel {
 // How long the program may take to start (the original's search for its
 // window gave up after about 10 s).
 inline constexpr std::chrono::milliseconds ProgramStartLimit{10000};
-// A program that ends within this time of its start is not counted as found.
-inline constexpr std::chrono::milliseconds ProgramSettleTime{250};
+// A program that ends within this time of its start is not counted as found;
+// it is also the time a companion has to set up its signal handlers before
+// the first signal may come (SIGUSR1 and SIGUSR2 end a program by default).
+inline constexpr std::chrono::milliseconds ProgramSettleTime{1000};
 
 // Starts AppName with CommandLine as its one argument (no shell reads it),
 // in the caller's environment and folder, its output to ours and no input.

@@ -1,5 +1,5 @@
 #pragma once
-// A companion camera program for tests: a shell script that writes the
+// A companion camera program for tests: a script that writes the
 // folder it was started with and every signal it gets, one line each
 // ("moving" SIGUSR1, "moved" SIGUSR2, "close" SIGTERM, after which it ends)
 // into <folder>/signals.log, or one that ends at once.
@@ -10,27 +10,37 @@
 
 namespace zentrel::test {
 
-inline QString WriteScript(const QString& path, const QByteArray& body) {
+inline QString WriteScript(const QString& path, const QByteArray& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {};
-    file.write("#!/bin/bash\n" + body);
+    file.write(text);
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     return path;
 }
 
+// In Python, taking its signals one at a time with sigwait, which gives
+// signals pending together lowest number first (SIGUSR2 before SIGTERM); the
+// signals are blocked before the folder line is written.
 inline QString WriteCompanion(const QString& path) {
     return WriteScript(path,
-                       "log=\"$1/signals.log\"\n"
-                       "trap 'echo moving >> \"$log\"' USR1\n"
-                       "trap 'echo moved >> \"$log\"' USR2\n"
-                       "trap 'echo close >> \"$log\"; exit 0' TERM\n"
-                       "echo \"folder $1\" >> \"$log\"\n"
-                       "while true; do sleep 1 & wait $!; done\n");
+                       "#!/usr/bin/python3\n"
+                       "import signal, sys\n"
+                       "names = {signal.SIGUSR1: 'moving', signal.SIGUSR2: 'moved', signal.SIGTERM: 'close'}\n"
+                       "signal.pthread_sigmask(signal.SIG_BLOCK, names)\n"
+                       "def note(text):\n"
+                       "    with open(sys.argv[1] + '/signals.log', 'a') as f:\n"
+                       "        f.write(text + '\\n')\n"
+                       "note('folder ' + sys.argv[1])\n"
+                       "while True:\n"
+                       "    number = signal.sigwait(names)\n"
+                       "    note(names[number])\n"
+                       "    if number == signal.SIGTERM:\n"
+                       "        break\n");
 }
 
 inline QString WriteQuitter(const QString& path) {
-    return WriteScript(path, "echo \"folder $1\" >> \"$1/signals.log\"\nexit 3\n");
+    return WriteScript(path, "#!/bin/bash\necho \"folder $1\" >> \"$1/signals.log\"\nexit 3\n");
 }
 
 inline QStringList SignalLog(const QString& folder) {
