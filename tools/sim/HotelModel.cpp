@@ -1,5 +1,7 @@
 #include "HotelModel.h"
 
+#include <utility>
+
 namespace zentrel::sim {
 
 namespace {
@@ -19,7 +21,17 @@ QByteArray Decimal(double value, bool comma) {
 bool THotelModel::BayOccupied(int bay) const { return bay >= 1 && bay <= kBays && FBays[bay]; }
 
 void THotelModel::SetBayOccupied(int bay, bool occupied) {
-    if (bay >= 1 && bay <= kBays) FBays[bay] = occupied;
+    if (bay < 1 || bay > kBays) return;
+    FBays[bay] = occupied;
+    FScenes[bay] = occupied ? std::make_shared<const TSimScene>(ColonyPlate(BaySeed(bay))) : nullptr;
+}
+
+TSimSceneRef THotelModel::BayScene(int bay) const { return BayOccupied(bay) ? FScenes[bay] : nullptr; }
+
+void THotelModel::SetBayScene(int bay, TSimSceneRef scene) {
+    if (bay < 1 || bay > kBays) return;
+    FBays[bay] = scene != nullptr;
+    FScenes[bay] = std::move(scene);
 }
 
 void THotelModel::SetTemperatures(double setPoint, double actual) {
@@ -60,6 +72,8 @@ QByteArray THotelModel::Transfer(bool toTable, const QByteArray& argument, TTime
     if (!toTable && FBays[bay]) return Code("er", 0x26);
     FBays[bay] = !toTable;
     FTable = toTable;
+    if (toTable) FTableScene = std::exchange(FScenes[bay], nullptr);
+    else FScenes[bay] = std::exchange(FTableScene, nullptr);
     const QByteArray reply = Act(now);
     FCarrying = true;
     return reply;

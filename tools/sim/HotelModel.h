@@ -4,6 +4,11 @@
 // warning registers and the climate. Execute takes one command line and
 // returns the reply line (without its CR).
 //
+// Every occupied bay holds a colony plate of the simulated optics, made from
+// a seed of its own (PlateSeed + the bay's number) unless a test lays
+// another; a transfer carries it between the bay and the table, where the
+// peer hands it to the world's stage.
+//
 // A command that moves something sets Busy and clears Ready until it has run
 // its time; a move that the hotel cannot do answers "er" with the code of the
 // reason (05 no such bay, 25 bay empty, 26 bay occupied, 31 table empty,
@@ -17,6 +22,7 @@
 #include <cstdint>
 
 #include "SimClock.h"
+#include "optics/SimScene.h"
 
 namespace zentrel::sim {
 
@@ -30,7 +36,17 @@ public:
 
     // Knobs and state, for tests and the command line.
     bool BayOccupied(int bay) const;
+    // An occupied bay gets the colony plate of its seed, an empty one none.
     void SetBayOccupied(int bay, bool occupied);
+    // The plate in the bay (null when empty); a scene makes the bay occupied.
+    TSimSceneRef BayScene(int bay) const;
+    void SetBayScene(int bay, TSimSceneRef scene);
+    // The bays' plates are made from seed + the bay's number.
+    void SetPlateSeed(uint32_t seed) { FPlateSeed = seed; }
+    uint32_t BaySeed(int bay) const { return FPlateSeed + uint32_t(bay); }
+    // The plate on the table (null when none).
+    TSimSceneRef TableScene() const { return FTableScene; }
+    void SetTableScene(TSimSceneRef scene) { FTableScene = std::move(scene); }
     bool TableOccupied() const { return FTable; }
     void SetTableOccupied(bool occupied) { FTable = occupied; }
     void SetErrorRegister(uint8_t code) { FErrorCode = code; }
@@ -50,7 +66,10 @@ private:
     bool Busy(TTime now) const { return now < FBusyUntil; }
 
     std::array<bool, kBays + 1> FBays{};  // index 1..42
+    std::array<TSimSceneRef, kBays + 1> FScenes{};
+    uint32_t FPlateSeed = 1;
     bool FTable = false;
+    TSimSceneRef FTableScene;
     bool FCarrying = false;  // the shovel holds a plate while a transfer runs
     bool FGate = false;
     bool FDoor = false;

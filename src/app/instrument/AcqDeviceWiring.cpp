@@ -74,14 +74,27 @@ void TAcqForm::SetupDeviceControls() {
     connect(lensdistance, &QLineEdit::textChanged, this, [this] { lensdistanceChange(); });
 }
 
+namespace {
+
+void UnbindHotel(TCytomat& Hotel) {
+    Hotel.OnTemperature = nullptr;
+    Hotel.OnError = nullptr;
+    Hotel.OnBeforeStart = nullptr;
+}
+
+}  // namespace
+
 void TAcqForm::BindCytomat(TCytomat* Hotel) {
-    if (CytomatForm && CytomatForm != Hotel) CytomatForm->OnTemperature = nullptr;
+    if (CytomatForm && CytomatForm != Hotel) UnbindHotel(*CytomatForm);
     CytomatForm = Hotel;
-    if (Hotel) Hotel->OnTemperature = [this] { CytomatTemperature(); };
+    if (!Hotel) return;
+    Hotel->OnTemperature = [this] { CytomatTemperature(); };
+    Hotel->OnError = [this](const QString& Text) { CytomatError(Text); };
+    Hotel->OnBeforeStart = [this](bool& CanStart) { CytomatBeforeStart(CanStart); };
 }
 
 void TAcqForm::ReleaseDevices() {
-    if (CytomatForm) CytomatForm->OnTemperature = nullptr;
+    if (CytomatForm) UnbindHotel(*CytomatForm);
     CytomatForm = nullptr;
     StopJukeboxOfWindow();
     if (TGizmo* stage = Instrument->Gear()) stage->OnRawModeChange = nullptr;

@@ -119,6 +119,7 @@ void TAcqForm::ConnectHandlers() {
     ConnectDeviceHandlers();
     ConnectPlateToolHandlers();
     ConnectPlateFileHandlers();
+    ConnectCytomatHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

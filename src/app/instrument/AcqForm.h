@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QVector>
 #include <QWidget>
@@ -356,11 +357,13 @@ public:
     void LogMessage(const QString& Line);
     void LogProgress(int Percent);
     // Stage and device controls. Set by the window that makes this one: the
-    // plate hotel's window (its temperature event drives CytomatTemperature)
-    // and the list of instruments the motor wizard works on.
-    TCytomat* CytomatForm = nullptr;
+    // plate hotel's window (its temperature event drives CytomatTemperature;
+    // null once freed, by this or another window) and the list of
+    // instruments the motor wizard works on.
+    QPointer<TCytomat> CytomatForm;
     TInstrumentList* Instruments = nullptr;
-    // Makes Hotel the plate hotel's window and binds its temperature event.
+    // Makes Hotel the plate hotel's window and binds its temperature, error
+    // and before-start events.
     void BindCytomat(TCytomat* Hotel);
     // Switches and heating under the hotel's set point (AcqDeviceSwitches.cpp).
     void LaserBtnClick();
@@ -476,6 +479,24 @@ public:
     void CytomatRun();
     // Binds the plate hotel window's run event to CytomatRun.
     void BindCytomat(TCytomat& Hotel);
+    // Plate-hotel runs (AcqCytomat.cpp: the cycle of the hotel's plates;
+    // AcqCytomatControls.cpp: the hotel's events, the window's hotel and
+    // companion camera controls).
+    LRESULT WMCytomatGo(WPARAM wParam, LPARAM lParam);
+    // wParam: the eject's LastError; a failed eject stops the cycle.
+    LRESULT WMNextPlate(WPARAM wParam, LPARAM lParam);
+    LRESULT WMPlateUnloaded(WPARAM wParam, LPARAM lParam);
+    LRESULT WMReturnPlate(WPARAM wParam, LPARAM lParam);
+    LRESULT WMPlateLoaded(WPARAM wParam, LPARAM lParam);
+    void CytomatError(const QString& Text);
+    void CytomatBeforeStart(bool& CanStart);
+    // Set by the owner of the hotel window (the hidden main window's
+    // SetCytomat): switches the hotel window on or off.
+    std::function<void(bool On)> OnCytomatSwitch;
+    void CytomatBtnClick();
+    void CytomatOnClick();
+    void CameraAppChange();
+    void CameraOutputDirChange();
     // Laser camera test series (AcqTestSeries.cpp): the exposure sweep and
     // the image stack, written into the user's test-series folder.
     void AutoExposureTestClick();
@@ -516,6 +537,16 @@ private:
     void RunOneSample();
     void ConnectPlateShapeHandlers();
     void ConnectCacheHandlers();
+    // The hotel cycle's parts (AcqCytomat.cpp).
+    void ConnectCytomatHandlers();
+    void TakeNextPlate();
+    // The scan end of a hotel plate: its bay's last run is now, and the
+    // stage ejects for the plate's way back.
+    void ReturnPlateToHotel();
+    void EjectFailed(WPARAM Error);
+    // The Camera and Heater steps run under these conditions.
+    bool CameraSteps() const;
+    bool HeaterSteps() const;
     // The scan button's picture: the stop picture while scanning.
     static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
     void ShowScanPicture(bool Scanning);
@@ -579,5 +610,9 @@ private:
     int FFrameDepth = 0;  // frame handlers answering pending messages
     int FDrawnSamples = 0;  // the plate's samples when a move during a scan last drew it
 };
+
+// Whole minutes from the plate's plating to now; 0 for a plating time later
+// than now.
+uint32_t IncubationMinutes(const TPlate& plate, TDateTime now);
 
 }  // namespace zentrel

@@ -118,7 +118,7 @@ void TAcqFrame::BuildToolBar(QWidget* form) {
     PlateImageBtn = Button(Panel2, "PlateImageBtn", QObject::tr("Plate Image"));
     GetColoniesBtn = Button(Panel2, "GetColoniesBtn", QObject::tr("Scan"));
     ClearAllbtn = Button(Panel2, "ClearAllbtn", QObject::tr("Clear"));
-    CytomatBtn = Button(Panel2, "CytomatBtn", QObject::tr("Cytomat"));
+    CytomatBtn = Button(Panel2, "CytomatBtn", QObject::tr("Cytomat"), QObject::tr("Cytomat"));
     PlateNameLBL = Named(new QLabel(Panel2), "PlateNameLBL");
     // A long name is cut rather than widening the window.
     PlateNameLBL->setMinimumWidth(1);

@@ -41,8 +41,10 @@ void TAcqOptionsTab::BuildOptionsTab(QWidget* page) {
     analyst->addWidget(Analyst, 1);
     analyst->addWidget(SetAnalyst);
     r->addRow(QObject::tr("Analyst"), analyst);
-    CameraApp = Row(r, QObject::tr("Camera Program"), Edit(run, "CameraApp", QString()));
-    CameraOutputDir = Row(r, QObject::tr("Camera Output"), Edit(run, "CameraOutputDir", QString()));
+    UseCamera = Check(run, "UseCamera", QObject::tr("Use Camera"));
+    r->addRow(UseCamera);
+    CameraApp = Row(r, QObject::tr("Camera App Path"), Edit(run, "CameraApp", QString()));
+    CameraOutputDir = Row(r, QObject::tr("Output Directory"), Edit(run, "CameraOutputDir", QString()));
     column->addWidget(run);
 
     auto* alarms = Named(new QGroupBox(QObject::tr("E-mail Alarms"), page), "EmailGroup");

@@ -26,6 +26,9 @@ struct TAcqOptionsTab {
     QCheckBox* ExternalLaser = nullptr;
     QCheckBox* NoGizmo = nullptr;
     QCheckBox* CytomatOn = nullptr;
+    // The companion camera program: whether the hotel runs drive it (not
+    // stored), its file and the folder it is started with.
+    QCheckBox* UseCamera = nullptr;
     QLineEdit* CameraApp = nullptr;
     QLineEdit* CameraOutputDir = nullptr;
     // The alarm addresses, one a line, and the button that tries them.

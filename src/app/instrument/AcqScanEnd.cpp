@@ -35,10 +35,6 @@ const QString NotSavedHint = QStringLiteral("Plate was not saved!");
 
 QString NotSavedSubject(const TPlate& plate) { return "Plate: " + plate.PlateName + " was not saved!"; }
 
-uint32_t IncubationMinutes(const TPlate& plate, TDateTime now) {
-    return uint32_t(std::max(0, RoundToInt32((now - plate.PlatingDateTime) * 1440)));
-}
-
 bool ExposuresVary(const TPlate& plate) {
     for (int i = 1; i < plate.Count(); ++i)
         if (plate.GetSample(i)->Exposure != plate.GetSample(i - 1)->Exposure) return true;
@@ -46,6 +42,10 @@ bool ExposuresVary(const TPlate& plate) {
 }
 
 }  // namespace
+
+uint32_t IncubationMinutes(const TPlate& plate, TDateTime now) {
+    return uint32_t(std::max(0, RoundToInt32((now - plate.PlatingDateTime) * 1440)));
+}
 
 QString TAcqForm::EmergencyFolder() const { return AppDataPath() + QStringLiteral("Emergency/"); }
 
@@ -109,7 +109,7 @@ void TAcqForm::SaveUnattended() {
             return;
         }
     }
-    if (CytomatOn->isChecked()) Instrument->Eject(WM_RETURNPLATE);
+    if (CytomatOn->isChecked()) ReturnPlateToHotel();
 }
 
 bool TAcqForm::SaveEmergencyFile(TPlate& plate) {
@@ -140,7 +140,7 @@ void TAcqForm::EndUnsavedRun() {
     threeinonemode = false;
     Instrument->Laser(0);
     EmailAlarm(NotSavedSubject(Plate()), NotSavedHint);
-    if (CytomatOn->isChecked()) Instrument->Eject(WM_RETURNPLATE);
+    if (CytomatOn->isChecked()) ReturnPlateToHotel();
 }
 
 void TAcqForm::SaveTimeLapsePlate() {

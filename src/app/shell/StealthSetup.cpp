@@ -230,6 +230,7 @@ void TStealth::CreateSecondInstrument() {
 void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
     Add(Window);
     Window->Instruments = &DeviceList;
+    Window->OnCytomatSwitch = [this](bool On) { SetCytomat(On); };
     if (Cytomat) {
         Window->BindCytomat(Cytomat.get());
         Window->BindCytomat(*Cytomat);

@@ -162,6 +162,10 @@ TEST_F(StealthSetupTest, AnInstrumentFileThatCannotBeOpenedLeavesThatInstrumentO
     EXPECT_EQ(s.DeviceList.Window(0)->CytomatForm, s.Cytomat.get());
     EXPECT_EQ(InstrumentID, "LAB7");
     EXPECT_EQ(InstrumentRobotID, 3);
+    // Unchecking "Cytomat" in the window frees the hotel window here.
+    s.DeviceList.Window(0)->CytomatOn->click();
+    EXPECT_EQ(s.Cytomat, nullptr);
+    EXPECT_EQ(s.DeviceList.Window(0)->CytomatForm, nullptr);
 }
 
 TEST_F(StealthSetupTest, TheSetUpLogsItsStartAndTheChipAndEndsTheSplash) {

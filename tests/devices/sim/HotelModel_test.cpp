@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 
 namespace zentrel {
 namespace {
@@ -66,6 +67,43 @@ TEST(HotelModel, RegistersAndTemperatureKnobs) {
     EXPECT_EQ(hotel.Execute("ch:it", now), "it 37,0 36,8");
     EXPECT_EQ(hotel.Execute("rs:be", now), "ok");
     EXPECT_EQ(hotel.Execute("ch:bs", now), "bs 42");
+}
+
+// Each bay's plate is a colony plate of its own seed; a transfer carries the
+// very plate between bay and table, and a plate laid by a test is the one
+// that comes out.
+TEST(HotelModel, TransfersCarryTheBaysOwnPlate) {
+    THotelModel hotel;
+    hotel.SetPlateSeed(5000);
+    hotel.SetBayOccupied(1, true);
+    hotel.SetBayOccupied(3, true);
+    const sim::TSimSceneRef first = hotel.BayScene(1), third = hotel.BayScene(3);
+    ASSERT_TRUE(first && third);
+    EXPECT_EQ(hotel.BaySeed(3), 5003u);
+    EXPECT_EQ(first->Kind, sim::TSimSceneKind::Plate);
+    EXPECT_NE(first->Colonies.back().X, third->Colonies.back().X);
+    EXPECT_EQ(hotel.BayScene(3)->Colonies.size(), sim::ColonyPlate(5003).Colonies.size());
+    EXPECT_EQ(hotel.BayScene(2), nullptr);
+
+    const auto now = sim::TSimClock::clock::now();
+    hotel.SetActionTime(0s);
+    ASSERT_EQ(hotel.Execute("mv:st 001", now), "ok");
+    EXPECT_EQ(hotel.TableScene(), first);
+    EXPECT_EQ(hotel.BayScene(1), nullptr);
+    const sim::TSimSceneRef laid = std::make_shared<const sim::TSimScene>(sim::ColonyPlate({{1, 2, 1.5}}, 9));
+    hotel.SetTableScene(laid);
+    ASSERT_EQ(hotel.Execute("mv:ts 002", now), "ok");
+    EXPECT_EQ(hotel.BayScene(2), laid);
+    EXPECT_EQ(hotel.TableScene(), nullptr);
+    // A refused transfer moves nothing.
+    EXPECT_EQ(hotel.Execute("mv:st 004", now), "er 25");
+    EXPECT_EQ(hotel.BayScene(3), third);
+    EXPECT_EQ(hotel.TableScene(), nullptr);
+
+    hotel.SetBayScene(4, first);
+    EXPECT_TRUE(hotel.BayOccupied(4));
+    hotel.SetBayOccupied(4, false);
+    EXPECT_EQ(hotel.BayScene(4), nullptr);
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ void TSimOptics::SetScene(int side, TSimScene scene) {
     FScenes[std::clamp(side, 0, 1)] = std::move(made);
 }
 
+void TSimOptics::SetScene(int side, TSimSceneRef scene) {
+    if (!scene) scene = std::make_shared<const TSimScene>(EmptyScene());
+    std::lock_guard guard(FLock);
+    FScenes[std::clamp(side, 0, 1)] = std::move(scene);
+}
+
 void TSimOptics::SetNoiseLevel(double level) {
     std::lock_guard guard(FLock);
     FNoiseLevel = std::max(level, 0.0);

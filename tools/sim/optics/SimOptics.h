@@ -29,6 +29,9 @@ public:
     void SetGeometry(const TSimGeometry& geometry);
     TSimSceneRef Scene(int side) const;
     void SetScene(int side, TSimScene scene);
+    // Lays a scene made before (a plate the hotel brings); null is the empty
+    // diffuser.
+    void SetScene(int side, TSimSceneRef scene);
     // 1 is the cameras' own noise, 0 none.
     void SetNoiseLevel(double level);
 
