@@ -118,6 +118,7 @@ void TAcqForm::ConnectHandlers() {
     ConnectScanHandlers();
     ConnectDeviceHandlers();
     ConnectPlateToolHandlers();
+    ConnectCalibrationHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

@@ -48,6 +48,7 @@ class QTableWidget;
 
 namespace zentrel {
 
+enum class TCalibrationTarget;
 class TColonyCounter;
 class TCytomat;
 class TDevice;
@@ -437,6 +438,25 @@ public:
     void CytomatRun();
     // Binds the plate hotel window's run event to CytomatRun.
     void BindCytomat(TCytomat& Hotel);
+    // Calibration (AcqCalibration.cpp: the full calibration, from the start
+    // button through the eject and the question to its end message;
+    // AcqMiniCalibration.cpp: the rotary stage's calibration and the stage
+    // positions set by hand; AcqTargetPrints.cpp: the printed targets,
+    // drawn by CalibrationTargets.h).
+    void StartFullCalibrationClick();
+    void StartCalibration();
+    void StopBtnClick();
+    LRESULT WMCalibrationDone(WPARAM wParam, LPARAM lParam);
+    void MiniCalibrationBtnClick();
+    void SetPlatePostionClick();
+    void SetLaserPositionClick();
+    void SetMicroscopPositionBtnClick();
+    void GotoMicroscopClick();
+    void SetEclipseBtnClick();
+    void PrintRoundCalibrationPlateClick();
+    void PrintRectCalibrationPlateClick();
+    void PrintRoundTestPlateClick();
+    void FineplateClick();
     // Laser camera test series (AcqTestSeries.cpp): the exposure sweep and
     // the image stack, written into the user's test-series folder.
     void AutoExposureTestClick();
@@ -477,6 +497,15 @@ private:
     void RunOneSample();
     void ConnectPlateShapeHandlers();
     void ConnectCacheHandlers();
+    void ConnectCalibrationHandlers();
+    // The calibration's end, steps a to e of WMCalibrationDone.
+    void EndCalibrationDisplay();
+    void SaveCalibrationResults();
+    void ShowCalibrationErrors();
+    // CalLaserSpotArea from LaserBeamDiameter at the binning of the zoom.
+    void SetCalLaserSpotArea(double BeamDiameter);
+    void PrintTargets(TCalibrationTarget Kind);
+    bool FWaitCursor = false;  // the calibration's hourglass is on
     // The scan button's picture: the stop picture while scanning.
     static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
     void ShowScanPicture(bool Scanning);
