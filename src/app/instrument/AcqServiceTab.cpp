@@ -138,6 +138,7 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
         for (int col = 0; col < 2; ++col) SnapCenterTable->setItem(row, col, new QTableWidgetItem);
     f->addRow(SnapCenterTable);
     SnapSide = Row(f, QObject::tr("Snap Side"), Edit(page, "SnapSide", QString()));
+    SnapSide->setReadOnly(true);
     AutoExposureAlg = Row(f, QObject::tr("Auto Exposure"), Combo(page, "AutoExposureAlg", AutoExposureItems(), -1));
     AutoexpFraction = Row(f, QObject::tr("Fraction"), Edit(page, "AutoexpFraction", QStringLiteral("0.75")));
     Mapto255box = Row(f, QObject::tr("Map to 255"),

@@ -2,6 +2,7 @@
 // the dialog hook's print entry onto a page image of the printer's
 // resolution, measured in its pixels, and the round target read back by the
 // plate's own spot detection.
+#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -169,6 +170,12 @@ TEST_F(AcqCalibrationTargetsTest, TheRoundTargetsDotsAreFoundOnTheRingsOfTheMode
         QPainter painter(&page);
         DrawTarget(painter, TCalibrationTarget::RoundCalibration, {CalPlateRadius, CalPlateRadius}, 300, model);
         painter.end();
+        // With ZENTREL_SCREENSHOTS naming a folder, the target is saved there
+        // (the rings out to R are the same for both models).
+        const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+        if (!folder.isEmpty() && model == 2)
+            EXPECT_TRUE(page.copy(0, 0, MMToPixels(2 * CalPlateRadius, 300), MMToPixels(2 * CalPlateRadius, 300))
+                            .save(QDir(folder).filePath("calibration-target-round.png")));
         const double dpm = 300 / 25.4;
         const int side = MMToPixels(2 * CalPlateRadius, 300);
         TByteMatrix matrix(size_t(side), TByteVector(size_t(side), 0));

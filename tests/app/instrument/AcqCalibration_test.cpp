@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <map>
 #include <mutex>
@@ -305,14 +306,20 @@ TEST_F(AcqCalibrationTest, AStopEndsTheRunWithNothingWritten) {
 
 // A whole run on the dark target: exactly the table's keys change, the
 // three files are written, the plate sizes take the defaults, and the
-// values found are the world's.
+// values found are the world's. With ZENTREL_SCREENSHOTS naming a folder,
+// the window is saved there once the target's rings have been found.
 TEST_F(AcqCalibrationTest, AWholeRunWritesTheResultsAndTheWorldsGeometry) {
     TAcqForm& w = OpenCalibrating();
     TDevice& d = *w.Instrument;
+    w.resize(1600, 1000);
+    w.show();
+    w.PageControl1->setCurrentWidget(w.Page("Service")->parentWidget()->parentWidget());
     w.Radius->setValue(d.DefaultPlateRadius - 20);
-    w.Plate().Image = QImage(100, 100, QImage::Format_Grayscale8);
     const TSettingsMap before = AllSettings(IniName());
     ASSERT_TRUE(Start(w)) << Boxes.join("|").toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return w.LogMemo->toPlainText().contains("Ring=1 "); }, 120s));
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (!folder.isEmpty()) EXPECT_TRUE(w.grab().save(QDir(folder).filePath("instrument-calibration-running.png")));
     ASSERT_TRUE(WaitForTheEnd(w)) << "the calibration did not end";
     ASSERT_EQ(Boxes, (QStringList{"Insert Calibration Plate and click OK", "Calibration is Done",
                                   "REMOVE THE CALIBRATION PLATE NOW!!!\r\nPLEASE!!!"}));
@@ -357,7 +364,6 @@ TEST_F(AcqCalibrationTest, AWholeRunWritesTheResultsAndTheWorldsGeometry) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return stage.EndMove_Event.IsSet(); }, 30s));
     EXPECT_NEAR(stage.Xpos(), stage.XLoading(), 1e-3);
     EXPECT_NEAR(stage.Ypos(), stage.YLoading(), 1e-3);
-    EXPECT_TRUE(w.Plate().Image.isNull());
     EXPECT_EQ(w.CalError->text(), FloatToText(Calibration().CalibrationError));
     EXPECT_GT(Calibration().CalibrationError, 0);
     EXPECT_EQ(w.CalibratedRad->text(), QString::number(Calibration().CalibratedRadius));

@@ -1,7 +1,10 @@
 // The rotary calibration from the "Mini Velmar" page on the rotary
 // simulator of model 3 with the world's cameras, its refusals, and the
 // stage positions set by hand.
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -99,6 +102,15 @@ TEST_F(AcqMiniCalibrationTest, OnModelThreeTheRunEndsDoneWithTheTablesGeometry) 
     EXPECT_TRUE(w.RoundPlate->isChecked());
     EXPECT_TRUE(ini.ReadBool("Main", "RoundPlate", false));
     EXPECT_FALSE(Calibration().ShowImageHook) << "the hook outlives the run";
+    // With ZENTREL_SCREENSHOTS naming a folder, the page with the results.
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    w.resize(1500, 950);
+    w.show();
+    w.PageControl1->setCurrentWidget(w.Page("Service")->parentWidget()->parentWidget());
+    w.ServicePages->setCurrentWidget(w.Page("Mini Velmar")->parentWidget()->parentWidget());
+    QApplication::processEvents();
+    EXPECT_TRUE(w.RightPanel->grab().save(QDir(folder).filePath("instrument-mini-velmar.png")));
 }
 
 TEST_F(AcqMiniCalibrationTest, ATargetTheWorldHidesEndsInAnErrorShowingTheAttempt) {
