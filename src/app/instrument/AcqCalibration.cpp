@@ -113,6 +113,26 @@ void TAcqForm::StartCalibration() {
         LoadBtn->setEnabled(true);
         throw;
     }
+    PrepareCalibrationDisplay();
+    CalibrationMode = true;
+    TCalibrationState& c = Calibration();
+    c.IntensityDrop = in.IntensityDrop;
+    if (TLaserCamera* laser = Instrument->LaserCamera()) {
+        laser->LaserThresholdSaveLow = laser->LaserThresholdLow.load();
+        laser->LaserThresholdSaveHigh = laser->LaserThresholdHigh.load();
+        laser->LaserThresholdLow = 192;
+        laser->LaserThresholdHigh = 255;
+    }
+    SetCalLaserSpotArea(in.BeamDiameter);
+    CalDotRadius = in.DotDiameter / 20;
+    if (TStopCalibration* stop = StopCalibration()) stop->ShowModalish(c.CalibrationAbort);
+    TCalibrationThread::Create(Instrument.get(), Exposurecb->isChecked(), DistorsionCB->isChecked());
+}
+
+// The hourglass, the calibration's pictures on the plate view, the plate
+// camera's processing on, the saver timer off (the run switches the lights
+// itself), the dots' centring shown, and an empty plate.
+void TAcqForm::PrepareCalibrationDisplay() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FWaitCursor = true;
     TCalibrationState& c = Calibration();
@@ -125,18 +145,6 @@ void TAcqForm::StartCalibration() {
     TPlate& plate = Plate();
     plate.Clear();
     plate.SpotList->DisconnectFromSampleList();
-    CalibrationMode = true;
-    c.IntensityDrop = in.IntensityDrop;
-    if (TLaserCamera* laser = Instrument->LaserCamera()) {
-        laser->LaserThresholdSaveLow = laser->LaserThresholdLow.load();
-        laser->LaserThresholdSaveHigh = laser->LaserThresholdHigh.load();
-        laser->LaserThresholdLow = 192;
-        laser->LaserThresholdHigh = 255;
-    }
-    SetCalLaserSpotArea(in.BeamDiameter);
-    CalDotRadius = in.DotDiameter / 20;
-    if (TStopCalibration* stop = StopCalibration()) stop->ShowModalish(c.CalibrationAbort);
-    TCalibrationThread::Create(Instrument.get(), Exposurecb->isChecked(), DistorsionCB->isChecked());
 }
 
 void TAcqForm::SetCalLaserSpotArea(double BeamDiameter) {
@@ -151,7 +159,8 @@ void TAcqForm::StopBtnClick() { Calibration().CalibrationAbort = true; }
 LRESULT TAcqForm::WMCalibrationDone(WPARAM, LPARAM) {
     TCalibrationState& c = Calibration();
     TakeOver(&c);
-    if (!Instrument) return 0;
+    // Only the end of this window's own calibration puts anything back.
+    if (!Instrument || !CalibrationMode) return 0;
     EndCalibrationDisplay();
     if (!c.CalibrationErrorText.isEmpty()) ShowMessage(QStringLiteral("Calibration Failed. Error: ") + c.CalibrationErrorText);
     else SaveCalibrationResults();

@@ -498,7 +498,8 @@ private:
     void ConnectPlateShapeHandlers();
     void ConnectCacheHandlers();
     void ConnectCalibrationHandlers();
-    // The calibration's end, steps a to e of WMCalibrationDone.
+    // The calibration's start and end (steps a to e of WMCalibrationDone).
+    void PrepareCalibrationDisplay();
     void EndCalibrationDisplay();
     void SaveCalibrationResults();
     void ShowCalibrationErrors();

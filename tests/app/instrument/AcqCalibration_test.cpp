@@ -1,178 +1,15 @@
-// The full calibration from the instrument window on the simulated
-// instrument of model 2 with the world's cameras: the refusals, the eject
-// and the operator's question, a whole run on the dark target with the
-// settings file compared before and after, a stop during the run, and the
-// inputs and files that stop it.
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTest>
-#include <map>
-#include <mutex>
-
-#include "AcqFormSupport.h"
-#include "SimColonyScan.h"
-#include "StepperPeer.h"
-#include "TestSupport.h"
-#include "analysis/plates/Plate.h"
-#include "cameras/acquisition/UGetColoniesThread.h"
-#include "cameras/application/ImageData.h"
-#include "cameras/application/LaserCamera.h"
-#include "cameras/application/PlateCamera.h"
-#include "cameras/calibration/UCalibrationThread.h"
-#include "cameras/calibration/UcalibrationLocalVars.h"
-#include "cameras/windows/UCalibrationStop.h"
-#include "core/services/Syslogger.h"
-#include "platform/NumberText.h"
-#include "database/constants/Constants1.h"
-#include "devices/instrument/Device.h"
-#include "devices/stages/vxm/VXM.h"
-#include "cameras/SimCameras.h"
-#include "optics/SimGeometry.h"
-#include "optics/SimScene.h"
+// The full calibration from the instrument window (AcqCalibrationSupport.h):
+// the refusals, the eject and the operator's question, a whole run on the
+// dark target with the settings file compared before and after, and the
+// inputs and files that stop it. The stop during a run is in
+// AcqCalibrationStop_test.cpp (under ThreadSanitizer too).
+#include "AcqCalibrationSupport.h"
 
 namespace zentrel::test {
 namespace {
 
-using namespace std::chrono_literals;
-using TSettingsMap = std::map<QString, QString>;  // "[Section] Key" -> value
-
-// Every key of a settings file with its value.
-TSettingsMap AllSettings(const QString& file) {
-    TSettingsMap all;
-    TIniFile ini(file);
-    for (const QString& section : ini.ReadSections())
-        for (const QString& key : ini.ReadSection(section))
-            all["[" + section + "] " + key] = ini.ReadString(section, key, "");
-    return all;
-}
-
-// The keys whose value differs, or that one of the two lacks.
-QStringList ChangedKeys(const TSettingsMap& before, const TSettingsMap& after) {
-    QStringList changed;
-    for (const auto& [key, value] : after)
-        if (!before.contains(key) || before.at(key) != value) changed << key;
-    for (const auto& [key, value] : before)
-        if (!after.contains(key)) changed << key;
-    return changed;
-}
-
-// The flat-field, distortion-map and calibration-point files' bytes (empty
-// for a missing file).
-using TFileBytes = std::vector<QByteArray>;
-TFileBytes CalibrationFiles(const TDevice& d) {
-    TFileBytes bytes;
-    for (const QString& name : {d.BackgroundFileName(), d.DistortionFileName(), d.VectorsFileName()}) {
-        QFile file(name);
-        bytes.push_back(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    }
-    return bytes;
-}
-
-class AcqCalibrationTest : public TAcqFormTest {
-protected:
-    static constexpr double TargetRotation = 0.21;                  // radians
-    static constexpr double BeamOffsetX = 0.4, BeamOffsetY = -0.3;  // mm off the laser position
-
-    AcqCalibrationTest() : TAcqFormTest(2, 0.002) { WithCameras = true; }
-
-    void SetUp() override {
-        TAcqFormTest::SetUp();
-        if (HasFatalFailure()) return;
-        StartSyslogger(Dir.path());
-        Syslog().SetOnLog([this](const QString& line) {
-            std::lock_guard guard(FLogLock);
-            FLog << line;
-        });
-        StartCalibrationState();
-        CreateStopCalibration();
-        FKept = SetDialogHook({});
-        TDialogHook hook = FKept;
-        hook.MessageBox = [this](const TMessageBoxRequest& r) {
-            Boxes << r.Text;
-            if (r.Text == "Insert Calibration Plate and click OK") {
-                if (LayTargetOnQuestion) LayTarget();
-                return Answer;
-            }
-            return mrOk;
-        };
-        SetDialogHook(hook);
-    }
-    void TearDown() override {
-        if (HasFailure() && Window) ADD_FAILURE() << "window log:\n" << Window->LogMemo->toPlainText().toStdString();
-        if (Window && Window->CalibrationMode) ProcessEventsUntil([this] { return !Window->CalibrationMode; }, 60s);
-        JoinCalibrationThreads();
-        SetDialogHook(FKept);
-        CalLaserSpotArea = FSpotArea;
-        CalDotRadius = FDotRadius;
-        CalDarkTarget = false;
-        delete Window;
-        Window = nullptr;
-        FreeStopCalibration();
-        StopCalibrationState();
-        Syslog().SetOnLog({});
-        StopSyslogger();
-        if (HasFailure()) ADD_FAILURE() << "log:\n" << FLog.join("\n").toStdString();
-        TAcqFormTest::TearDown();
-    }
-
-    // The window with the world's beam off its laser position; the beam
-    // diameter the operator gives is that of a dot (the calibration's laser
-    // step looks for a dot-sized spot).
-    TAcqForm& OpenCalibrating() {
-        TAcqForm& w = Open();
-        TDevice& d = *w.Instrument;
-        Geometry = Sim.World().Optics().Geometry();
-        sim::TSimLaserOptics& beam = Geometry.Sides[0].Laser;
-        beam.BeamX = d.LaserPositionX + BeamOffsetX;
-        beam.BeamY = d.LaserPositionY + BeamOffsetY;
-        Sim.World().Optics().SetGeometry(Geometry);
-        TLaserCamera& laser = *d.LaserCamera();
-        TImageData frame;
-        EXPECT_TRUE(laser.Take(&frame));  // the window's zoom in effect
-        const double pixelMM = beam.PixelMM * beam.Width / laser.Width();
-        w.LaserBeamDiameter->clear();
-        QTest::keyClicks(w.LaserBeamDiameter, QString::number(2 * CalDotRadius / pixelMM * laser.PixelPitch(), 'g', 8));
-        // The laser's target pixel is the spot's place that the run measures.
-        if (!w.UseLaserOffset->isChecked()) w.UseLaserOffset->click();
-        return w;
-    }
-
-    void LayTarget() { Sim.World().Optics().SetScene(0, sim::TargetScene(true, 2, TargetRotation)); }
-
-    // Start, eject, question; true once the calibration runs.
-    bool Start(TAcqForm& w) {
-        w.StartFullCalibration->click();
-        return ProcessEventsUntil([&] { return w.CalibrationMode || w.LoadBtn->isEnabled(); }, 30s) &&
-               w.CalibrationMode;
-    }
-    bool WaitForTheEnd(TAcqForm& w, std::chrono::seconds limit = 300s) {
-        return ProcessEventsUntil([&] { return !w.CalibrationMode; }, limit);
-    }
-
-    TModalResult Answer = mrOk;
-    bool LayTargetOnQuestion = true;
-    QStringList Boxes;
-    sim::TSimGeometry Geometry;
-
-private:
-    std::mutex FLogLock;
-    QStringList FLog;  // the program's log lines, under FLogLock
-    TDialogHook FKept;
-    int FSpotArea = CalLaserSpotArea;
-    double FDotRadius = CalDotRadius;
-};
-
 // Nothing happens in no-device mode, during a scan (which goes on), while a
-// plate image is taken and during a calibration.
+// plate image is taken and during a calibration, nor at a stray end message.
 TEST_F(AcqCalibrationTest, TheStartIsRefusedWhileTheInstrumentIsBusy) {
     TAcqForm& w = Open();
     TGizmo& stage = *w.Instrument->Gear();
@@ -202,6 +39,9 @@ TEST_F(AcqCalibrationTest, TheStartIsRefusedWhileTheInstrumentIsBusy) {
         if (std::string(c.Name) == "scan") EXPECT_TRUE(w.Instrument->GetColonies->Running.load());
         c.Set(false);
     }
+    // An end message without a calibration of this window's changes nothing.
+    ASSERT_TRUE(PostMessage(w.Handle(), WM_CALIBRATIONDONE, 0, 0));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(MotorPeer->Received(), motorBefore) << "the stage was sent somewhere";
     EXPECT_TRUE(Boxes.isEmpty());
 }
@@ -259,49 +99,6 @@ TEST_F(AcqCalibrationTest, AnIntensityDropThatIsNoNumberStopsTheStartWithTheConv
     EXPECT_TRUE(w.LoadBtn->isEnabled());
     EXPECT_EQ(Calibration().CalInstrument, nullptr);
     EXPECT_FALSE(QApplication::overrideCursor());
-}
-
-// The stop during a run: the failure message, nothing written, the results
-// shown as the globals hold them, the thresholds as they were saved.
-TEST_F(AcqCalibrationTest, AStopEndsTheRunWithNothingWritten) {
-    TAcqForm& w = OpenCalibrating();
-    TLaserCamera& laser = *w.Instrument->LaserCamera();
-    laser.LaserThresholdLow = 90;
-    laser.LaserThresholdHigh = 230;
-    TCalibrationState& c = Calibration();
-    c.CalibrationError = 0.25;
-    c.MaxCalibrationError = 0.5;
-    c.CalibratedRadius = 321;
-    const TSettingsMap before = AllSettings(IniName());
-    const TFileBytes files = CalibrationFiles(*w.Instrument);
-    ASSERT_TRUE(Start(w)) << Boxes.join("|").toStdString();
-    EXPECT_TRUE(StopCalibration()->isVisible());
-    EXPECT_EQ(laser.LaserThresholdLow, 192);
-    EXPECT_EQ(w.CenteringMode->currentIndex(), 1);
-    // The beam's area at the binning of the zoom in effect (2 on this
-    // camera's driver, where the PixeLINK's table has 4).
-    ASSERT_EQ(laser.Cam()->Binning(), 2);
-    EXPECT_EQ(CalLaserSpotArea, laser.Cam()->DiameterToPixelArea(w.LaserBeamDiameter->text().toDouble(), 2));
-    // Once the run has begun: it has taken its first plate shot.
-    const auto camera = Sim.World().Cameras().Camera(PlateSerial);
-    const int frames = camera->RenderedFrames();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return camera->RenderedFrames() > frames; }, 30s));
-    w.StopBtnClick();
-    ASSERT_TRUE(WaitForTheEnd(w, 60s));
-    EXPECT_EQ(Boxes, (QStringList{"Insert Calibration Plate and click OK", "Calibration Failed. Error: Calibration Aborted",
-                                  "REMOVE THE CALIBRATION PLATE NOW!!!\r\nPLEASE!!!"}));
-    EXPECT_EQ(ChangedKeys(before, AllSettings(IniName())), QStringList());
-    EXPECT_EQ(CalibrationFiles(*w.Instrument), files);
-    EXPECT_EQ(w.CalError->text(), "0.25");
-    EXPECT_EQ(w.MaxCalError->text(), "0.5");
-    EXPECT_EQ(w.CalibratedRad->text(), "321");
-    EXPECT_EQ(laser.LaserThresholdLow, 90);
-    EXPECT_EQ(laser.LaserThresholdHigh, 230);
-    EXPECT_EQ(w.CenteringMode->currentIndex(), 0);
-    EXPECT_TRUE(w.LoadBtn->isEnabled());
-    EXPECT_FALSE(StopCalibration()->isVisible());
-    EXPECT_FALSE(QApplication::overrideCursor());
-    EXPECT_FALSE(w.Instrument->LaserIsOn);
 }
 
 // A whole run on the dark target: exactly the table's keys change, the
