@@ -120,6 +120,7 @@ void TAcqForm::ConnectHandlers() {
     ConnectPlateToolHandlers();
     ConnectPlateFileHandlers();
     ConnectCytomatHandlers();
+    ConnectCalibrationHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

@@ -52,6 +52,7 @@ class QTableWidget;
 
 namespace zentrel {
 
+enum class TCalibrationTarget;
 class TColonyCounter;
 class TCytomat;
 class TDevice;
@@ -497,6 +498,25 @@ public:
     void CytomatOnClick();
     void CameraAppChange();
     void CameraOutputDirChange();
+    // Calibration (AcqCalibration.cpp: the full calibration, from the start
+    // button through the eject and the question to its end message;
+    // AcqMiniCalibration.cpp: the rotary stage's calibration and the stage
+    // positions set by hand; AcqTargetPrints.cpp: the printed targets,
+    // drawn by CalibrationTargets.h).
+    void StartFullCalibrationClick();
+    void StartCalibration();
+    void StopBtnClick();
+    LRESULT WMCalibrationDone(WPARAM wParam, LPARAM lParam);
+    void MiniCalibrationBtnClick();
+    void SetPlatePostionClick();
+    void SetLaserPositionClick();
+    void SetMicroscopPositionBtnClick();
+    void GotoMicroscopClick();
+    void SetEclipseBtnClick();
+    void PrintRoundCalibrationPlateClick();
+    void PrintRectCalibrationPlateClick();
+    void PrintRoundTestPlateClick();
+    void FineplateClick();
     // Laser camera test series (AcqTestSeries.cpp): the exposure sweep and
     // the image stack, written into the user's test-series folder.
     void AutoExposureTestClick();
@@ -547,6 +567,16 @@ private:
     // The Camera and Heater steps run under these conditions.
     bool CameraSteps() const;
     bool HeaterSteps() const;
+    void ConnectCalibrationHandlers();
+    // The calibration's start and end (steps a to e of WMCalibrationDone).
+    void PrepareCalibrationDisplay();
+    void EndCalibrationDisplay();
+    void SaveCalibrationResults();
+    void ShowCalibrationErrors();
+    // CalLaserSpotArea from LaserBeamDiameter at the binning of the zoom.
+    void SetCalLaserSpotArea(double BeamDiameter);
+    void PrintTargets(TCalibrationTarget Kind);
+    bool FWaitCursor = false;  // the calibration's hourglass is on
     // The scan button's picture: the stop picture while scanning.
     static constexpr int ScanStartPicture = 11, ScanStopPicture = 15;
     void ShowScanPicture(bool Scanning);

@@ -39,17 +39,19 @@ void TAcqServiceTab::BuildServiceTab(QWidget* page) {
 
 void TAcqServiceTab::BuildBigVelmar(QWidget* page) {
     auto* f = FormOf(page);
-    ShortCalibrationChk = Check(page, "ShortCalibrationChk", QObject::tr("Short Calibration"), true);
-    Exposurecb = Check(page, "Exposurecb", QObject::tr("Exposure"), true);
-    DistorsionCB = Check(page, "DistorsionCB", QObject::tr("Distortion"), true);
-    for (QWidget* w : std::initializer_list<QWidget*>{ShortCalibrationChk, Exposurecb, DistorsionCB}) f->addRow(w);
+    BuildCalibration(page, f);
     LiveMicroscopBtn = Toggle(page, "LiveMicroscopBtn", QObject::tr("Live Microscope"));
     f->addRow(LiveMicroscopBtn);
     MicroscopExposure = Row(f, QObject::tr("Microscope Exposure"), Track(page, "MicroscopExposure", 0, 1000, 500));
     MicroscopBox = Check(page, "MicroscopBox", QObject::tr("Replace Laser camera with Microscope one"));
+    SetPlatePostion = Button(page, "SetPlatePostion", QObject::tr("Set Plate Image Postion"));
+    SetLaserPosition = Button(page, "SetLaserPosition", QObject::tr("Set Laser Position"));
     SetMicroscopPositionBtn = Button(page, "SetMicroscopPositionBtn", QObject::tr("Set Microscop Start Position"));
+    GotoMicroscop = Button(page, "GotoMicroscop", QObject::tr("Go To Microscop Start Position"));
     Panorama = Check(page, "Panorama", QObject::tr("Panorama"));
-    for (QWidget* w : std::initializer_list<QWidget*>{MicroscopBox, SetMicroscopPositionBtn, Panorama}) f->addRow(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{MicroscopBox, SetPlatePostion, SetLaserPosition,
+                                                      SetMicroscopPositionBtn, GotoMicroscop, Panorama})
+        f->addRow(w);
     XStart = Row(f, QObject::tr("X Start"), Edit(page, "XStart", QStringLiteral("0")));
     XStep = Row(f, QObject::tr("X Step"), Edit(page, "XStep", QStringLiteral("3.8")));
     XEnd = Row(f, QObject::tr("X End"), Edit(page, "XEnd", QStringLiteral("30")));
@@ -58,11 +60,47 @@ void TAcqServiceTab::BuildBigVelmar(QWidget* page) {
     YEnd = Row(f, QObject::tr("Y End"), Edit(page, "YEnd", QStringLiteral("35")));
 }
 
+// The full calibration: start and stop, its hidden switches, the intensity
+// drop and the fit's errors (read only).
+void TAcqServiceTab::BuildCalibration(QWidget* page, QFormLayout* f) {
+    StartFullCalibration = Button(page, "StartFullCalibration", QObject::tr("Start Calibration"));
+    StopBtn = Button(page, "StopBtn", QObject::tr("Stop"));
+    auto* run = new QHBoxLayout;
+    run->addWidget(StartFullCalibration, 1);
+    run->addWidget(StopBtn);
+    f->addRow(run);
+    ShortCalibrationChk = Check(page, "ShortCalibrationChk", QObject::tr("Short Calibration"), true);
+    Exposurecb = Check(page, "Exposurecb", QObject::tr(" Background Exposure Plate Center"), true);
+    DistorsionCB = Check(page, "DistorsionCB", QObject::tr("Distorsion"), true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ShortCalibrationChk, Exposurecb, DistorsionCB}) f->addRow(w);
+    IntensityDropEdit = Row(f, QObject::tr("Intensity Drop"), Edit(page, "IntensityDropEdit", QStringLiteral("0.5")));
+    const auto result = [page](const char* name) {
+        QLineEdit* e = Edit(page, name, QString());
+        e->setReadOnly(true);
+        return e;
+    };
+    CalError = Row(f, QObject::tr("Calibration Error"), result("CalError"));
+    MaxCalError = Row(f, QObject::tr("Max Calibration Error"), result("MaxCalError"));
+    CalibratedRad = Row(f, QObject::tr("Calibrated Radius"), result("CalibratedRad"));
+}
+
 void TAcqServiceTab::BuildMiniVelmar(QWidget* page) {
     auto* column = new QVBoxLayout(page);
     SaveExposureBtn = Button(page, "SaveExposureBtn", QObject::tr("Set Camera Exposure Times as Default"),
                              QObject::tr("Adjust Both Cameras"));
     column->addWidget(SaveExposureBtn);
+    MiniCalibrationBtn = Button(page, "MiniCalibrationBtn", QObject::tr("Calibrate MINI"));
+    column->addWidget(MiniCalibrationBtn);
+    auto* results = new QFormLayout;
+    const auto result = [page, results](const char* name, const QString& caption) {
+        QLineEdit* e = Edit(page, name, QString());
+        e->setReadOnly(true);
+        return Row(results, caption, e);
+    };
+    RotationCenterTXT = result("RotationCenterTXT", QObject::tr("Rotation Center"));
+    DeviationTxt = result("DeviationTxt", QObject::tr("Deviation"));
+    CalibrationPlateAngleTxt = result("CalibrationPlateAngleTxt", QObject::tr("Calibration Plate Angle"));
+    column->addLayout(results);
     column->addStretch(1);
 }
 
@@ -99,6 +137,8 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 2; ++col) SnapCenterTable->setItem(row, col, new QTableWidgetItem);
     f->addRow(SnapCenterTable);
+    SnapSide = Row(f, QObject::tr("Snap Side"), Edit(page, "SnapSide", QString()));
+    SnapSide->setReadOnly(true);
     AutoExposureAlg = Row(f, QObject::tr("Auto Exposure"), Combo(page, "AutoExposureAlg", AutoExposureItems(), -1));
     AutoexpFraction = Row(f, QObject::tr("Fraction"), Edit(page, "AutoexpFraction", QStringLiteral("0.75")));
     Mapto255box = Row(f, QObject::tr("Map to 255"),
@@ -115,6 +155,7 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     EditDPI = Row(f, QObject::tr("DPI"), Edit(page, "EditDPI", QStringLiteral("1200")));
     PrintMap = Button(page, "PrintMap", QObject::tr("Print Distortion Map"));
     f->addRow(PrintMap);
+    BuildTargets(page, f);
     TestFindColonies = Check(page, "TestFindColonies", QObject::tr("Find Colonies on a Picture File"));
     f->addRow(TestFindColonies);
     PlateImageReps = Row(f, QObject::tr("Plate Image Repetitions"), Edit(page, "PlateImageReps", QStringLiteral("1")));
@@ -126,6 +167,21 @@ void TAcqServiceTab::BuildStaffOnly(QWidget* page) {
     SavePlateImageBtn = Button(page, "SavePlateImageBtn", QObject::tr("Save Plate Image"));
     testfilter = Button(page, "testfilter", QObject::tr("Test Filter"));
     for (QWidget* w : std::initializer_list<QWidget*>{LoadPlateImageBtn, SavePlateImageBtn, testfilter}) f->addRow(w);
+}
+
+// The printed calibration and test targets, and the stage position at which
+// the plate holder blocks an external laser.
+void TAcqServiceTab::BuildTargets(QWidget* page, QFormLayout* f) {
+    dotdiam = Row(f, QObject::tr("Dot Diameter (0.1 mm)"), Edit(page, "dotdiam", QStringLiteral("10")));
+    PrintRoundCalibrationPlate =
+        Button(page, "PrintRoundCalibrationPlate", QObject::tr("Print Round Calibration Plate"));
+    PrintRectCalibrationPlate = Button(page, "PrintRectCalibrationPlate", QObject::tr("Print Rect Calibration Plate"));
+    PrintRoundTestPlate = Button(page, "PrintRoundTestPlate", QObject::tr("Print Round Test Plate"));
+    Fineplate = Button(page, "Fineplate", QObject::tr("Print Fine Calibration Plate"));
+    SetEclipseBtn = Button(page, "SetEclipseBtn", QObject::tr("Set Current Plate Holder Position as Laser Eclipse Position"));
+    for (QWidget* w : std::initializer_list<QWidget*>{PrintRoundCalibrationPlate, PrintRectCalibrationPlate,
+                                                      PrintRoundTestPlate, Fineplate, SetEclipseBtn})
+        f->addRow(w);
 }
 
 void TAcqServiceTab::BuildCache(QWidget* page) {

@@ -1,12 +1,15 @@
 #pragma once
 // The "Service" tab's pages: the calibration pages of the two stage kinds
-// ("Big Velmar", "Mini Velmar"), "Color Camera", "Test Drive" (ports and
-// motors), "Staff Only" (measures and imaging internals) and "Cache".
+// ("Big Velmar": the full calibration, its results and the positions set by
+// hand; "Mini Velmar": the rotary stage's calibration), "Color Camera",
+// "Test Drive" (ports and motors), "Staff Only" (measures, imaging internals
+// and the printed calibration targets) and "Cache".
 
 #include <QStringList>
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,14 +28,24 @@ QStringList AutoExposureItems();
 struct TAcqServiceTab {
     QWidget* BigVelmarTab = nullptr;
     QWidget* MiniVelmarTab = nullptr;
-    // Big Velmar.
+    // Big Velmar: the full calibration, its inputs and its results.
+    QPushButton* StartFullCalibration = nullptr;
+    QPushButton* StopBtn = nullptr;
+    QLineEdit* IntensityDropEdit = nullptr;
+    QLineEdit* CalError = nullptr;
+    QLineEdit* MaxCalError = nullptr;
+    QLineEdit* CalibratedRad = nullptr;
     QCheckBox* ShortCalibrationChk = nullptr;
     QCheckBox* Exposurecb = nullptr;
     QCheckBox* DistorsionCB = nullptr;
     QToolButton* LiveMicroscopBtn = nullptr;
     QSlider* MicroscopExposure = nullptr;
     QCheckBox* MicroscopBox = nullptr;
+    // The stage positions set by hand.
+    QPushButton* SetPlatePostion = nullptr;
+    QPushButton* SetLaserPosition = nullptr;
     QPushButton* SetMicroscopPositionBtn = nullptr;
+    QPushButton* GotoMicroscop = nullptr;
     QCheckBox* Panorama = nullptr;
     QLineEdit* XStart = nullptr;
     QLineEdit* XStep = nullptr;
@@ -42,6 +55,10 @@ struct TAcqServiceTab {
     QLineEdit* YEnd = nullptr;
     // Mini Velmar.
     QPushButton* SaveExposureBtn = nullptr;
+    QPushButton* MiniCalibrationBtn = nullptr;
+    QLineEdit* RotationCenterTXT = nullptr;
+    QLineEdit* DeviationTxt = nullptr;
+    QLineEdit* CalibrationPlateAngleTxt = nullptr;
     // Color Camera.
     QPushButton* Autobtn = nullptr;
     // Test Drive.
@@ -56,6 +73,8 @@ struct TAcqServiceTab {
     QPushButton* TestPlateImage = nullptr;
     // Staff Only.
     QTableWidget* SnapCenterTable = nullptr;  // rows 0 to 7: the laser frame's measures
+    QLineEdit* SnapSide = nullptr;            // the laser camera's width
+    QPushButton* SetEclipseBtn = nullptr;
     QComboBox* AutoExposureAlg = nullptr;
     QLineEdit* AutoexpFraction = nullptr;
     QComboBox* Mapto255box = nullptr;
@@ -67,6 +86,12 @@ struct TAcqServiceTab {
     QCheckBox* NoBackground = nullptr;
     QLineEdit* EditDPI = nullptr;
     QPushButton* PrintMap = nullptr;
+    // The printed targets; dotdiam is their dot diameter in tenths of a mm.
+    QLineEdit* dotdiam = nullptr;
+    QPushButton* PrintRoundCalibrationPlate = nullptr;
+    QPushButton* PrintRectCalibrationPlate = nullptr;
+    QPushButton* PrintRoundTestPlate = nullptr;
+    QPushButton* Fineplate = nullptr;
     // The plate image: a picture file instead of the camera, the number of
     // frames summed and the gamma of the sum.
     QCheckBox* TestFindColonies = nullptr;
@@ -91,6 +116,8 @@ struct TAcqServiceTab {
 
 private:
     void BuildBigVelmar(QWidget* page);
+    void BuildCalibration(QWidget* page, QFormLayout* f);
+    void BuildTargets(QWidget* page, QFormLayout* f);
     void BuildMiniVelmar(QWidget* page);
     void BuildTestDrive(QWidget* page);
     void BuildStaffOnly(QWidget* page);

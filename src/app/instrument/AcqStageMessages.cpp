@@ -1,7 +1,10 @@
 // The stage's messages to the instrument window: the end of every move
 // (WM_STAGEMOVED, with the move's follow-up message), the other side's
 // request to leave the shared zone of the two-sided stage (WM_CLEARREDZONE)
-// and the end of the Load button's eject (WM_EJECTDONE).
+// and the end of the Load button's eject (WM_EJECTDONE), which also starts a
+// waiting calibration (AcqCalibration.cpp).
+
+#include <QPushButton>
 
 #include "analysis/plates/Plate.h"
 #include "app/instrument/AcqForm.h"
@@ -44,12 +47,19 @@ LRESULT TAcqForm::WMClearRedZone(WPARAM, LPARAM) {
     return 0;
 }
 
+// The end of every eject of the load button; after a calibration's eject
+// the calibration starts. A failed move neither drops the grip nor starts
+// the calibration, and gives the load button back.
 LRESULT TAcqForm::WMEjectDone(WPARAM wParam, LPARAM) {
     if (!Instrument) return 0;
-    if (wParam == 0) {
-        if (TGizmo* stage = Instrument->Gear()) stage->Drop();
-    }
+    const bool calibrating = StartingCalibration;
     StartingCalibration = false;
+    if (wParam != 0) {
+        if (calibrating) LoadBtn->setEnabled(true);
+        return 0;
+    }
+    if (TGizmo* stage = Instrument->Gear()) stage->Drop();
+    if (calibrating) StartCalibration();
     return 0;
 }
 

@@ -62,6 +62,12 @@ bool TLaserCamera::ZoomSetting(int Zoom, int& Bin, int& Side) const {
     }
 }
 
+int TLaserCamera::ZoomBinning(int Zoom) const {
+    if (!fCam) return 1;
+    int bin = 0, side = 0;
+    return ZoomSetting(Zoom, bin, side) ? bin : fCam->Binning();
+}
+
 void TLaserCamera::BeforeFrame() {
     const int zoom = NewZoom;
     if (!fCam || zoom == CurrentZoom) return;

@@ -48,8 +48,12 @@ public:
     // Applies NewZoom when it differs from CurrentZoom.
     void BeforeFrame() override;
 
-    // 1 gives 4, 2 gives 2, any other 1.
+    // 1 gives 4, 2 gives 2, any other 1 (the PixeLINK driver's binnings).
     static int ZoomToBinning(int Zoom);
+    // The binning of the zoom table for this camera's driver at Zoom; the
+    // driver's present binning for a zoom outside the table (1 without a
+    // driver).
+    int ZoomBinning(int Zoom) const;
     TPoint CenterOffsetInPix() const;
     // The laser's point in the image: the centre moved by CenterOffsetInMM
     // with UseCenterOffset, else the image centre.

@@ -21,6 +21,8 @@
 namespace zentrel::test {
 
 TAcqFormTest::TAcqFormTest() = default;
+TAcqFormTest::TAcqFormTest(uint8_t AWorldModel, double TimeFactor)
+    : WorldModel(AWorldModel), WorldTimeFactor(TimeFactor) {}
 TAcqFormTest::~TAcqFormTest() = default;
 
 void TAcqFormTest::SetUp() {

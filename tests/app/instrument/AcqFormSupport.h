@@ -44,6 +44,9 @@ inline QImage DiscImage(const std::vector<QPoint>& centres) {
 class TAcqFormTest : public TWindowsDbTest {
 protected:
     TAcqFormTest();
+    // The world of another instrument model (where its cameras see the
+    // stage), at another time factor.
+    TAcqFormTest(uint8_t WorldModel, double TimeFactor);
     ~TAcqFormTest() override;
     void SetUp() override;
     void TearDown() override;
@@ -72,7 +75,9 @@ protected:
     const QString Links = Dir.filePath("ports");
     const bool MadeLinks = QDir().mkpath(Links);
     TScopedEnv Ports{"ZENTREL_SIM_PORTS", Links.toLocal8Bit()};
-    TSimHarness Sim{sim::TSimOptions{Links, 1, 0.01}};
+    const uint8_t WorldModel = 2;
+    const double WorldTimeFactor = 0.01;
+    TSimHarness Sim{sim::TSimOptions{Links, 1, WorldTimeFactor, WorldModel}};
     TMessageSink Owner;
     TDateTime Clock = 46000.5;
     TAcqForm* Window = nullptr;
