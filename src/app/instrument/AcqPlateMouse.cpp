@@ -6,11 +6,13 @@
 // shown in PlateInfo.
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <limits>
 
