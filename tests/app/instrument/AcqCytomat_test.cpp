@@ -53,7 +53,8 @@ protected:
 
     // The window set for unattended runs, and the hotel window on the
     // hotel's line, bound to it; the hotel's signal comes to this window as
-    // the hidden main window passes it on. The hotel polls every 50 ms.
+    // the hidden main window passes it on. The hotel polls every 200 ms (a reply
+    // that comes after the next command was sent is not taken for the status).
     TAcqForm& OpenWithHotel() {
         MainIniFile().WriteBool("Cytomat", "Cytomat", true);
         TAcqForm& w = OpenWithPlate("Before", 0);
@@ -64,8 +65,8 @@ protected:
         Hotel = new TCytomat(TCytomatOptions{Dir.filePath("Cytomat.ini"), [this] { return ToQDateTime(Clock); }, true,
                                              w.Handle()});
         EXPECT_TRUE(Hotel->Port.Connected());
-        Hotel->StatusTimer->setInterval(50);
-        Hotel->SchedulerTimer->setInterval(50);
+        Hotel->StatusTimer->setInterval(200);
+        Hotel->SchedulerTimer->setInterval(200);
         w.BindCytomat(Hotel);
         for (unsigned msg : {WM_PLATEUNLOADED, WM_PLATELOADED})
             w.BindMessage(msg, [this, &w, msg](WPARAM wp, LPARAM lp) {
