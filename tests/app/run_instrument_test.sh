@@ -51,7 +51,9 @@ start_run() {
   env --default-signal=INT,TERM,HUP ZENTREL_RUN_BIN="$bin" bash "$source_dir/scripts/run" \
     >"$work/run.out" 2>"$work/run.err" &
   run=$!
-  within 600 window_shown || { tail -30 "$work/run.err" >&2; fail "the instrument window did not show"; }
+  # The run may end before its window shows; that fails at once.
+  within 600 eval 'window_shown || gone "$run"'
+  window_shown || { tail -30 "$work/run.err" >&2; fail "the instrument window did not show"; }
 }
 
 # Closes the run as kill does and checks that it took its servers along.

@@ -80,10 +80,18 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # Starts Xvfb with a screen of GEOMETRY on a free display (Xvfb picks it and
 # writes its number once it serves it); exports DISPLAY and the xcb platform.
+# Servers started at the same moment by tests running side by side can pick
+# the same display, so the starts take turns (a lock in the temporary folder).
 run_test_start_xvfb() {
+  local lock
+  exec {lock}>"${TMPDIR:-/tmp}/zentrel-xvfb-start.lock"
+  flock -w 60 "$lock" || fail "another test holds the Xvfb start lock"
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   within 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   DISPLAY=:$(cat "$work/display")
   export DISPLAY QT_QPA_PLATFORM=xcb
+  within 20 xwininfo -root -display "$DISPLAY" >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+  flock -u "$lock"
+  exec {lock}>&-
 }

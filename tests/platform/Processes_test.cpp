@@ -57,7 +57,9 @@ TEST(Processes, TheOwnNameIsTheExecutablesAndAGoneProcessCannotBeEnded) {
     EXPECT_EQ(OwnExeName(), "platform_tests");
     const auto snapshot = ProcessSnapshot();
     ASSERT_TRUE(snapshot.has_value());
-    EXPECT_TRUE(ProcessesNamed(*snapshot, OwnExeName(), getuid()).empty()) << "this process itself never counts";
+    // Other entries of this suite may run at the same time; this process is never among the copies.
+    EXPECT_FALSE(Contains(ProcessesNamed(*snapshot, OwnExeName(), getuid()), getpid()))
+        << "this process itself never counts";
     const auto own = ProcessStartTime();
     ASSERT_TRUE(own.has_value());
     QString error;

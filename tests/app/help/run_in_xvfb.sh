@@ -10,6 +10,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Servers started at the same moment by tests running side by side can pick
+# the same display, so the starts take turns.
+exec {lock}>"${TMPDIR:-/tmp}/zentrel-xvfb-start.lock"
+flock -w 60 "$lock" || { echo "another test holds the Xvfb start lock" >&2; exit 1; }
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 1 200); do
@@ -17,4 +21,6 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+flock -u "$lock"
+exec {lock}>&-
 DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb "$@"
