@@ -47,6 +47,10 @@ QByteArray CleanValue(const QString& value) {
     return ToAnsi(text);
 }
 
+// A value wider than its column keeps one blank before it, so that it does
+// not run into the column before and the line reads back as written.
+QByteArray ScvColumn(double value, int n) { return ' ' + Padded(FixedTwoDecimals(value), n - 1); }
+
 }  // namespace
 
 QByteArray FixedTwoDecimals(double value) {
@@ -64,9 +68,8 @@ QByteArray ScvDomainLine(int width, int height, double dpm) {
 }
 
 QByteArray ScvLine(const TSampleCoords& xydr) {
-    return Padded(QByteArray::number(xydr.ind), 6) + Padded(FixedTwoDecimals(xydr.X), 14) +
-           Padded(FixedTwoDecimals(xydr.Y), 13) + Padded(FixedTwoDecimals(xydr.D), 13) +
-           Padded(FixedTwoDecimals(xydr.R), 12);
+    return Padded(QByteArray::number(xydr.ind), 6) + ScvColumn(xydr.X, 14) + ScvColumn(xydr.Y, 13) +
+           ScvColumn(xydr.D, 13) + ScvColumn(xydr.R, 12);
 }
 
 QByteArray ColonyXYLine(const TSampleCoords& xydr) {

@@ -167,6 +167,12 @@ TEST(PlateExport, GoldenColonyLines) {
     const TSampleCoords c{4, 12.5, -3.25, 1.2, 0.87};
     EXPECT_EQ(ScvLine(c), Blanks(5) + "4" + Blanks(9) + "12.50" + Blanks(8) + "-3.25" + Blanks(9) + "1.20" + Blanks(8) + "0.87");
     EXPECT_EQ(ScvLine(c).size(), 58);
+    // A value wider than its column stays apart from the one before it.
+    const TSampleCoords wide{4, 12.5, -3.25, 1e13, 0.87};
+    const TScvRecords back = ReadScvRecords("header\r\ncolumns\r\n" + ScvLine(wide));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Y, -3.25);
+    EXPECT_EQ(back[0].D, 1e13);
     EXPECT_EQ(ColonyXYLine(c),
               Blanks(5) + "4," + Blanks(9) + "12.50," + Blanks(8) + "-3.25," + Blanks(9) + "1.20," + Blanks(8) + "0.87");
     EXPECT_EQ(ScvDomainLine(1000, 800, 10), "%Scanner Domain Size (Width x Height):100 X 80");
