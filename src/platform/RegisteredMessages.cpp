@@ -61,6 +61,12 @@ void SetRegisteredMessageHandler(unsigned msg, TRegisteredMessageHandler handler
         t.handlers.erase(msg);
 }
 
+bool HasRegisteredMessageHandler(unsigned msg) {
+    auto& t = Table();
+    std::lock_guard guard(t.lock);
+    return t.handlers.count(msg) > 0;
+}
+
 bool DeliverRegisteredMessage(unsigned msg, WPARAM wParam, LPARAM lParam, HWND sender, LRESULT& result) {
     TRegisteredMessageHandler handler;
     {

@@ -25,6 +25,7 @@ QString RegisteredMessageName(unsigned msg);
 using TRegisteredMessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam, HWND sender)>;
 // Sets (an empty function: clears) the handler of a registered number.
 void SetRegisteredMessageHandler(unsigned msg, TRegisteredMessageHandler handler);
+bool HasRegisteredMessageHandler(unsigned msg);
 // Calls the number's handler; false when it has none. Main thread.
 bool DeliverRegisteredMessage(unsigned msg, WPARAM wParam, LPARAM lParam, HWND sender, LRESULT& result);
 

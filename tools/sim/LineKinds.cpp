@@ -5,6 +5,7 @@
 
 #include "RotaryControllerPeer.h"
 #include "RelayBoardPeer.h"
+#include "RobotPeer.h"
 #include "ServoDrivePeer.h"
 #include "HotelPeer.h"
 #include "SimWorld.h"
@@ -19,6 +20,7 @@ using TLineMaker = std::function<std::unique_ptr<TSimLine>(TSimWorld&, const QSt
 
 const std::pair<const char*, TLineMaker> kKinds[] = {
     {"text", [](TSimWorld& w, const QString& n) { return std::make_unique<TTextLinePeer>(w, n); }},
+    {"robot", [](TSimWorld& w, const QString& n) { return std::make_unique<TRobotPeer>(w, n); }},
     {"vxm", [](TSimWorld& w, const QString& n) { return std::make_unique<TStepperPeer>(w, n); }},
     {"vxm1", [](TSimWorld& w, const QString& n) { return std::make_unique<TStepperPeer>(w, n, true); }},
     {"relay",

@@ -89,6 +89,7 @@ void TAcqForm::FormDestroy() {
     ReleaseDevices();
     Instrument.reset();
     BiomekPort.reset();
+    ReleaseRobotSwitch();
     MagicNumberCheck.reset();
     if (file != &MainIniFile()) delete file;
     ConfigFile = nullptr;

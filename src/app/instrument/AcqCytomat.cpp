@@ -9,6 +9,8 @@
 //                    run (plate image, scan, save; AcqScanEnd.cpp ejects)
 //                                                             -> WM_RETURNPLATE
 //   WMReturnPlate    the hotel takes the plate back           -> WM_PLATELOADED
+//                    (a robot's plate, without a bay: the robot run ends,
+//                    AcqRobotLine.cpp)
 //   WMPlateLoaded    RobotMode ends; the next bay while the scheduler runs
 //                    (TakeNextPlate), else PlateIsOut is cleared.
 //
@@ -99,11 +101,17 @@ void TAcqForm::ReturnPlateToHotel() {
 }
 
 LRESULT TAcqForm::WMReturnPlate(WPARAM wParam, LPARAM) {
-    if (!CytomatForm || !Instrument) return 0;
+    if (!Instrument) return 0;
     if (wParam != 0) {
         EjectFailed(wParam);
         return 0;
     }
+    // A robot's plate (no bay) is out for the robot: its run ends here.
+    if (!Plate().Bay) {
+        AbortRobot();
+        return 0;
+    }
+    if (!CytomatForm) return 0;
     if (CameraSteps()) SignalCameraAppMoving();
     if (const std::optional<int32_t> bay = Plate().Bay) CytomatForm->LoadPlate(*bay, Handle());
     return 0;

@@ -53,6 +53,7 @@ void TAcqForm::Construct(std::unique_ptr<TDevice> Gear, TAcqFormOptions options)
     BuildLayout();
     BindMessages();
     ConnectHandlers();
+    LoadStateFile();
     FormCreate();
     // After the set-up, whose filling of the exposure bars is no change of
     // the operator's to write back.
@@ -92,6 +93,7 @@ void TAcqForm::BuildLayout() {
     BuildLogTab(Page(tr("Log")));
     BuildJukeboxTab(Page(tr("Jukebox")));
     BuildDeviceControls(*this);
+    BuildTimeLapseTab(Page(tr("Test Drive")));
     BuildPlateTools(Panel7);
     Splitter1->setSizes({1000, DesignRightWidth});
 }
@@ -121,6 +123,8 @@ void TAcqForm::ConnectHandlers() {
     ConnectPlateFileHandlers();
     ConnectCytomatHandlers();
     ConnectCalibrationHandlers();
+    ConnectRobotHandlers();
+    ConnectTimeLapseHandlers();
 }
 
 bool TAcqForm::eventFilter(QObject* watched, QEvent* event) {

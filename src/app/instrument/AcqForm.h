@@ -37,6 +37,7 @@
 #include "app/instrument/AcqPlateTools.h"
 #include "app/instrument/AcqServiceTab.h"
 #include "app/instrument/AcqSettings.h"
+#include "app/instrument/AcqTimeLapseTab.h"
 #include "app/instrument/LapseInfo.h"
 #include "app/instrument/Profile.h"
 #include "app/instrument/RemoteControls.h"
@@ -87,7 +88,8 @@ class TAcqForm : public QWidget,
                  public TAcqServiceTab,
                  public TAcqOtherTabs,
                  public TAcqDeviceControls,
-                 public TAcqPlateTools {
+                 public TAcqPlateTools,
+                 public TAcqTimeLapseTab {
 public:
     // The first instrument's window: made without an owner widget; the close
     // request goes to AOwnerHandle.
@@ -522,6 +524,33 @@ public:
     void AutoExposureTestClick();
     void TakeStackofImagesClick();
     int LiveStackFrames = 0;  // frame objects of an image stack not yet freed
+    // Robot line and robot switch (AcqRobotLine.cpp): the robot's lines, the
+    // unattended run on the plate it laid on the stage, and the switch
+    // program's registered message "VelmarMessage".
+    void BiomekReply(const QString& str);
+    void StartCrane();
+    // The switch program (Sender, posted back to when the run ends) asks for
+    // a run on the plate numbered wParam.
+    LRESULT ApplicationMessage(WPARAM wParam, LPARAM lParam, HWND Sender);
+    // The end of a robot run whose plate has no hotel bay: RobotMode off,
+    // laser off, the eclipse position, and (1, 0) to the switch program.
+    void AbortRobot();
+    void BiomekClick();
+    void BiomekPortPickerChange();
+    unsigned VelmarMessage = 0;  // the registered number; 0 when none
+    // Time-lapse runs (AcqTimeLapse.cpp): the "Test Drive" controls, the
+    // timer on the window's clock and the state file.
+    void TestStartBtnClick();
+    void TestStopBtnClick();
+    void lapsetimerTimer();
+    void StartDateChange();
+    void SetDefaultPlateInfoBtnClick();
+    void PanoramaClick();
+    void SaveStateFile();
+    void LoadStateFile();
+    // Enables or disables the time-lapse timer (LapseInfo.TimerEnabled; the
+    // QTimer runs only when the window's timers run by themselves).
+    void EnableLapseTimer(bool On);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -568,6 +597,14 @@ private:
     bool CameraSteps() const;
     bool HeaterSteps() const;
     void ConnectCalibrationHandlers();
+    void ConnectRobotHandlers();
+    void ConnectTimeLapseHandlers();
+    // Step 23 of the set-up: the switch program's message.
+    void SetupRobotSwitch();
+    void ReleaseRobotSwitch();
+    // Shows Start, hides Stop.
+    void ShowLapseRest();
+    bool FOwnsVelmarMessage = false;  // this window answers "VelmarMessage"
     // The calibration's start and end (steps a to e of WMCalibrationDone).
     void PrepareCalibrationDisplay();
     void EndCalibrationDisplay();

@@ -166,6 +166,7 @@ void TAcqForm::EndTimeLapseRound() {
     }
     Instrument->Laser(0);
     ++LapseInfo.Count;
+    TestCountText->setText(QString::number(LapseInfo.Count));
 }
 
 }  // namespace zentrel

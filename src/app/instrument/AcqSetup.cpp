@@ -47,6 +47,7 @@ void TAcqForm::FormCreate() {
             SetupStatusAndSwitches();
             SetupDatabase();
             SetupPorts();
+            SetupRobotSwitch();
             SetupModelTabs();
             SetupHDR();
             SetupOptions();

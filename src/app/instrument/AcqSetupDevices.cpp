@@ -77,6 +77,7 @@ void TAcqForm::SetupPorts() {
     BiomekLabel->setText(QStringLiteral("Cytomat"));
     if (Biomek->isChecked()) {
         BiomekPort = std::make_unique<TSimplePort>(BiomekPortPicker->currentText());
+        BiomekPort->OnReply = [this](const QString& str) { BiomekReply(str); };
         BiomekLabel->setText(QStringLiteral("Biomek"));
     }
     Settings().Load("Main", "ColonyLimit");

@@ -243,10 +243,7 @@ void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
 
 // A time-lapse run that was on when the program last stopped goes on.
 void TStealth::StartTimeLapses() {
-    for (TAcqForm* w : DeviceList.Windows()) {
-        if (w->LapseInfo.TestMode) w->lapsetimer->start();
-        else w->lapsetimer->stop();
-    }
+    for (TAcqForm* w : DeviceList.Windows()) w->EnableLapseTimer(w->LapseInfo.TestMode);
 }
 
 }  // namespace zentrel

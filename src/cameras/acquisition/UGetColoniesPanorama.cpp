@@ -82,6 +82,7 @@ void TGetColoniesThread::Panorama(double XStart, double XStep, double XEnd, doub
         return;
     }
     Running = true;
+    Killed = false;
     PanoramaMode = true;
     StartEvent.SetEvent();
 }

@@ -124,7 +124,8 @@ void TGetColoniesThread::Execute() {
         TLaserCamera* camera = LaserCamera();
         if (camera) camera->Pause();
         ErrorFlag = 0;
-        Killed = false;
+        // Killed was cleared when the run was queued (Run, Panorama): a stop
+        // that came before the thread woke up stays.
         if (PanoramaMode) {
             RunPanorama();
             if (camera) camera->Play();
