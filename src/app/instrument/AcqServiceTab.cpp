@@ -112,7 +112,7 @@ void TAcqServiceTab::BuildTestDrive(QWidget* page) {
     BiomekLabel = Named(new QLabel(QObject::tr("Cytomat"), page), "BiomekLabel");
     BiomekPortPicker = Named(new QComboBox(page), "BiomekPortPicker");
     f->addRow(BiomekLabel, BiomekPortPicker);
-    Biomek = Check(page, "Biomek", QObject::tr("Biomek"));
+    Biomek = Check(page, "Biomek", QObject::tr("Presence"));
     VXMSpeedPrefix = Check(page, "VXMSpeedPrefix", QObject::tr("100% motor power"));
     VXMSpeedPrefix->setToolTip(QObject::tr("By default motors use 70% power. If they skip steps then check this box."));
     MotorConfigBtn = Button(page, "MotorConfigBtn", QObject::tr("Motor Configuration"));
