@@ -8,7 +8,9 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -16,6 +18,8 @@
 #include "AcqScanSupport.h"
 #include "app/instrument/LapseInfo.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
+#include "database/windows/USavePlateDlg.h"
+#include "database/windows/USelectColony.h"
 #include "devices/instrument/Device.h"
 
 namespace zentrel::test {
@@ -201,6 +205,38 @@ TEST_F(AcqTimeLapseTest, AWindowOpenedAgainGoesOnWithTheStoredRun) {
     again.TestStopBtn->click();
 }
 
+// The default plate information is kept in the state file and names every
+// plate the run saves.
+TEST_F(AcqTimeLapseTest, TheDefaultPlateInfoNamesTheSavedPlates) {
+    TAcqForm& w = OpenForLapse();
+    // The dialog's colony picker, for this test's span.
+    struct TColonyPicker {
+        TColonyPicker() { CreateSelectColonyDlg(); }
+        ~TColonyPicker() { FreeSelectColonyDlg(); }
+    } picker;
+    SavePlateDlg().Shown = [](TSavePlateDlg& d) {
+        d.DishName->setText("Lapse");
+        d.SetPlateInfoBtn->click();
+        if (d.isVisible()) d.CloseBtn->click();
+    };
+    w.SetDefaultPlateInfoBtn->click();
+    SavePlateDlg().Shown = nullptr;
+    ASSERT_NE(w.LapseInfo.PlateInfo, nullptr);
+    EXPECT_EQ(w.LapseInfo.PlateInfo->PlateName, "Lapse");
+    TLapseInfo stored;
+    QString error;
+    ASSERT_TRUE(LoadLapseFile(stored, w.StateFile, error)) << error.toStdString();
+    ASSERT_NE(stored.PlateInfo, nullptr);
+    EXPECT_EQ(stored.PlateInfo->PlateName, "Lapse");
+
+    w.TestSave->setChecked(true);
+    SetRun(w, Ten - 20 * Minute, Ten + 1, 10);
+    w.TestStartBtn->click();
+    EXPECT_EQ(Images(w), 1);
+    EXPECT_EQ(Cell("SELECT GROUP_CONCAT(name) FROM plate"), "Lapse") << LogText().toStdString();
+    w.TestStopBtn->click();
+}
+
 TEST_F(AcqTimeLapseTest, TheTestDriveTabShowsTheRunControls) {
     TAcqForm& w = OpenForLapse();
     SetRun(w, Ten, Ten + 1, 10);
@@ -212,6 +248,11 @@ TEST_F(AcqTimeLapseTest, TheTestDriveTabShowsTheRunControls) {
     EXPECT_EQ(w.TestStopBtn->text(), "Stop");
     EXPECT_EQ(w.TestStartBtn->text(), "Start");
     EXPECT_EQ(w.SetDefaultPlateInfoBtn->text(), "Set Default Plate Info");
+    w.resize(1500, 950);
+    w.show();
+    QApplication::processEvents();
+    for (QScrollArea* area : w.ServicePages->findChildren<QScrollArea*>())
+        if (area->isAncestorOf(w.SetDefaultPlateInfoBtn)) area->ensureWidgetVisible(w.SetDefaultPlateInfoBtn);
     Screenshot(w, "instrument-time-lapse.png");
     w.TestStopBtn->click();
 }
