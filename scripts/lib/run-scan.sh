@@ -13,14 +13,16 @@
 #     time, or saved no such plate.
 
 run_scan() {
-  local bin=$1 number=$2 answer id cnf
+  local bin=$1 number=$2 answer status=0 id cnf
   run_sim_ask "$bin" STAGE plate "$RUN_SIM_PLATE_SEED" >/dev/null
-  if ! answer=$("$bin/zentrel-send" --reply "${RUN_SCAN_TIMEOUT_MS:-1800000}" VelmarMessage "$number" 0); then
-    echo "$(basename "$0"): no answer from the program (is scripts/run running?)${answer:+: $answer}" >&2
+  # One connection: the program's message at the run's end goes back to it.
+  answer=$("$bin/zentrel-send" --reply "${RUN_SCAN_TIMEOUT_MS:-1800000}" VelmarMessage "$number" 0) || status=$?
+  if grep -qx "answer 0" <<<"$answer"; then
+    echo "$(basename "$0"): the program did not start the run (a robot run is on, or \"Cytomat\" is off)" >&2
     return 1
   fi
-  if ! grep -qx "answer 1" <<<"$answer"; then
-    echo "$(basename "$0"): the program did not start the run (a robot run is on, or \"Cytomat\" is off)" >&2
+  if [ "$status" -ne 0 ] || ! grep -qx "message VelmarMessage 1 0" <<<"$answer"; then
+    echo "$(basename "$0"): the run did not end in time, or no program answers (is scripts/run running?)" >&2
     return 1
   fi
   cnf=$(run_db_dir)/client.cnf
