@@ -9,11 +9,13 @@
 #include "core/numerics/SimpleHisto.h"
 #include "core/services/ErrorMessages.h"
 #include "platform/numerics/Matrices.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numeric>
+#include <span>
 
 namespace zentrel {
 
@@ -49,25 +51,65 @@ TDoubleMatrix TClassList::NormalizeMatrix(TDoubleMatrix M) const {
     return M;
 }
 
+namespace {
+
+// A sample's values in row, standardised with offset and norm, read across
+// its feature items; a short sample leaves zeros, a long one is cut.
+void WriteNormalisedRow(const TFeatureDataList& features, const double* offset, const double* norm,
+                        std::span<double> row) {
+    size_t c = 0;
+    for (int k = 0; k < features.Count() && c < row.size(); ++k) {
+        const TDoubleVector& data = features.Items(k).Data;
+        const size_t m = std::min(data.size(), row.size() - c);
+        for (size_t j = 0; j < m; ++j) row[c + j] = (data[j] - offset[c + j]) * norm[c + j];
+        c += m;
+    }
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(c), row.end(), 0.0);
+}
+
+}  // namespace
+
+bool TClassList::NormalizesRowsOf(size_t columns) const {
+    return ClassifierPars.NormalizeColumns && FeatureOffset.size() == columns && FeatureNorm.size() == columns &&
+           columns > 0;
+}
+
 TDoubleMatrix TClassList::NormalizedFeatureMatrix(const std::vector<TSample*>& Samples) const {
     TDoubleMatrix M(Samples.size());
     const size_t n = Samples.empty() ? 0 : static_cast<size_t>(Samples[0]->FeaturesNew.Size());
-    if (!ClassifierPars.NormalizeColumns || FeatureOffset.size() != n || FeatureNorm.size() != n || n == 0) {
+    if (!NormalizesRowsOf(n)) {
         for (size_t i = 0; i < Samples.size(); ++i) M[i] = Samples[i]->FeaturesNew.AsOneVector();
         return NormalizeMatrix(std::move(M));
     }
-    // A short row is filled with zeros, a long one cut to n, as NormalizeMatrix does.
     for (size_t i = 0; i < Samples.size(); ++i) {
-        TDoubleVector& row = M[i];
-        row.resize(n);
+        M[i].resize(n);
+        WriteNormalisedRow(Samples[i]->FeaturesNew, FeatureOffset.data(), FeatureNorm.data(), M[i]);
+    }
+    return M;
+}
+
+TRowMatrix TClassList::NormalizedFeatureRows(const std::vector<TSample*>& Samples) const {
+    const size_t n = Samples.empty() ? 0 : static_cast<size_t>(Samples[0]->FeaturesNew.Size());
+    if (n == 0 && ClassifierPars.NormalizeColumns) return {};
+    TRowMatrix M(Samples.size(), n);
+    if (NormalizesRowsOf(n)) {
+        for (size_t i = 0; i < Samples.size(); ++i)
+            WriteNormalisedRow(Samples[i]->FeaturesNew, FeatureOffset.data(), FeatureNorm.data(), M[i]);
+        return M;
+    }
+    // Left as they are: every row must then be as long as the first.
+    for (size_t i = 0; i < Samples.size(); ++i) {
         const TFeatureDataList& features = Samples[i]->FeaturesNew;
-        size_t c = 0;
-        for (int k = 0; k < features.Count() && c < n; ++k)
-            for (const double v : features.Items(k).Data) {
-                if (c == n) break;
-                row[c] = (v - FeatureOffset[c]) * FeatureNorm[c];
-                ++c;
-            }
+        if (static_cast<size_t>(features.Size()) != n)
+            throw Exception(QStringLiteral("NormalizedFeatureRows: row %1 has %2 elements, the first row has %3")
+                                .arg(i)
+                                .arg(features.Size())
+                                .arg(n));
+        auto out = M[i].begin();
+        for (int k = 0; k < features.Count(); ++k) {
+            const TDoubleVector& data = features.Items(k).Data;
+            out = std::copy(data.begin(), data.end(), out);
+        }
     }
     return M;
 }
@@ -88,12 +130,16 @@ struct TFeatureRow {
     const TFeatureDataList* List;
     size_t size() const { return static_cast<size_t>(List->Size()); }
 
-    // f(c, value) for every column c in order.
+    // f(c, data) for every feature item in order, c the column of its first
+    // value.
     template <typename F>
-    void ForEach(F f) const {
+    void ForEachItem(F f) const {
         size_t c = 0;
-        for (int i = 0; i < List->Count(); ++i)
-            for (double v : List->Items(i).Data) f(c++, v);
+        for (int i = 0; i < List->Count(); ++i) {
+            const TDoubleVector& data = List->Items(i).Data;
+            f(c, data);
+            c += data.size();
+        }
     }
 };
 
@@ -113,18 +159,28 @@ void TClassList::SetNormalizationVectors() {
     const size_t columns = rows[0].size();
     const double n = static_cast<double>(rows.size());
     TDoubleVector sum(columns, 0.0), squares(columns, 0.0);
-    for (const TFeatureRow& row : rows) row.ForEach([&](size_t c, double v) { sum[c] += v; });
+    for (const TFeatureRow& row : rows)
+        row.ForEachItem([&](size_t c, const TDoubleVector& data) {
+            double* s = sum.data() + c;
+            for (size_t j = 0; j < data.size(); ++j) s[j] += data[j];
+        });
     FeatureOffset.assign(columns, 0.0);
     FeatureNorm.assign(columns, 1.0);
     if (rows.size() == 1) {
-        rows[0].ForEach([&](size_t c, double v) { FeatureOffset[c] = v; });
+        rows[0].ForEachItem([&](size_t c, const TDoubleVector& data) {
+            std::copy(data.begin(), data.end(), FeatureOffset.begin() + static_cast<std::ptrdiff_t>(c));
+        });
         return;
     }
     for (size_t c = 0; c < columns; ++c) FeatureOffset[c] = sum[c] / n;
     for (const TFeatureRow& row : rows)
-        row.ForEach([&](size_t c, double v) {
-            const double d = v - FeatureOffset[c];
-            squares[c] += d * d;
+        row.ForEachItem([&](size_t c, const TDoubleVector& data) {
+            const double* offset = FeatureOffset.data() + c;
+            double* q = squares.data() + c;
+            for (size_t j = 0; j < data.size(); ++j) {
+                const double d = data[j] - offset[j];
+                q[j] += d * d;
+            }
         });
     for (size_t c = 0; c < columns; ++c) {
         const double sd = std::sqrt(squares[c] / (n - 1.0));
