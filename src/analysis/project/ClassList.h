@@ -108,6 +108,9 @@ public:
     // left raw (normalisation off, or vectors of another length) must all be
     // as long as the first; raises Exception otherwise.
     TRowMatrix NormalizedFeatureRows(const std::vector<TSample*>& Samples) const;
+    // Whether rows of that many columns are standardised (switch on, vectors
+    // of that length).
+    bool NormalizesRowsOf(size_t columns) const;
     TDoubleVector NormalizeVector(const TDoubleVector& v) const;
     void SetNormalizationVectors();
     void BuildFeatureMap();
@@ -155,11 +158,8 @@ public:
 private:
     void LoadVersionedBody(TStream& st, int32_t v);
     void LoadClasses(TStream& st);
-    // The normalised rows with the feature map applied when reducing.
-    TDoubleMatrix ReducedRows(TDoubleMatrix normalised) const;
-    // Whether rows of that many columns are standardised (switch on, vectors
-    // of that length).
-    bool NormalizesRowsOf(size_t columns) const;
+    // The samples' normalised rows with the feature map applied when reducing.
+    TDoubleMatrix ReducedRows(const std::vector<TSample*>& samples) const;
     TFeatureMap RankedMap(const TFeatureMap& map) const;
     TIntVector ClusterLabels(const TPlateList& TestList, const std::vector<TSample*>& S,
                              const TDoubleMatrix& rows, int32_t& kn);

@@ -90,7 +90,7 @@ TDoubleMatrix TClassList::NormalizedFeatureMatrix(const std::vector<TSample*>& S
 
 TRowMatrix TClassList::NormalizedFeatureRows(const std::vector<TSample*>& Samples) const {
     const size_t n = Samples.empty() ? 0 : static_cast<size_t>(Samples[0]->FeaturesNew.Size());
-    if (n == 0 && ClassifierPars.NormalizeColumns) return {};
+    if (n == 0 && ClassifierPars.NormalizeColumns) return TRowMatrix();
     TRowMatrix M(Samples.size(), n);
     if (NormalizesRowsOf(n)) {
         for (size_t i = 0; i < Samples.size(); ++i)
@@ -113,6 +113,19 @@ TRowMatrix TClassList::NormalizedFeatureRows(const std::vector<TSample*>& Sample
     }
     return M;
 }
+
+namespace {
+
+// f of the samples' normalised rows: in one block when every row is
+// standardised (all as long as the first), else as vectors of rows.
+template <typename F>
+auto WithNormalisedRows(const TClassList& p, const std::vector<TSample*>& samples, F f) {
+    const size_t n = samples.empty() ? 0 : static_cast<size_t>(samples[0]->FeaturesNew.Size());
+    if (p.NormalizesRowsOf(n)) return f(p.NormalizedFeatureRows(samples));
+    return f(p.NormalizedFeatureMatrix(samples));
+}
+
+}  // namespace
 
 TDoubleVector TClassList::NormalizeVector(const TDoubleVector& v) const {
     if (!ClassifierPars.NormalizeColumns || v.size() != FeatureOffset.size() ||
@@ -193,7 +206,8 @@ TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
     TDoubleMatrix mean(static_cast<size_t>(Count()), TDoubleVector(groups, 0.0));
     TDoubleMatrix sd = mean;
     for (int c = 0; c < Count(); ++c) {
-        const TDoubleMatrix rows = ApplyFeatureMap(NormalizedFeatureMatrix(Items(c)->GetSampleList()), map);
+        const TDoubleMatrix rows = WithNormalisedRows(*this, Items(c)->GetSampleList(),
+                                                      [&map](const auto& M) { return ApplyFeatureMap(M, map); });
         if (rows.empty()) continue;
         for (size_t g = 0; g < groups; ++g) {
             TDoubleVector column;
@@ -231,22 +245,26 @@ TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
 void TClassList::BuildFeatureMap() {
     FeatureMap.clear();
     if (!ClassifierPars.Reduction) return;
-    FeatureMap = ReduceByCorrelation(NormalizedFeatureMatrix(GetSampleList()), ClassifierPars.Correlation);
+    FeatureMap = WithNormalisedRows(*this, GetSampleList(), [this](const auto& M) {
+        return ReduceByCorrelation(M, ClassifierPars.Correlation);
+    });
     const int groups = static_cast<int>(FeatureMap.size());
     if (groups > 2 && (ClassifierPars.MaxParNumber == 0 || ClassifierPars.MaxParNumber < groups))
         FeatureMap = RankedMap(FeatureMap);
 }
 
-TDoubleMatrix TClassList::ReducedRows(TDoubleMatrix normalised) const {
-    if (ClassifierPars.Reduction) return ApplyFeatureMap(normalised, FeatureMap);
-    return normalised;
+TDoubleMatrix TClassList::ReducedRows(const std::vector<TSample*>& samples) const {
+    if (!ClassifierPars.Reduction) return NormalizedFeatureMatrix(samples);
+    return WithNormalisedRows(*this, samples, [this](const auto& M) { return ApplyFeatureMap(M, FeatureMap); });
 }
 
 void TClassList::DoPCA(bool DoAnyway) {
     PC.clear();
     const std::vector<TSample*> samples = GetSampleList();
     if ((ClassifierPars.PCAReduction != 0 || DoAnyway) && !samples.empty()) {
-        const TPca pca(ReducedRows(NormalizedFeatureMatrix(samples)), 0, 0);
+        const TPca pca = WithNormalisedRows(*this, samples, [this](const auto& M) {
+            return ClassifierPars.Reduction ? TPca(ApplyFeatureMap(M, FeatureMap), 0, 0) : TPca(M, 0, 0);
+        });
         if (pca.Count() > 1) PC = pca.evects;
         const TDoubleVector& e = pca.evals;
         const double s = std::accumulate(e.begin(), e.end(), 0.0);
@@ -270,7 +288,8 @@ void TClassList::DoPCA(bool DoAnyway) {
 }
 
 void TClassList::DoPCA(const TPlateList& PlateList) {
-    const TPca pca(NormalizedFeatureMatrix(PlateList.GetSampleList()), 0, 0);
+    const TPca pca =
+        WithNormalisedRows(*this, PlateList.GetSampleList(), [](const auto& M) { return TPca(M, 0, 0); });
     TestPC = pca.Count() >= 2 ? pca.evects : TDoubleMatrix{};
     fSaved = false;
 }
@@ -305,7 +324,7 @@ TDoubleMatrix Projected(const TClassList& p, TDoubleMatrix M) {
 }  // namespace
 
 TDoubleMatrix TClassList::FeatureMatrix(const TPlateList& PlateList) const {
-    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(PlateList.GetSampleList())));
+    return Projected(*this, ReducedRows(PlateList.GetSampleList()));
 }
 
 TDoubleMatrix TClassList::FeatureMatrix(TDoubleVector& Classes) const {
@@ -316,12 +335,12 @@ TDoubleMatrix TClassList::FeatureMatrix(TDoubleVector& Classes) const {
             samples.push_back(s);
             Classes.push_back(c + 1);
         }
-    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(samples)));
+    return Projected(*this, ReducedRows(samples));
 }
 
 TDoubleMatrix TClassList::FeatureMatrix(std::vector<TSample*>& Samples) const {
     Samples = GetSampleList();
-    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(Samples)));
+    return Projected(*this, ReducedRows(Samples));
 }
 
 TDoubleVector TClassList::FeatureVector(const TDoubleVector& v) const {

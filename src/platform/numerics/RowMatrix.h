@@ -17,7 +17,8 @@ namespace zentrel {
 
 class TRowMatrix {
 public:
-    TRowMatrix() = default;
+    // Explicit, so that {} stays a vector of rows where both are taken.
+    explicit TRowMatrix() = default;
     // Rows x columns values, not initialised: the maker writes every one.
     TRowMatrix(size_t rows, size_t columns) : FRows(rows), FColumns(columns), FData(rows * columns) {}
 

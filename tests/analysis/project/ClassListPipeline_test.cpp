@@ -2,6 +2,7 @@
 #include "analysis/project/ClassList.h"
 
 #include "ProjectTestSupport.h"
+#include "TestSupport.h"
 #include "core/numerics/NumericTools.h"
 #include "core/services/Syslogger.h"
 #include "platform/Exceptions.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 namespace zentrel {
@@ -58,15 +58,6 @@ TEST(ProjectNormalisation, OtherOffsetLengthAndSwitchedOff) {
     EXPECT_TRUE(p.NormalizeMatrix({}).empty());
 }
 
-// Same shape and the same bits in every element (NaN included).
-bool SameBits(const TDoubleMatrix& a, const TDoubleMatrix& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t r = 0; r < a.size(); ++r)
-        if (a[r].size() != b[r].size() || std::memcmp(a[r].data(), b[r].data(), a[r].size() * sizeof(double)) != 0)
-            return false;
-    return true;
-}
-
 // The callers' matrices are written normalised row by row, as vectors of
 // rows and in one block; both equal NormalizeMatrix of the raw rows to the
 // bit, features spread over several items, short and long rows, other offset
@@ -100,8 +91,8 @@ TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows)
         std::vector<TSample*> samples;
         for (const auto& s : *plate) samples.push_back(s.get());
         const TDoubleMatrix expected = p.NormalizeMatrix(c.rows);
-        EXPECT_TRUE(SameBits(p.NormalizedFeatureMatrix(samples), expected));
-        EXPECT_TRUE(SameBits(p.NormalizedFeatureRows(samples).ToMatrix(), expected)) << "in one block";
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureMatrix(samples), expected));
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureRows(samples).ToMatrix(), expected)) << "in one block";
         if (samples.empty()) continue;
         // The first sample's values in two items: the row is read across them.
         TFeatureDataList& split = samples[0]->FeaturesNew;
@@ -110,9 +101,54 @@ TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows)
         tail->Data.assign(split.Items(0).Data.begin() + 1, split.Items(0).Data.end());
         split.Items(0).Data.resize(1);
         split.Add(std::move(tail));
-        EXPECT_TRUE(SameBits(p.NormalizedFeatureMatrix(samples), expected)) << "split into items";
-        EXPECT_TRUE(SameBits(p.NormalizedFeatureRows(samples).ToMatrix(), expected)) << "split, in one block";
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureMatrix(samples), expected)) << "split into items";
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureRows(samples).ToMatrix(), expected)) << "split, in one block";
     }
+}
+
+// A project reads its standardised rows in one block; a project holding the
+// same rows already standardised reads them as vectors of rows. Both give
+// the same feature map (reduced, recursed and ranked), axes and feature
+// matrices, to the bit.
+TEST(ProjectNormalisation, RowsInOneBlockGiveTheMapAndAxesOfVectorsOfRows) {
+    uint32_t seed = 11;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) - 0.5;
+    };
+    TClassList block, rows;
+    for (int c = 0; c < 2; ++c) {
+        TDoubleMatrix M(30, TDoubleVector(8));
+        for (TDoubleVector& r : M) {
+            const double f = noise(), g = noise();
+            for (size_t k = 0; k < 8; ++k) r[k] = (k < 4 ? f : g) * double(k + 1) + 0.1 * noise() + (k == 5 ? c : 0) + 100.0 * k;
+        }
+        block.Add(test::FeatureClass(c ? "B" : "A", M));
+    }
+    block.ClassifierPars.NormalizeColumns = true;
+    block.SetNormalizationVectors();
+    for (int c = 0; c < 2; ++c)
+        rows.Add(test::FeatureClass(c ? "B" : "A", block.NormalizeMatrix(block.Items(c)->GetFeatureMatrix())));
+    for (TClassList* p : {&block, &rows}) {
+        p->ClassifierPars.Reduction = true;
+        p->ClassifierPars.Correlation = 0.9;
+        p->ClassifierPars.MaxParNumber = 2;
+        p->BuildFeatureMap();
+        p->DoPCA(true);
+    }
+    EXPECT_EQ(block.FeatureMap, rows.FeatureMap);
+    EXPECT_EQ(block.FeatureMap.size(), 2u);
+    EXPECT_EQ(block.PC, rows.PC);
+    TDoubleVector classes, rowClasses;
+    EXPECT_EQ(block.FeatureMatrix(classes), rows.FeatureMatrix(rowClasses));
+    for (TClassList* p : {&block, &rows}) {
+        p->ClassifierPars.Reduction = false;
+        p->DoPCA(true);
+        p->DoPCA(*p->GetPlateList(1));
+    }
+    EXPECT_EQ(block.PC, rows.PC);
+    EXPECT_EQ(block.PC.size(), 8u);
+    EXPECT_EQ(block.TestPC, rows.TestPC);
 }
 
 // Rows left raw go into the block only when they are all as long as the
@@ -225,11 +261,11 @@ TEST(ProjectNormalisation, VectorsEqualStandardizeColumnsToTheLastBit) {
         for (TDoubleVector& row : expected)
             for (size_t k = 0; k < row.size(); ++k) row[k] = (row[k] - means[k]) * factors[k];
         p.SetNormalizationVectors();
-        EXPECT_TRUE(SameBits({p.FeatureOffset, p.FeatureNorm}, {means, factors}));
+        EXPECT_TRUE(test::SameBits({p.FeatureOffset, p.FeatureNorm}, {means, factors}));
         EXPECT_FALSE(p.Saved());
         p.ClassifierPars.NormalizeColumns = true;
-        EXPECT_TRUE(SameBits(p.NormalizeMatrix(p.GetFeatureMatrix(nullptr)), expected));
-        EXPECT_TRUE(SameBits(p.NormalizedFeatureRows(p.GetSampleList()).ToMatrix(), expected));
+        EXPECT_TRUE(test::SameBits(p.NormalizeMatrix(p.GetFeatureMatrix(nullptr)), expected));
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureRows(p.GetSampleList()).ToMatrix(), expected));
     }
     TClassList ragged;
     ragged.Add(test::FeatureClass("a", {{1, 2}, {3}}));
