@@ -1,8 +1,10 @@
 // The feature pipeline of a classification project on 5,000 samples of 400
 // features in two classes (columns built from 100 shared factors, so
 // neighbouring columns correlate about 0.9): the column normalisation
-// (SetNormalizationVectors and NormalizeMatrix; the classifiers' normalised
-// feature matrix, and the same from raw rows as it was made before), the
+// (SetNormalizationVectors and the normalised rows of the samples in one
+// block; NormalizeMatrix of a copy in kept or fresh storage; the
+// classifiers' normalised feature matrix as a vector of rows, and the same
+// from raw rows as it was made before), the
 // feature map at correlation 0.9 (BuildFeatureMap) and the principal axes
 // (DoPCA), each against scikit-learn's StandardScaler.fit_transform and
 // PCA.fit on the same matrix. Prints every time (the median with
@@ -144,6 +146,22 @@ void BM_DoPCA(benchmark::State& state) {
 }
 BENCHMARK(BM_DoPCA)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The normalisation as the project makes it from its samples, into fresh
+// storage each time as the peer's fit_transform: the vectors, then the
+// normalised rows in one contiguous block (NormalizedFeatureRows). Run
+// last: the first large block freed raises glibc's thresholds for returning
+// freed memory (as in the peer's process after its first array), after which
+// the vector-of-rows lines above would no longer pay their paging-in.
+void BM_NormalisedRows(benchmark::State& state) {
+    TClassList& p = Project();
+    const std::vector<TSample*> samples = p.GetSampleList();
+    for (auto _ : state) {
+        p.SetNormalizationVectors();
+        benchmark::DoNotOptimize(p.NormalizedFeatureRows(samples));
+    }
+}
+BENCHMARK(BM_NormalisedRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 const char* const PeerScript = R"(
 import sys, time, numpy as np
 from sklearn.preprocessing import StandardScaler
@@ -181,7 +199,8 @@ int main(int argc, char** argv) {
     // The median of the repetitions (--benchmark_repetitions), else the run.
     auto time = [&reporter](const char* name) { return reporter.MedianSeconds(name) * 1e9; };
     std::printf("\n%d samples x %d features\n", Samples, Features);
-    PrintRatio("normalisation", time("BM_Normalisation"), scaler, "sklearn StandardScaler.fit_transform");
+    PrintRatio("normalisation", time("BM_NormalisedRows"), scaler, "sklearn StandardScaler.fit_transform");
+    PrintRatio("(kept storage)", time("BM_Normalisation"), scaler, "sklearn StandardScaler.fit_transform");
     PrintRatio("(fresh copy)", time("BM_NormalisationFresh"), scaler, "sklearn StandardScaler.fit_transform");
     PrintRatio("features", time("BM_NormalisedFeatures"), scaler, "sklearn StandardScaler.fit_transform");
     PrintRatio("(raw, then)", time("BM_NormalisedRawRows"), scaler, "sklearn StandardScaler.fit_transform");

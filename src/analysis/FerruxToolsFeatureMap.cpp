@@ -6,14 +6,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace zentrel {
 
-TDoubleMatrix CorrelationMatrix(const TDoubleMatrix& M) {
-    if (M.empty()) return {};
+namespace {
+
+// The columns of M, each as a vector of n values.
+TDoubleMatrix ColumnsOf(const TDoubleMatrix& M) {
     CheckRectangular(M, "CorrelationMatrix");
-    const size_t n = M.size(), m = M[0].size();
-    const TDoubleMatrix features = TransposeDoubleMatrix(M);
+    return TransposeDoubleMatrix(M);
+}
+
+TDoubleMatrix ColumnsOf(const TRowMatrix& M) {
+    TDoubleMatrix columns(M.Columns(), TDoubleVector(M.size()));
+    for (size_t r = 0; r < M.size(); ++r) {
+        const std::span<const double> row = M[r];
+        for (size_t c = 0; c < row.size(); ++c) columns[c][r] = row[c];
+    }
+    return columns;
+}
+
+TDoubleMatrix CorrelationOfColumns(const TDoubleMatrix& features) {
+    const size_t m = features.size(), n = m ? features[0].size() : 0;
     TDoubleVector mean(m), sd(m);
     for (size_t i = 0; i < m; ++i) MeanAndSD(features[i], mean[i], sd[i]);
     TDoubleMatrix result(m, TDoubleVector(m, 0.0));
@@ -27,6 +42,18 @@ TDoubleMatrix CorrelationMatrix(const TDoubleMatrix& M) {
         }
     }
     return result;
+}
+
+}  // namespace
+
+TDoubleMatrix CorrelationMatrix(const TDoubleMatrix& M) {
+    if (M.empty()) return {};
+    return CorrelationOfColumns(ColumnsOf(M));
+}
+
+TDoubleMatrix CorrelationMatrix(const TRowMatrix& M) {
+    if (M.empty()) return {};
+    return CorrelationOfColumns(ColumnsOf(M));
 }
 
 TMatrixElement MatrixElement(double Value, int32_t Row, int32_t Col) {
@@ -108,19 +135,12 @@ TFeatureMap TMatrixElementList::CreateMap() {
     return map;
 }
 
-TFeatureMap ReduceByCorrelation(const TDoubleMatrix& M, double CutOff) {
-    const TDoubleMatrix C = CorrelationMatrix(M);
-    TMatrixElementList list(C, CutOff);
-    TFeatureMap map = list.CreateMap();
-    if (map.size() < C.size() && map.size() > 1) {
-        const TFeatureMap map2 = ReduceByCorrelation(ApplyFeatureMap(M, map), CutOff);
-        if (map2.size() < map.size()) map = ComposeFeatureMaps(map, map2);
-    }
-    return map;
-}
+namespace {
 
-TDoubleVector MapFeatureVector(const TDoubleVector& v, const TFeatureMap& map) {
-    if (map.empty()) return v;
+// One value per group of the row v; an empty map gives v as it is.
+template <typename Row>
+TDoubleVector MapRow(const Row& v, const TFeatureMap& map) {
+    if (map.empty()) return TDoubleVector(v.begin(), v.end());
     TDoubleVector result;
     result.reserve(map.size());
     for (const TFeatureMapGroup& group : map) {
@@ -137,13 +157,41 @@ TDoubleVector MapFeatureVector(const TDoubleVector& v, const TFeatureMap& map) {
     return result;
 }
 
-TDoubleMatrix ApplyFeatureMap(const TDoubleMatrix& M, const TFeatureMap& map) {
-    if (map.empty()) return M;
+// Every row of M mapped.
+template <typename Matrix>
+TDoubleMatrix MapRows(const Matrix& M, const TFeatureMap& map) {
     TDoubleMatrix result;
     result.reserve(M.size());
-    for (const TDoubleVector& row : M) result.push_back(MapFeatureVector(row, map));
+    for (size_t r = 0; r < M.size(); ++r) result.push_back(MapRow(M[r], map));
     return result;
 }
+
+template <typename Matrix>
+TFeatureMap Reduce(const Matrix& M, double CutOff) {
+    const TDoubleMatrix C = CorrelationMatrix(M);
+    TMatrixElementList list(C, CutOff);
+    TFeatureMap map = list.CreateMap();
+    if (map.size() < C.size() && map.size() > 1) {
+        const TFeatureMap map2 = ReduceByCorrelation(ApplyFeatureMap(M, map), CutOff);
+        if (map2.size() < map.size()) map = ComposeFeatureMaps(map, map2);
+    }
+    return map;
+}
+
+}  // namespace
+
+TFeatureMap ReduceByCorrelation(const TDoubleMatrix& M, double CutOff) { return Reduce(M, CutOff); }
+
+TFeatureMap ReduceByCorrelation(const TRowMatrix& M, double CutOff) { return Reduce(M, CutOff); }
+
+TDoubleVector MapFeatureVector(const TDoubleVector& v, const TFeatureMap& map) { return MapRow(v, map); }
+
+TDoubleMatrix ApplyFeatureMap(const TDoubleMatrix& M, const TFeatureMap& map) {
+    if (map.empty()) return M;
+    return MapRows(M, map);
+}
+
+TDoubleMatrix ApplyFeatureMap(const TRowMatrix& M, const TFeatureMap& map) { return MapRows(M, map); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "core/streams/Streams.h"
 #include "platform/numerics/MatrixTypes.h"
+#include "platform/numerics/RowMatrix.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,7 @@ namespace zentrel {
 // correlated columns give (n - 1) / n. Raises Exception when a row is not as
 // long as row 0.
 TDoubleMatrix CorrelationMatrix(const TDoubleMatrix& M);
+TDoubleMatrix CorrelationMatrix(const TRowMatrix& M);
 
 struct TMatrixElement {
     double Value = 0.0;
@@ -80,10 +82,12 @@ private:
 
 // The map of the full recursive reduction of the row-per-sample matrix M.
 TFeatureMap ReduceByCorrelation(const TDoubleMatrix& M, double CutOff);
+TFeatureMap ReduceByCorrelation(const TRowMatrix& M, double CutOff);
 // One value per group; an empty map gives v. Raises Exception when an item's
 // column lies outside v.
 TDoubleVector MapFeatureVector(const TDoubleVector& v, const TFeatureMap& map);
 TDoubleMatrix ApplyFeatureMap(const TDoubleMatrix& M, const TFeatureMap& map);
+TDoubleMatrix ApplyFeatureMap(const TRowMatrix& M, const TFeatureMap& map);
 // The map over outer's input columns that applies outer, then inner. Raises
 // Exception when inner names a group outer does not have.
 TFeatureMap ComposeFeatureMaps(const TFeatureMap& outer, const TFeatureMap& inner);

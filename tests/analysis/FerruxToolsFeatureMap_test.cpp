@@ -1,5 +1,6 @@
 #include "analysis/FerruxToolsFeatureMap.h"
 #include "platform/Exceptions.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -123,6 +124,37 @@ TEST(FeatureMapStream, ImpossibleGroupCountsLeaveTheMapEmpty) {
         Map map = {{{1, 1}}};
         ReadFeatureMap(st, map);
         EXPECT_TRUE(map.empty()) << bytes.toHex().toStdString();
+    }
+}
+
+// The forms taking rows in one block give what the vector-of-rows forms
+// give, to the bit: 80 rows of nine columns built from three factors (so the
+// reduction maps and recurses), a constant column, a column holding a value
+// that is no number, no rows and rows without columns.
+TEST(FeatureMaps, RowsInOneBlockGiveWhatVectorsOfRowsGive) {
+    uint32_t seed = 3;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) - 0.5;
+    };
+    TDoubleMatrix factors(80, TDoubleVector(9));
+    for (auto& row : factors) {
+        const double f[3] = {noise(), noise(), noise()};
+        for (size_t c = 0; c < 9; ++c) row[c] = (c % 2 ? -1 : 1) * f[c % 3] + 0.05 * noise();
+        row[8] = 2.5;
+    }
+    TDoubleMatrix withNaN = factors;
+    withNaN[7][4] = std::numeric_limits<double>::quiet_NaN();
+    const TDoubleMatrix cases[] = {factors, withNaN, {}, {{}, {}}};
+    for (const TDoubleMatrix& rows : cases) {
+        SCOPED_TRACE(testing::Message() << rows.size() << " rows");
+        const TRowMatrix block = test::RowBlock(rows);
+        EXPECT_TRUE(test::SameBits(CorrelationMatrix(block), CorrelationMatrix(rows)));
+        const Map map = ReduceByCorrelation(rows, 0.9);
+        EXPECT_EQ(ReduceByCorrelation(block, 0.9), map);
+        if (!rows.empty() && !rows[0].empty()) EXPECT_LT(map.size(), rows[0].size()) << "the columns were reduced";
+        EXPECT_TRUE(test::SameBits(ApplyFeatureMap(block, map), ApplyFeatureMap(rows, map)));
+        EXPECT_TRUE(test::SameBits(ApplyFeatureMap(block, {}), rows));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/Dialogs.h"
@@ -50,6 +52,20 @@ void WriteFile(const QString& name, const QByteArray& bytes) {
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
     file.write(bytes);
+}
+
+bool SameBits(const TDoubleMatrix& a, const TDoubleMatrix& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t r = 0; r < a.size(); ++r)
+        if (a[r].size() != b[r].size() || std::memcmp(a[r].data(), b[r].data(), a[r].size() * sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+TRowMatrix RowBlock(const TDoubleMatrix& rows) {
+    TRowMatrix block(rows.size(), rows.empty() ? 0 : rows[0].size());
+    for (size_t r = 0; r < rows.size(); ++r) std::copy(rows[r].begin(), rows[r].end(), block[r].begin());
+    return block;
 }
 
 }  // namespace zentrel::test

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers shared by the test suites.
 
+#include "platform/numerics/MatrixTypes.h"
+#include "platform/numerics/RowMatrix.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -25,5 +28,10 @@ QString FixturePath(const QString& relative);
 QByteArray ReadFile(const QString& name);
 // Makes the file hold exactly the bytes; fails the test when it cannot.
 void WriteFile(const QString& name, const QByteArray& bytes);
+
+// Same shape and the same bits in every element (a NaN equals the same NaN).
+bool SameBits(const TDoubleMatrix& a, const TDoubleMatrix& b);
+// The rows, each as long as the first, in one block.
+TRowMatrix RowBlock(const TDoubleMatrix& rows);
 
 }  // namespace zentrel::test

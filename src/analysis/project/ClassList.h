@@ -29,6 +29,7 @@
 #include "core/services/Syslogger.h"
 #include "platform/DateTime.h"
 #include "platform/numerics/MatrixTypes.h"
+#include "platform/numerics/RowMatrix.h"
 
 #include <QStringList>
 #include <functional>
@@ -103,6 +104,13 @@ public:
     // NormalizeMatrix of the samples' feature rows, each row written once
     // in its normalised form (no raw matrix is built first).
     TDoubleMatrix NormalizedFeatureMatrix(const std::vector<TSample*>& Samples) const;
+    // The same values in one contiguous block (huge pages when large). Rows
+    // left raw (normalisation off, or vectors of another length) must all be
+    // as long as the first; raises Exception otherwise.
+    TRowMatrix NormalizedFeatureRows(const std::vector<TSample*>& Samples) const;
+    // Whether rows of that many columns are standardised (switch on, vectors
+    // of that length).
+    bool NormalizesRowsOf(size_t columns) const;
     TDoubleVector NormalizeVector(const TDoubleVector& v) const;
     void SetNormalizationVectors();
     void BuildFeatureMap();
@@ -150,8 +158,8 @@ public:
 private:
     void LoadVersionedBody(TStream& st, int32_t v);
     void LoadClasses(TStream& st);
-    // The normalised rows with the feature map applied when reducing.
-    TDoubleMatrix ReducedRows(TDoubleMatrix normalised) const;
+    // The samples' normalised rows with the feature map applied when reducing.
+    TDoubleMatrix ReducedRows(const std::vector<TSample*>& samples) const;
     TFeatureMap RankedMap(const TFeatureMap& map) const;
     TIntVector ClusterLabels(const TPlateList& TestList, const std::vector<TSample*>& S,
                              const TDoubleMatrix& rows, int32_t& kn);

@@ -9,11 +9,13 @@
 #include "core/numerics/SimpleHisto.h"
 #include "core/services/ErrorMessages.h"
 #include "platform/numerics/Matrices.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numeric>
+#include <span>
 
 namespace zentrel {
 
@@ -49,28 +51,81 @@ TDoubleMatrix TClassList::NormalizeMatrix(TDoubleMatrix M) const {
     return M;
 }
 
+namespace {
+
+// A sample's values in row, standardised with offset and norm, read across
+// its feature items; a short sample leaves zeros, a long one is cut.
+void WriteNormalisedRow(const TFeatureDataList& features, const double* offset, const double* norm,
+                        std::span<double> row) {
+    size_t c = 0;
+    for (int k = 0; k < features.Count() && c < row.size(); ++k) {
+        const TDoubleVector& data = features.Items(k).Data;
+        const size_t m = std::min(data.size(), row.size() - c);
+        for (size_t j = 0; j < m; ++j) row[c + j] = (data[j] - offset[c + j]) * norm[c + j];
+        c += m;
+    }
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(c), row.end(), 0.0);
+}
+
+}  // namespace
+
+bool TClassList::NormalizesRowsOf(size_t columns) const {
+    return ClassifierPars.NormalizeColumns && FeatureOffset.size() == columns && FeatureNorm.size() == columns &&
+           columns > 0;
+}
+
 TDoubleMatrix TClassList::NormalizedFeatureMatrix(const std::vector<TSample*>& Samples) const {
     TDoubleMatrix M(Samples.size());
     const size_t n = Samples.empty() ? 0 : static_cast<size_t>(Samples[0]->FeaturesNew.Size());
-    if (!ClassifierPars.NormalizeColumns || FeatureOffset.size() != n || FeatureNorm.size() != n || n == 0) {
+    if (!NormalizesRowsOf(n)) {
         for (size_t i = 0; i < Samples.size(); ++i) M[i] = Samples[i]->FeaturesNew.AsOneVector();
         return NormalizeMatrix(std::move(M));
     }
-    // A short row is filled with zeros, a long one cut to n, as NormalizeMatrix does.
     for (size_t i = 0; i < Samples.size(); ++i) {
-        TDoubleVector& row = M[i];
-        row.resize(n);
-        const TFeatureDataList& features = Samples[i]->FeaturesNew;
-        size_t c = 0;
-        for (int k = 0; k < features.Count() && c < n; ++k)
-            for (const double v : features.Items(k).Data) {
-                if (c == n) break;
-                row[c] = (v - FeatureOffset[c]) * FeatureNorm[c];
-                ++c;
-            }
+        M[i].resize(n);
+        WriteNormalisedRow(Samples[i]->FeaturesNew, FeatureOffset.data(), FeatureNorm.data(), M[i]);
     }
     return M;
 }
+
+TRowMatrix TClassList::NormalizedFeatureRows(const std::vector<TSample*>& Samples) const {
+    const size_t n = Samples.empty() ? 0 : static_cast<size_t>(Samples[0]->FeaturesNew.Size());
+    if (n == 0 && ClassifierPars.NormalizeColumns) return TRowMatrix();
+    TRowMatrix M(Samples.size(), n);
+    if (NormalizesRowsOf(n)) {
+        for (size_t i = 0; i < Samples.size(); ++i)
+            WriteNormalisedRow(Samples[i]->FeaturesNew, FeatureOffset.data(), FeatureNorm.data(), M[i]);
+        return M;
+    }
+    // Left as they are: every row must then be as long as the first.
+    for (size_t i = 0; i < Samples.size(); ++i) {
+        const TFeatureDataList& features = Samples[i]->FeaturesNew;
+        if (static_cast<size_t>(features.Size()) != n)
+            throw Exception(QStringLiteral("NormalizedFeatureRows: row %1 has %2 elements, the first row has %3")
+                                .arg(i)
+                                .arg(features.Size())
+                                .arg(n));
+        auto out = M[i].begin();
+        for (int k = 0; k < features.Count(); ++k) {
+            const TDoubleVector& data = features.Items(k).Data;
+            out = std::copy(data.begin(), data.end(), out);
+        }
+    }
+    return M;
+}
+
+namespace {
+
+// f of the samples' normalised rows: in one block when every row is
+// standardised (all as long as the first), else as vectors of rows.
+template <typename F>
+auto WithNormalisedRows(const TClassList& p, const std::vector<TSample*>& samples, F f) {
+    const size_t n = samples.empty() ? 0 : static_cast<size_t>(samples[0]->FeaturesNew.Size());
+    if (p.NormalizesRowsOf(n)) return f(p.NormalizedFeatureRows(samples));
+    return f(p.NormalizedFeatureMatrix(samples));
+}
+
+}  // namespace
 
 TDoubleVector TClassList::NormalizeVector(const TDoubleVector& v) const {
     if (!ClassifierPars.NormalizeColumns || v.size() != FeatureOffset.size() ||
@@ -88,12 +143,16 @@ struct TFeatureRow {
     const TFeatureDataList* List;
     size_t size() const { return static_cast<size_t>(List->Size()); }
 
-    // f(c, value) for every column c in order.
+    // f(c, data) for every feature item in order, c the column of its first
+    // value.
     template <typename F>
-    void ForEach(F f) const {
+    void ForEachItem(F f) const {
         size_t c = 0;
-        for (int i = 0; i < List->Count(); ++i)
-            for (double v : List->Items(i).Data) f(c++, v);
+        for (int i = 0; i < List->Count(); ++i) {
+            const TDoubleVector& data = List->Items(i).Data;
+            f(c, data);
+            c += data.size();
+        }
     }
 };
 
@@ -113,18 +172,28 @@ void TClassList::SetNormalizationVectors() {
     const size_t columns = rows[0].size();
     const double n = static_cast<double>(rows.size());
     TDoubleVector sum(columns, 0.0), squares(columns, 0.0);
-    for (const TFeatureRow& row : rows) row.ForEach([&](size_t c, double v) { sum[c] += v; });
+    for (const TFeatureRow& row : rows)
+        row.ForEachItem([&](size_t c, const TDoubleVector& data) {
+            double* s = sum.data() + c;
+            for (size_t j = 0; j < data.size(); ++j) s[j] += data[j];
+        });
     FeatureOffset.assign(columns, 0.0);
     FeatureNorm.assign(columns, 1.0);
     if (rows.size() == 1) {
-        rows[0].ForEach([&](size_t c, double v) { FeatureOffset[c] = v; });
+        rows[0].ForEachItem([&](size_t c, const TDoubleVector& data) {
+            std::copy(data.begin(), data.end(), FeatureOffset.begin() + static_cast<std::ptrdiff_t>(c));
+        });
         return;
     }
     for (size_t c = 0; c < columns; ++c) FeatureOffset[c] = sum[c] / n;
     for (const TFeatureRow& row : rows)
-        row.ForEach([&](size_t c, double v) {
-            const double d = v - FeatureOffset[c];
-            squares[c] += d * d;
+        row.ForEachItem([&](size_t c, const TDoubleVector& data) {
+            const double* offset = FeatureOffset.data() + c;
+            double* q = squares.data() + c;
+            for (size_t j = 0; j < data.size(); ++j) {
+                const double d = data[j] - offset[j];
+                q[j] += d * d;
+            }
         });
     for (size_t c = 0; c < columns; ++c) {
         const double sd = std::sqrt(squares[c] / (n - 1.0));
@@ -137,7 +206,8 @@ TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
     TDoubleMatrix mean(static_cast<size_t>(Count()), TDoubleVector(groups, 0.0));
     TDoubleMatrix sd = mean;
     for (int c = 0; c < Count(); ++c) {
-        const TDoubleMatrix rows = ApplyFeatureMap(NormalizedFeatureMatrix(Items(c)->GetSampleList()), map);
+        const TDoubleMatrix rows = WithNormalisedRows(*this, Items(c)->GetSampleList(),
+                                                      [&map](const auto& M) { return ApplyFeatureMap(M, map); });
         if (rows.empty()) continue;
         for (size_t g = 0; g < groups; ++g) {
             TDoubleVector column;
@@ -175,22 +245,26 @@ TFeatureMap TClassList::RankedMap(const TFeatureMap& map) const {
 void TClassList::BuildFeatureMap() {
     FeatureMap.clear();
     if (!ClassifierPars.Reduction) return;
-    FeatureMap = ReduceByCorrelation(NormalizedFeatureMatrix(GetSampleList()), ClassifierPars.Correlation);
+    FeatureMap = WithNormalisedRows(*this, GetSampleList(), [this](const auto& M) {
+        return ReduceByCorrelation(M, ClassifierPars.Correlation);
+    });
     const int groups = static_cast<int>(FeatureMap.size());
     if (groups > 2 && (ClassifierPars.MaxParNumber == 0 || ClassifierPars.MaxParNumber < groups))
         FeatureMap = RankedMap(FeatureMap);
 }
 
-TDoubleMatrix TClassList::ReducedRows(TDoubleMatrix normalised) const {
-    if (ClassifierPars.Reduction) return ApplyFeatureMap(normalised, FeatureMap);
-    return normalised;
+TDoubleMatrix TClassList::ReducedRows(const std::vector<TSample*>& samples) const {
+    if (!ClassifierPars.Reduction) return NormalizedFeatureMatrix(samples);
+    return WithNormalisedRows(*this, samples, [this](const auto& M) { return ApplyFeatureMap(M, FeatureMap); });
 }
 
 void TClassList::DoPCA(bool DoAnyway) {
     PC.clear();
     const std::vector<TSample*> samples = GetSampleList();
     if ((ClassifierPars.PCAReduction != 0 || DoAnyway) && !samples.empty()) {
-        const TPca pca(ReducedRows(NormalizedFeatureMatrix(samples)), 0, 0);
+        const TPca pca = WithNormalisedRows(*this, samples, [this](const auto& M) {
+            return ClassifierPars.Reduction ? TPca(ApplyFeatureMap(M, FeatureMap), 0, 0) : TPca(M, 0, 0);
+        });
         if (pca.Count() > 1) PC = pca.evects;
         const TDoubleVector& e = pca.evals;
         const double s = std::accumulate(e.begin(), e.end(), 0.0);
@@ -214,7 +288,8 @@ void TClassList::DoPCA(bool DoAnyway) {
 }
 
 void TClassList::DoPCA(const TPlateList& PlateList) {
-    const TPca pca(NormalizedFeatureMatrix(PlateList.GetSampleList()), 0, 0);
+    const TPca pca =
+        WithNormalisedRows(*this, PlateList.GetSampleList(), [](const auto& M) { return TPca(M, 0, 0); });
     TestPC = pca.Count() >= 2 ? pca.evects : TDoubleMatrix{};
     fSaved = false;
 }
@@ -249,7 +324,7 @@ TDoubleMatrix Projected(const TClassList& p, TDoubleMatrix M) {
 }  // namespace
 
 TDoubleMatrix TClassList::FeatureMatrix(const TPlateList& PlateList) const {
-    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(PlateList.GetSampleList())));
+    return Projected(*this, ReducedRows(PlateList.GetSampleList()));
 }
 
 TDoubleMatrix TClassList::FeatureMatrix(TDoubleVector& Classes) const {
@@ -260,12 +335,12 @@ TDoubleMatrix TClassList::FeatureMatrix(TDoubleVector& Classes) const {
             samples.push_back(s);
             Classes.push_back(c + 1);
         }
-    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(samples)));
+    return Projected(*this, ReducedRows(samples));
 }
 
 TDoubleMatrix TClassList::FeatureMatrix(std::vector<TSample*>& Samples) const {
     Samples = GetSampleList();
-    return Projected(*this, ReducedRows(NormalizedFeatureMatrix(Samples)));
+    return Projected(*this, ReducedRows(Samples));
 }
 
 TDoubleVector TClassList::FeatureVector(const TDoubleVector& v) const {

@@ -23,19 +23,20 @@ void CheckRectangular(const TDoubleMatrix& data, const char* what) {
     }
 }
 
-}  // namespace
-
-TPca::TPca(const TDoubleMatrix& data, int /*option*/, int /*Algorithm*/) {
-    if (data.size() < 2 || data[0].empty()) return;
-    CheckRectangular(data, "TPca");
-    const auto n = static_cast<alglib::ae_int_t>(data.size());
-    const auto m = static_cast<alglib::ae_int_t>(data[0].size());
-
+// Rows x columns of data in ALGLIB's matrix.
+template <typename Matrix>
+alglib::real_2d_array AlglibMatrix(const Matrix& data, alglib::ae_int_t n, alglib::ae_int_t m) {
     alglib::real_2d_array x;
     x.setlength(n, m);
     for (alglib::ae_int_t r = 0; r < n; ++r)
-        for (alglib::ae_int_t c = 0; c < m; ++c) x[r][c] = data[r][c];
+        for (alglib::ae_int_t c = 0; c < m; ++c) x[r][c] = data[size_t(r)][size_t(c)];
+    return x;
+}
 
+// The variances along the principal axes of the n x m matrix x and the
+// axes, zero-filled when the decomposition fails.
+void Decompose(const alglib::real_2d_array& x, alglib::ae_int_t n, alglib::ae_int_t m, TDoubleVector& evals,
+               TDoubleMatrix& evects) {
     evals.assign(m, 0.0);
     evects.assign(m, TDoubleVector(m, 0.0));
     alglib::ae_int_t info = 0;
@@ -53,6 +54,23 @@ TPca::TPca(const TDoubleMatrix& data, int /*option*/, int /*Algorithm*/) {
         evals[i] = variances[i];
         for (alglib::ae_int_t j = 0; j < m; ++j) evects[i][j] = basis[j][i];
     }
+}
+
+}  // namespace
+
+TPca::TPca(const TDoubleMatrix& data, int /*option*/, int /*Algorithm*/) {
+    if (data.size() < 2 || data[0].empty()) return;
+    CheckRectangular(data, "TPca");
+    const auto n = static_cast<alglib::ae_int_t>(data.size());
+    const auto m = static_cast<alglib::ae_int_t>(data[0].size());
+    Decompose(AlglibMatrix(data, n, m), n, m, evals, evects);
+}
+
+TPca::TPca(const TRowMatrix& data, int /*option*/, int /*Algorithm*/) {
+    if (data.size() < 2 || data.Columns() == 0) return;
+    const auto n = static_cast<alglib::ae_int_t>(data.size());
+    const auto m = static_cast<alglib::ae_int_t>(data.Columns());
+    Decompose(AlglibMatrix(data, n, m), n, m, evals, evects);
 }
 
 double TPca::Projection(int EVectorNumber, const TDoubleVector& Data) const {

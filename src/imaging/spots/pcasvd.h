@@ -5,6 +5,7 @@
 // it; a spot finds the main direction of its pixel cloud with it.
 
 #include "platform/numerics/MatrixTypes.h"
+#include "platform/numerics/RowMatrix.h"
 
 namespace zentrel {
 
@@ -14,6 +15,8 @@ public:
     // Algorithm are accepted for the callers' sake and change nothing. With
     // fewer than two rows (or no columns) nothing is computed.
     TPca(const TDoubleMatrix& data, int option, int Algorithm);
+    // The same from rows in one block.
+    TPca(const TRowMatrix& data, int option, int Algorithm);
 
     // Variance along each principal axis, in decreasing order.
     TDoubleVector evals;

@@ -2,6 +2,7 @@
 #include "analysis/project/ClassList.h"
 
 #include "ProjectTestSupport.h"
+#include "TestSupport.h"
 #include "core/numerics/NumericTools.h"
 #include "core/services/Syslogger.h"
 #include "platform/Exceptions.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace zentrel {
@@ -56,9 +58,10 @@ TEST(ProjectNormalisation, OtherOffsetLengthAndSwitchedOff) {
     EXPECT_TRUE(p.NormalizeMatrix({}).empty());
 }
 
-// The callers' matrices are written normalised row by row; they equal
-// NormalizeMatrix of the raw rows to the bit, features spread over several
-// items, short and long rows, other offset lengths and the switch included.
+// The callers' matrices are written normalised row by row, as vectors of
+// rows and in one block; both equal NormalizeMatrix of the raw rows to the
+// bit, features spread over several items, short and long rows, other offset
+// lengths, the switch and a value that is no number included.
 TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows) {
     struct TCase {
         const char* name;
@@ -74,6 +77,9 @@ TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows)
         {"another offset length", {{1, 2}, {3, 4}}, true, offset, norm},
         {"first row empty", {{}, {1, 2, 3}}, true, offset, norm},
         {"no samples", {}, true, offset, norm},
+        {"a value that is no number", {{1, NAN, 3}, {4, 5, -0.0}}, true, offset, norm},
+        {"a vector that is no number", {{1, 2, 3}, {4, 5, 6}}, true, {0.25, NAN, 1}, {NAN, 1, -1}},
+        {"one sample, switched off", {{1, NAN, 3}}, false, offset, norm},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +90,9 @@ TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows)
         auto plate = test::FeaturePlate(c.rows, QStringLiteral("rows"));
         std::vector<TSample*> samples;
         for (const auto& s : *plate) samples.push_back(s.get());
-        EXPECT_EQ(p.NormalizedFeatureMatrix(samples), p.NormalizeMatrix(c.rows));
+        const TDoubleMatrix expected = p.NormalizeMatrix(c.rows);
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureMatrix(samples), expected));
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureRows(samples).ToMatrix(), expected)) << "in one block";
         if (samples.empty()) continue;
         // The first sample's values in two items: the row is read across them.
         TFeatureDataList& split = samples[0]->FeaturesNew;
@@ -93,7 +101,87 @@ TEST(ProjectNormalisation, NormalizedFeatureMatrixIsNormalizeMatrixOfTheRawRows)
         tail->Data.assign(split.Items(0).Data.begin() + 1, split.Items(0).Data.end());
         split.Items(0).Data.resize(1);
         split.Add(std::move(tail));
-        EXPECT_EQ(p.NormalizedFeatureMatrix(samples), p.NormalizeMatrix(c.rows)) << "split into items";
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureMatrix(samples), expected)) << "split into items";
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureRows(samples).ToMatrix(), expected)) << "split, in one block";
+    }
+}
+
+// A project reads its standardised rows in one block; a project holding the
+// same rows already standardised reads them as vectors of rows. Both give
+// the same feature map (reduced, recursed and ranked), axes and feature
+// matrices, to the bit.
+TEST(ProjectNormalisation, RowsInOneBlockGiveTheMapAndAxesOfVectorsOfRows) {
+    uint32_t seed = 11;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) - 0.5;
+    };
+    TClassList block, rows;
+    for (int c = 0; c < 2; ++c) {
+        TDoubleMatrix M(30, TDoubleVector(8));
+        for (TDoubleVector& r : M) {
+            const double f = noise(), g = noise();
+            for (size_t k = 0; k < 8; ++k) r[k] = (k < 4 ? f : g) * double(k + 1) + 0.1 * noise() + (k == 5 ? c : 0) + 100.0 * k;
+        }
+        block.Add(test::FeatureClass(c ? "B" : "A", M));
+    }
+    block.ClassifierPars.NormalizeColumns = true;
+    block.SetNormalizationVectors();
+    for (int c = 0; c < 2; ++c)
+        rows.Add(test::FeatureClass(c ? "B" : "A", block.NormalizeMatrix(block.Items(c)->GetFeatureMatrix())));
+    for (TClassList* p : {&block, &rows}) {
+        p->ClassifierPars.Reduction = true;
+        p->ClassifierPars.Correlation = 0.9;
+        p->ClassifierPars.MaxParNumber = 2;
+        p->BuildFeatureMap();
+        p->DoPCA(true);
+    }
+    EXPECT_EQ(block.FeatureMap, rows.FeatureMap);
+    EXPECT_EQ(block.FeatureMap.size(), 2u);
+    EXPECT_EQ(block.PC, rows.PC);
+    TDoubleVector classes, rowClasses;
+    EXPECT_EQ(block.FeatureMatrix(classes), rows.FeatureMatrix(rowClasses));
+    for (TClassList* p : {&block, &rows}) {
+        p->ClassifierPars.Reduction = false;
+        p->DoPCA(true);
+        p->DoPCA(*p->GetPlateList(1));
+    }
+    EXPECT_EQ(block.PC, rows.PC);
+    EXPECT_EQ(block.PC.size(), 8u);
+    EXPECT_EQ(block.TestPC, rows.TestPC);
+}
+
+// Rows left raw go into the block only when they are all as long as the
+// first; the block of rows without columns has as many empty rows.
+TEST(ProjectNormalisation, RawRowsInOneBlockMustBeRectangular) {
+    struct TCase {
+        const char* name;
+        TDoubleMatrix rows;
+        bool normalise;
+        bool raises;
+    };
+    const TCase cases[] = {
+        {"switched off, a short row", {{1, 2, 3}, {4}}, false, true},
+        {"another offset length, a long row", {{1, 2}, {3, 4, 5}}, true, true},
+        {"switched off, empty rows", {{}, {}}, false, false},
+        {"switched off, the first row empty", {{}, {1}}, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClassList p;
+        p.ClassifierPars.NormalizeColumns = c.normalise;
+        p.FeatureOffset = {1, 2, 3};
+        p.FeatureNorm = {1, 1, 1};
+        auto plate = test::FeaturePlate(c.rows, QStringLiteral("rows"));
+        std::vector<TSample*> samples;
+        for (const auto& s : *plate) samples.push_back(s.get());
+        if (c.raises) {
+            EXPECT_THROW(p.NormalizedFeatureRows(samples), Exception);
+            continue;
+        }
+        const TRowMatrix block = p.NormalizedFeatureRows(samples);
+        EXPECT_EQ(block.size(), c.rows.size());
+        EXPECT_EQ(block.ToMatrix(), c.rows);
     }
 }
 
@@ -130,22 +218,42 @@ TDoubleMatrix RandomRows(int rows, int cols, unsigned seed) {
     return M;
 }
 
+// The vectors as StandardizeColumns makes them, to the bit: a constant
+// column keeps the factor 1, a column holding a value that is no number gets
+// NaN for its mean and keeps the factor 1, one sample is its own mean; the
+// samples' values in one feature item or spread over three.
 TEST(ProjectNormalisation, VectorsEqualStandardizeColumnsToTheLastBit) {
     struct Case {
         std::vector<int> classSizes;
         int columns;
+        bool noNumber;
+        bool split;
     };
-    const Case cases[] = {{{40, 25, 3}, 7}, {{1}, 4}, {{2}, 3}};
+    const Case cases[] = {{{40, 25, 3}, 7, false, false}, {{1}, 4, false, false}, {{2}, 3, false, false},
+                          {{40, 25, 3}, 7, true, false},  {{40, 25, 3}, 7, false, true}, {{1}, 4, true, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classSizes.size() << " classes, " << c.columns << " columns"
+                                        << (c.noNumber ? ", NaN" : "") << (c.split ? ", split" : ""));
         TClassList p;
         unsigned seed = 0;
         for (int size : c.classSizes) {
             ++seed;
             p.Add(test::FeatureClass(QString::number(seed), RandomRows(size, c.columns, seed)));
         }
-        // A constant column keeps the factor 1.
         for (TSample* s : p.GetSampleList()) s->FeaturesNew.Items(0).Data[1] = 5.0;
+        if (c.noNumber) p.GetSampleList().back()->FeaturesNew.Items(0).Data[2] = NAN;
         const TDoubleMatrix raw = p.GetFeatureMatrix(nullptr);
+        if (c.split)
+            for (TSample* s : p.GetSampleList()) {
+                TDoubleVector& whole = s->FeaturesNew.Items(0).Data;
+                for (const auto& [from, to] : {std::pair<size_t, size_t>{1, 3}, {3, whole.size()}}) {
+                    auto part = std::make_unique<TFeatureData>();
+                    part->Data.assign(whole.begin() + std::ptrdiff_t(from), whole.begin() + std::ptrdiff_t(to));
+                    s->FeaturesNew.Add(std::move(part));
+                }
+                whole.resize(1);
+            }
+        ASSERT_EQ(p.GetFeatureMatrix(nullptr).size(), raw.size());
         TDoubleMatrix M = raw;
         TDoubleVector means, factors;
         StandardizeColumns(M, means, factors);
@@ -153,11 +261,11 @@ TEST(ProjectNormalisation, VectorsEqualStandardizeColumnsToTheLastBit) {
         for (TDoubleVector& row : expected)
             for (size_t k = 0; k < row.size(); ++k) row[k] = (row[k] - means[k]) * factors[k];
         p.SetNormalizationVectors();
-        EXPECT_EQ(p.FeatureOffset, means);
-        EXPECT_EQ(p.FeatureNorm, factors);
+        EXPECT_TRUE(test::SameBits({p.FeatureOffset, p.FeatureNorm}, {means, factors}));
         EXPECT_FALSE(p.Saved());
         p.ClassifierPars.NormalizeColumns = true;
-        EXPECT_EQ(p.NormalizeMatrix(p.GetFeatureMatrix(nullptr)), expected);
+        EXPECT_TRUE(test::SameBits(p.NormalizeMatrix(p.GetFeatureMatrix(nullptr)), expected));
+        EXPECT_TRUE(test::SameBits(p.NormalizedFeatureRows(p.GetSampleList()).ToMatrix(), expected));
     }
     TClassList ragged;
     ragged.Add(test::FeatureClass("a", {{1, 2}, {3}}));

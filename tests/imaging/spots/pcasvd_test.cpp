@@ -4,6 +4,7 @@
 
 #include "imaging/spots/pcasvd.h"
 #include "platform/Exceptions.h"
+#include "TestSupport.h"
 
 using namespace zentrel;
 
@@ -117,4 +118,15 @@ TEST(Pca, ValuesThatAreNotFiniteLeaveZeroAxes) {
     ASSERT_EQ(pca.Count(), 2);
     EXPECT_EQ(pca.evects, TDoubleMatrix(2, TDoubleVector(2, 0.0)));
     EXPECT_EQ(pca.evals, TDoubleVector(2, 0.0));
+}
+
+// Rows in one block give the axes the same rows give as vectors, to the bit.
+TEST(Pca, RowsInOneBlockGiveTheSameAxes) {
+    const TDoubleMatrix cases[] = {kFiveByThree, {{1, 2, 3}}, {{}, {}}, {{1, 2}, {NAN, 3}, {4, 5}}};
+    for (const TDoubleMatrix& rows : cases) {
+        SCOPED_TRACE(testing::Message() << rows.size() << " rows");
+        const TPca expected(rows, 0, 0), pca(test::RowBlock(rows), 0, 0);
+        EXPECT_EQ(pca.evals, expected.evals);
+        EXPECT_EQ(pca.evects, expected.evects);
+    }
 }
