@@ -189,7 +189,9 @@ int Run(const QString& name, const QString& logFile) {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!StartModules(TStartKind::skInstrument)) Fail("another copy of the program runs");
+    // Every module but the single-instance check with its splash: copies of
+    // the program that others run on this machine are none of this run's.
+    if (!StartModules(TStartKind::skView)) Fail("the modules did not start");
     auto stealth = std::make_unique<TStealth>();
     CreateProgramWindows();
     TAcqForm* w = stealth->DeviceList.Window(0);
