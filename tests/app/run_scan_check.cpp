@@ -8,9 +8,10 @@
 // "Save to DB" under PLATE-NAME). Prints one "key=value" line each:
 //   dpm=<plate dots per mm>  found=<colonies found>  colony=<x> <y> (mm, one
 //   per found colony)  zoom=<laser zoom>  target=<x> <y> (the laser camera's
-//   target pixel)  tour=<spot indexes in visiting order>  samples=<count>
-//   sample=<spot> <x> <y> <ring x> <ring y> <image side> <laser width>
-//   <laser height> <goodness> (one per sample, in the plate's order)
+//   target pixel)  beam=<x> <y> (the target with the calibrated centre
+//   offset)  tour=<spot indexes in visiting order>  samples=<count>
+//   sample=<spot> <x> <y> <ring x> <ring y> <image side> <goodness> (one per
+//   sample, in the plate's order)
 //   saved=<1 when the plate is stored>  plate=<its id in MainDB>
 // and writes the window's log to LOG-FILE. With ZENTREL_SCREENSHOTS naming a
 // folder, each stage is grabbed there (scan-*.png). Every wait is bounded;
@@ -39,10 +40,12 @@
 #include "app/shell/StealthForm.h"
 #include "cameras/acquisition/UGetColoniesThread.h"
 #include "cameras/application/LaserCamera.h"
+#include "core/services/DefaultIniFile.h"
 #include "database/storage/MainDB.h"
 #include "database/windows/USavePlateDlg.h"
 #include "devices/instrument/Device.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 
 namespace zentrel {
 namespace {
@@ -93,9 +96,15 @@ void ReportScan(TAcqForm& w) {
     TDevice& d = *w.Instrument;
     const TPlate& plate = w.Plate();
     Print("zoom", QString::number(w.Zoom));
-    if (const TLaserCamera* laser = d.LaserCamera()) {
+    if (TLaserCamera* laser = d.LaserCamera()) {
         const TPointDouble target = laser->CenterInfo();
         Print("target", Number(target.X, 2) + ' ' + Number(target.Y, 2));
+        // Where the calibrated laser position (CenterOffsetInMM) puts the beam
+        // in the laser image: the target with the centre offset.
+        const bool used = laser->UseCenterOffset.exchange(true);
+        const TPointDouble beam = laser->CenterInfo();
+        laser->UseCenterOffset = used;
+        Print("beam", Number(beam.X, 2) + ' ' + Number(beam.Y, 2));
     }
     QStringList tour;
     for (const TPointDouble& stop : d.GetColonies->Salesman.Travel) tour << QString::number(stop.Index);
@@ -104,11 +113,9 @@ void ReportScan(TAcqForm& w) {
     for (int i = 0; i < plate.Count(); ++i) {
         const TSample& s = *plate.GetSample(i);
         const int side = s.Image() ? s.Image()->Width() : 0;
-        const TImageInfo last = s.History.empty() ? TImageInfo() : s.History.back();
         Print("sample", QStringList{QString::number(plate.SpotList->FindSpotBySampleIndex(i)), Number(s.xydr.X),
                                     Number(s.xydr.Y), QString::number(s.CenterX), QString::number(s.CenterY),
-                                    QString::number(side), QString::number(last.Width),
-                                    QString::number(last.Height), Number(s.mygoodness, 4)}
+                                    QString::number(side), Number(s.mygoodness, 4)}
                             .join(' '));
     }
 }
@@ -185,13 +192,25 @@ void WriteLog(TAcqForm& w, const QString& fileName) {
         Fail("cannot write the log to " + fileName);
 }
 
+// No message box or file dialog belongs to this run: one that comes ends
+// it with its text instead of waiting offscreen for an answer.
+void FailOnDialogs() {
+    SetDialogHook({[](const TMessageBoxRequest& request) -> TModalResult { Fail("a message box: " + request.Text); },
+                   [](const TFileDialogRequest& request) -> QString { Fail("a file dialog: " + request.Caption); }});
+}
+
 int Run(const QString& name, const QString& logFile) {
+    FailOnDialogs();
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
     QApplication::setQuitOnLastWindowClosed(false);
     // Every module but the single-instance check with its splash: copies of
     // the program that others run on this machine are none of this run's.
-    if (!StartModules(TStartKind::skView)) Fail("the modules did not start");
+    // The program's own settings file and data folder (both are named after
+    // the program file), as the run command's tools take them.
+    TFolderSources sources = PlatformFolderSources();
+    sources.ProgramFile = QCoreApplication::applicationDirPath() + QStringLiteral("/zentrel");
+    if (!StartModules(TStartKind::skView, sources)) Fail("the modules did not start");
     auto stealth = std::make_unique<TStealth>();
     CreateProgramWindows();
     TAcqForm* w = stealth->DeviceList.Window(0);
