@@ -1,8 +1,10 @@
 // run_scan_check PLATE-NAME LOG-FILE: the program's whole scan as an
 // operator clicks it, offscreen, on the instrument that the run command's
 // set-up made (settings folder, simulated instrument, run database). Starts
-// the modules and the windows as the program does, then presses with QTest:
-// "Plate Image" (the plate camera's image and the colony finding), the scan
+// the modules (with the program's own folders, without its single-instance
+// check) and the windows as the program does, then presses with QTest:
+// "Positive Image" (Options), "Plate Image" (the plate camera's image and
+// the colony finding), the scan
 // button (the tour, one sample per colony, the judge's scores) and "Save"
 // (the plate information dialog, confirmed through its Shown callback with
 // "Save to DB" under PLATE-NAME). Prints one "key=value" line each:
