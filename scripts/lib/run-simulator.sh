@@ -11,7 +11,9 @@
 #   run_sim_start BIN-DIR
 #     stops a simulator left over from a killed run, starts BIN-DIR/zentrel-sim,
 #     waits for its "ready" and exports ZENTREL_SIM_PORTS (the links' folder)
-#     and ZENTREL_SIM_SOCKET (the socket).
+#     and ZENTREL_SIM_SOCKET (the socket). RUN_SIM_TIME_FACTOR, when set, is
+#     the world's time factor (0.01: the instrument a hundred times faster;
+#     the tests' runs), else the world runs in real time.
 #   run_sim_stop
 #     stops the simulator (it removes its links and socket).
 #   run_sim_ask BIN-DIR WORDS...
@@ -81,7 +83,7 @@ run_sim_start() {
     # run's alone.
     if [ -n "${RUN_DB_LOCK:-}" ]; then exec {RUN_DB_LOCK}>&-; fi
     exec "$bin/zentrel-sim" --links "$dir/links" --socket "$dir/socket" --model 2 \
-      motor=vxm relay=relay heater=heater hotel=hotel >"$dir/out" 2>"$dir/err" </dev/null
+      ${RUN_SIM_TIME_FACTOR:+--time-factor "$RUN_SIM_TIME_FACTOR"} motor=vxm relay=relay heater=heater hotel=hotel >"$dir/out" 2>"$dir/err" </dev/null
   ) &
   pid=$!
   echo "$pid" >"$dir/pid"

@@ -81,10 +81,21 @@ std::function<bool()> Always(F start) {
     };
 }
 
+struct TModuleRun {
+    std::vector<const TModule*> Started;
+    std::function<void(const QString&)> Recorder;
+    TFolderSources Sources;  // of the start in progress
+};
+
+TModuleRun& ModuleRun() {
+    static TModuleRun run;
+    return run;
+}
+
 // The modules in the program's order.
 const std::vector<TModule>& Modules() {
     static const std::vector<TModule> modules{
-        {"DefaultIniFile", Always([] { StartDefaultIniFile(); }), StopDefaultIniFile},
+        {"DefaultIniFile", Always([] { StartDefaultIniFile(ModuleRun().Sources); }), StopDefaultIniFile},
         {"Syslogger", Always([] { StartSyslogger(); }), StopSyslogger},
         {"ErrorMessages", Always(StartErrorMessages), StopErrorMessages},
         {"LibCBLAS", Always(StartLibCBLAS), StopLibCBLAS},
@@ -117,16 +128,6 @@ const std::vector<TModule>& Modules() {
     return modules;
 }
 
-struct TModuleRun {
-    std::vector<const TModule*> Started;
-    std::function<void(const QString&)> Recorder;
-};
-
-TModuleRun& ModuleRun() {
-    static TModuleRun run;
-    return run;
-}
-
 void Record(const char* what, const TModule& module) {
     if (ModuleRun().Recorder) ModuleRun().Recorder(QString::fromLatin1(what) + u' ' + QLatin1String(module.Name));
 }
@@ -139,8 +140,9 @@ void RecordStartupStep(const QString& step) {
     if (ModuleRun().Recorder) ModuleRun().Recorder(step);
 }
 
-bool StartModules(TStartKind kind) {
+bool StartModules(TStartKind kind, const TFolderSources& sources) {
     auto& run = ModuleRun();
+    run.Sources = sources;
     for (const TModule& module : Modules()) {
         if (module.InstrumentOnly && kind != TStartKind::skInstrument) continue;
         Record("start", module);

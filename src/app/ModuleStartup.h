@@ -15,6 +15,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/services/DefaultIniFile.h"
+
 namespace zentrel {
 
 // The program runs the instrument (the single-instance check and the
@@ -23,8 +25,11 @@ enum class TStartKind { skInstrument, skView };
 
 // False when this start is to end at once with exit code 0 (the check found
 // a running copy, or the operator kept one that does not answer); the
-// modules started before the check are then stopped again.
-bool StartModules(TStartKind kind);
+// modules started before the check are then stopped again. The folders and
+// the settings file come from sources: the running program's, or, for a
+// tool that works on the program's settings and data, the program file's
+// it names.
+bool StartModules(TStartKind kind, const TFolderSources& sources = PlatformFolderSources());
 void StopModules();
 
 // Each module's start and stop is reported by name ("start Syslogger",
