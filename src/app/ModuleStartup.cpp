@@ -139,6 +139,8 @@ void RecordStartupStep(const QString& step) {
     if (ModuleRun().Recorder) ModuleRun().Recorder(step);
 }
 
+bool RecordingStartup() { return bool(ModuleRun().Recorder); }
+
 bool StartModules(TStartKind kind) {
     auto& run = ModuleRun();
     for (const TModule& module : Modules()) {
