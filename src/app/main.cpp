@@ -13,7 +13,8 @@
 // hidden main window with the instrument windows, and the long-lived
 // windows), "ready" when the message loop runs and "park reported" when the
 // first instrument window has the end of its stage's first move (the park
-// of its start), each with a tab and the monotonic clock's milliseconds.
+// of its start; not without devices), each with a tab and the monotonic
+// clock's milliseconds.
 // zentrel PLATE-FILE: starts the modules, opens the colony counter on the
 // plate of the file and ends through the module shut-down when the counter
 // is closed.
@@ -29,6 +30,7 @@
 #include "app/shell/ScriptedDialogHook.h"
 #include "app/shell/SplashForm.h"
 #include "app/shell/StealthForm.h"
+#include "database/constants/Constants1.h"
 #include "imaging/windows/ColonyCounter.h"
 
 #include <QApplication>
@@ -64,10 +66,11 @@ int RunCounter(const QString& fileName) {
 }
 
 // The record's "park reported": the first end of a stage move that reaches
-// an instrument window, the park that the window's start orders.
+// an instrument window, the park that the window's start orders. Without
+// devices there is no stage to park.
 void RecordFirstPark(zentrel::TStealth& stealth) {
     using namespace zentrel;
-    if (!RecordingStartup()) return;
+    if (!RecordingStartup() || NoGizmoMode) return;
     auto reported = std::make_shared<bool>(false);
     for (TAcqForm* w : stealth.DeviceList.Windows())
         w->BindMessage(WM_STAGEMOVED, [w, reported](WPARAM wParam, LPARAM lParam) {
