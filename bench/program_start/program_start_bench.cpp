@@ -1,8 +1,13 @@
 // Start to ready: from the program's process start to its message loop
-// running with the instrument window shown, in a fresh user folder without
-// devices (NoGizmoMode), with the time of each start-up step from the
-// program's module record (ZENTREL_MODULE_RECORD); the peer is a minimal Qt
-// program that shows one window of the same size. Both run offscreen.
+// running with the instrument window shown, per start-up step from the
+// program's module record (ZENTREL_MODULE_RECORD), in two set-ups:
+// - without devices (NoGizmoMode), a fresh user folder each run;
+// - on the simulated instrument (zentrel-sim of model 2 with its hotel, moves
+//   a thousand times faster than the real stage's), set up and calibrated
+//   once by demo_instrument; ready there means also the instrument window's
+//   park reported ("park reported" in the record).
+// The peer is a minimal Qt program that shows one window of the same size.
+// Everything runs offscreen.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -11,13 +16,22 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <time.h>
 
 #include "RecordingReporter.h"
 
 namespace {
+
+// The simulator's time factor: moves take a thousandth of their real time.
+constexpr const char* InstantMoves = "0.001";
+// demo_instrument's calibration on the simulator; a few minutes at most.
+constexpr int SetUpLimitMs = 30 * 60 * 1000;
+
+using TRecord = std::vector<std::pair<QString, double>>;
 
 double MonotonicMs() {
     timespec now{};
@@ -31,56 +45,85 @@ struct TStepTimes {
     int Runs = 0;
 };
 
-TStepTimes& Steps() {
-    static TStepTimes steps;
+// The step times of each set-up by its name.
+std::map<QString, TStepTimes>& Steps() {
+    static std::map<QString, TStepTimes> steps;
     return steps;
 }
 
+QString LibraryFolder() { return QFileInfo(DRAVIK_LIBRARY).path(); }
+
+// The user folders of a program's runs under root; the program's main
+// settings file is named after its file, "zentrel-bench".
 QProcessEnvironment UserTree(const QTemporaryDir& root) {
     for (const char* folder : {"config/zentrel", "data", "home", "run"}) QDir().mkpath(root.filePath(folder));
     QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile ini(root.filePath("config/zentrel/zentrel-bench.ini"));  // named after the program file
-    if (ini.open(QIODevice::WriteOnly)) ini.write("[Main]\r\nNoGizmoMode=1\r\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", root.filePath("config"));
     env.insert("XDG_DATA_HOME", root.filePath("data"));
     env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
     env.insert("HOME", root.filePath("home"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LD_LIBRARY_PATH", LibraryFolder() + ':' + env.value("LD_LIBRARY_PATH"));
     env.insert("ZENTREL_DIALOG_ANSWERS", "");
     env.insert("ZENTREL_MODULE_RECORD", root.filePath("modules.txt"));
     return env;
 }
 
-// The record's (step, monotonic ms) lines up to "ready"; empty when the
-// program did not get there within a minute.
-std::vector<std::pair<QString, double>> WaitForReady(const QString& record, QProcess& program) {
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+TRecord ReadRecord(const QString& record) {
+    TRecord lines;
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2) lines.emplace_back(QString::fromUtf8(fields[0]), fields[1].toDouble());
+    }
+    return lines;
+}
+
+bool Holds(const TRecord& lines, const QStringList& steps) {
+    for (const QString& step : steps)
+        if (std::none_of(lines.begin(), lines.end(), [&](const auto& line) { return line.first == step; }))
+            return false;
+    return true;
+}
+
+// The record's (step, monotonic ms) lines once it holds every step of
+// `until`; empty when the program did not get there within a minute.
+TRecord WaitForSteps(const QString& record, QProcess& program, const QStringList& until) {
     for (int i = 0; i < 6000 && program.state() == QProcess::Running; ++i) {
-        QFile file(record);
-        if (file.open(QIODevice::ReadOnly)) {
-            std::vector<std::pair<QString, double>> lines;
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                const QList<QByteArray> fields = line.split('\t');
-                if (fields.size() == 2) lines.emplace_back(QString::fromUtf8(fields[0]), fields[1].toDouble());
-            }
-            if (!lines.empty() && lines.back().first == "ready") return lines;
-        }
+        const TRecord lines = ReadRecord(record);
+        if (Holds(lines, until)) return lines;
         QThread::msleep(10);
     }
     return {};
 }
 
-void AddSteps(double spawn, const std::vector<std::pair<QString, double>>& lines) {
-    TStepTimes& steps = Steps();
+// The step between two lines of the record: a module by its name, the
+// windows after "modules started", else "FROM to TO" ("windows made to
+// ready", "ready to park reported": the park's end may also come first).
+QString StepName(const QString& from, const QString& to) {
+    if (from.isEmpty()) return QStringLiteral("process start to the first module");
+    if (from.startsWith("start ")) return from.mid(6);
+    if (from == "modules started") return QStringLiteral("hidden main window, instrument window, long-lived windows");
+    return from + " to " + to;
+}
+
+void AddSteps(const QString& setUp, double spawn, const TRecord& lines) {
+    TStepTimes& steps = Steps()[setUp];
     double from = spawn;
-    QString step = "process start to the first module";
+    QString previous;
     for (const auto& [name, at] : lines) {
+        const QString step = StepName(previous, name);
         if (steps.Total.count(step) == 0) steps.Order.push_back(step);
         steps.Total[step] += at - from;
         from = at;
-        step = name == "modules started" ? QStringLiteral("hidden main window, instrument window, long-lived windows")
-               : name == "windows made"  ? QStringLiteral("to the message loop")
-                                         : name.mid(6);
+        previous = name;
     }
     ++steps.Runs;
 }
@@ -90,31 +133,102 @@ void AddSteps(double spawn, const std::vector<std::pair<QString, double>>& lines
 // on the machine.
 QString ProgramCopy(const QTemporaryDir& root) {
     QDir().mkpath(root.filePath("bin"));
-    QFile::link(QFileInfo(DRAVIK_LIBRARY).path(), root.filePath("lib"));
+    QFile::link(LibraryFolder(), root.filePath("lib"));
     const QString copy = root.filePath("bin/zentrel-bench");
     QFile::copy(ZENTREL_PROGRAM, copy);
     return copy;
+}
+
+// One start of the program in env until the record holds `until`; the
+// iteration's time is that of the last of them. False when it did not get
+// there.
+bool TimeOneStart(benchmark::State& state, const QString& setUp, const QString& program,
+                  const QProcessEnvironment& env, const QStringList& until) {
+    const QString record = env.value("ZENTREL_MODULE_RECORD");
+    QFile::remove(record);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double spawn = MonotonicMs();
+    process.start(program, {});
+    process.waitForStarted();
+    TRecord lines = WaitForSteps(record, process, until);
+    process.kill();
+    process.waitForFinished();
+    if (lines.empty()) {
+        state.SkipWithError("the program did not get ready");
+        return false;
+    }
+    // Only up to the last step waited for.
+    double end = 0;
+    for (const auto& line : lines)
+        if (until.contains(line.first)) end = std::max(end, line.second);
+    std::erase_if(lines, [end](const auto& line) { return line.second > end; });
+    state.SetIterationTime((end - spawn) / 1e3);
+    AddSteps(setUp, spawn, lines);
+    return true;
 }
 
 void BM_ProgramStartNoDevices(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir root;
         const QString copy = ProgramCopy(root);
-        QProcess program;
-        program.setProcessEnvironment(UserTree(root));
-        const double spawn = MonotonicMs();
-        program.start(copy, {});
-        program.waitForStarted();
-        const auto lines = WaitForReady(root.filePath("modules.txt"), program);
-        program.kill();
-        program.waitForFinished();
-        if (lines.empty()) {
-            state.SkipWithError("the program did not get ready");
-            return;
-        }
-        state.SetIterationTime((lines.back().second - spawn) / 1e3);
-        AddSteps(spawn, lines);
+        const QProcessEnvironment env = UserTree(root);
+        WriteFile(root.filePath("config/zentrel/zentrel-bench.ini"), "[Main]\r\nNoGizmoMode=1\r\n");
+        if (!TimeOneStart(state, "without devices", copy, env, {"ready"})) return;
     }
+}
+
+// The simulated instrument of the runs, set up and calibrated once.
+class TSimInstrument {
+public:
+    TSimInstrument() : Env(UserTree(Root)) {
+        Env.insert("ZENTREL_SIM_PORTS", Root.filePath("sim/links"));
+        Env.insert("ZENTREL_SIM_SOCKET", Root.filePath("sim/socket"));
+        Program = ProgramCopy(Root);
+    }
+    ~TSimInstrument() {
+        if (Sim.state() == QProcess::NotRunning) return;
+        Sim.terminate();
+        if (!Sim.waitForFinished(10000)) Sim.kill();
+        Sim.waitForFinished();
+    }
+    // Empty when set up, else what failed.
+    QString SetUp() {
+        QDir().mkpath(Root.filePath("sim/links"));
+        Sim.start(ZENTREL_SIM, {"--links", Root.filePath("sim/links"), "--socket", Root.filePath("sim/socket"),
+                                "--model", "2", "--time-factor", InstantMoves, "motor=vxm", "relay=relay",
+                                "heater=heater", "hotel=hotel"});
+        QByteArray out;
+        while (!out.contains("ready\n") && Sim.waitForReadyRead(30000)) out += Sim.readAllStandardOutput();
+        if (!out.contains("ready\n")) return "zentrel-sim did not start: " + QString::fromLocal8Bit(Sim.readAllStandardError());
+        QProcess demo;
+        demo.setProcessEnvironment(Env);
+        demo.setProcessChannelMode(QProcess::ForwardedChannels);
+        demo.start(DEMO_INSTRUMENT, {});
+        if (!demo.waitForFinished(SetUpLimitMs) || demo.exitCode() != 0) return "demo_instrument failed";
+        // The main settings file is named after the program file.
+        const QString settings = Root.filePath("config/zentrel/");
+        QFile::remove(settings + "zentrel-bench.ini");
+        if (!QFile::copy(settings + "zentrel.ini", settings + "zentrel-bench.ini")) return "no main settings file";
+        return {};
+    }
+
+    QTemporaryDir Root;
+    QProcessEnvironment Env;
+    QString Program;
+    QProcess Sim;
+};
+
+void BM_ProgramStartOnTheSimulator(benchmark::State& state) {
+    TSimInstrument instrument;
+    if (const QString problem = instrument.SetUp(); !problem.isEmpty()) {
+        state.SkipWithError(qPrintable(problem));
+        return;
+    }
+    for (auto _ : state)
+        if (!TimeOneStart(state, "on the simulator", instrument.Program, instrument.Env, {"ready", "park reported"}))
+            return;
 }
 
 void BM_MinimalQtWindow(benchmark::State& state) {
@@ -133,23 +247,31 @@ void BM_MinimalQtWindow(benchmark::State& state) {
     }
 }
 
+void PrintSteps(const QString& setUp) {
+    if (Steps().count(setUp) == 0) return;
+    const TStepTimes& steps = Steps().at(setUp);
+    std::printf("\nstart-up steps %s (mean of %d runs):\n", qPrintable(setUp), steps.Runs);
+    for (const QString& step : steps.Order)
+        std::printf("  %-62s %8.1f ms\n", qPrintable(step), steps.Total.at(step) / steps.Runs);
+}
+
 void Summary(const TRecordingReporter& reporter) {
-    const double program = reporter.Time("BM_ProgramStartNoDevices/iterations:5/manual_time");
+    const double noDevices = reporter.Time("BM_ProgramStartNoDevices/iterations:5/manual_time");
+    const double simulator = reporter.Time("BM_ProgramStartOnTheSimulator/iterations:5/manual_time");
     const double peer = reporter.Time("BM_MinimalQtWindow/iterations:5/manual_time");
-    const TStepTimes& steps = Steps();
-    if (steps.Runs > 0) {
-        std::printf("\nstart-up steps without devices (mean of %d runs):\n", steps.Runs);
-        for (const QString& step : steps.Order)
-            std::printf("  %-62s %8.1f ms\n", qPrintable(step), steps.Total.at(step) / steps.Runs);
-    }
-    std::printf("\nstart to ready, no devices: %.1f ms; minimal Qt window: %.1f ms; ratio %.2f\n", program, peer,
-                peer > 0 ? program / peer : 0.0);
+    PrintSteps("without devices");
+    PrintSteps("on the simulator");
+    const auto ratio = [peer](double time) { return peer > 0 ? time / peer : 0.0; };
+    std::printf("\nstart to ready, no devices: %.1f ms; on the simulator (park reported): %.1f ms; "
+                "minimal Qt window: %.1f ms; ratios %.2f and %.2f\n",
+                noDevices, simulator, peer, ratio(noDevices), ratio(simulator));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const TNamedBenchmark& named : {TNamedBenchmark{"BM_ProgramStartNoDevices", BM_ProgramStartNoDevices},
+                                         TNamedBenchmark{"BM_ProgramStartOnTheSimulator", BM_ProgramStartOnTheSimulator},
                                          TNamedBenchmark{"BM_MinimalQtWindow", BM_MinimalQtWindow}})
         benchmark::RegisterBenchmark(named.Name, named.Function)
             ->Unit(benchmark::kMillisecond)

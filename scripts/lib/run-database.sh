@@ -22,7 +22,10 @@
 #     folder, run_settings_dir), runs BIN-DIR/zentrel with the arguments and stops
 #     both when the program ends, however it ends (also on a crash). INT,
 #     TERM and HUP to the run are passed on to the program. Leaves the
-#     calling shell through its exit, with the program's status.
+#     calling shell through its exit, with the program's status. While
+#     another run holds the folder's lock it starts only the program
+#     (run_only_program_if_busy): the program's single-instance check brings
+#     the running program to the front and ends with 0.
 #   run_set_traps STOPS, run_child [NAME=VALUE...] COMMAND..., run_program
 #   BIN-DIR ARGUMENT...
 #     the parts of run_with_database that other runs share (the simulated
@@ -71,14 +74,27 @@ run_db_password() {
   mv "$dir/password.new" "$dir/password"
 }
 
-run_db_start() {
-  local bin=$1 plate=$2 dir previous=""
-  mariadb_check_tools
+# Takes the data folder's lock, which the run holds until run_db_stop;
+# fails when another run holds it.
+run_db_lock() {
+  local dir
+  [ -z "${RUN_DB_LOCKED:-}" ] || return 0
   dir=$(run_db_dir)
   (umask 077 && mkdir -p "$dir" && touch "$dir/lock")
   chmod 700 "$dir"
   exec {RUN_DB_LOCK}>"$dir/lock"
   if ! flock -n "$RUN_DB_LOCK"; then
+    exec {RUN_DB_LOCK}>&-
+    return 1
+  fi
+  RUN_DB_LOCKED=1
+}
+
+run_db_start() {
+  local bin=$1 plate=$2 dir previous=""
+  mariadb_check_tools
+  dir=$(run_db_dir)
+  if ! run_db_lock; then
     echo "$(basename "$0"): another run is using the database server in $dir" >&2
     return 1
   fi
@@ -100,7 +116,7 @@ run_db_stop() {
   [ -n "${RUN_DB_DIR:-}" ] || return 0
   mariadb_stop "$RUN_DB_DIR"
   exec {RUN_DB_LOCK}>&-
-  RUN_DB_DIR=""
+  RUN_DB_DIR="" RUN_DB_LOCKED=""
 }
 
 # Waits until the process PID has ended, however often a signal trap
@@ -165,10 +181,25 @@ run_program() {
   run_child LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/zentrel" "$@"
 }
 
+# While another run holds the data folder, its servers are that run's: this
+# run starts only the program, whose single-instance check hands over to the
+# running program (it comes to the front) and ends with 0.
+run_only_program_if_busy() {
+  local bin=$1
+  shift
+  mariadb_check_tools
+  run_db_lock && return 0
+  echo "$(basename "$0"): another run is using the database server in $(run_db_dir);" \
+    "starting only the program, which brings the running one to the front" >&2
+  run_program "$bin" "$@"
+  exit 0
+}
+
 run_with_database() {
   local bin=$1 plate=$2
   shift 2
   run_set_traps 'run_mail_stop; run_db_stop'
+  run_only_program_if_busy "$bin" "$@"
   run_db_start "$bin" "$plate"
   run_mail_start "$(run_settings_dir)"
   run_program "$bin" "$@"

@@ -26,7 +26,8 @@
 #     FRESH is not empty): the first set-up and calibration when they are
 #     missing; then the demo plate (seed RUN_SIM_PLATE_SEED) laid on the stage
 #     and BIN-DIR/zentrel run with the arguments. One EXIT trap stops simulator, sink and server however
-#     the run ends.
+#     the run ends. While another run holds the database folder, only the
+#     program starts (run_only_program_if_busy, scripts/lib/run-database.sh).
 # The functions expect "set -e".
 
 # shellcheck source=scripts/lib/stop-process.sh
@@ -116,6 +117,7 @@ run_with_instrument() {
   local bin=$1 plate=$2 fresh=$3
   shift 3
   run_set_traps 'run_sim_stop; run_mail_stop; run_db_stop'
+  run_only_program_if_busy "$bin" "$@"
   run_db_start "$bin" "$plate"
   run_mail_start "$(run_settings_dir)"
   run_sim_start "$bin"

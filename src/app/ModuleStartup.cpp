@@ -140,6 +140,8 @@ void RecordStartupStep(const QString& step) {
     if (ModuleRun().Recorder) ModuleRun().Recorder(step);
 }
 
+bool RecordingStartup() { return bool(ModuleRun().Recorder); }
+
 bool StartModules(TStartKind kind, const TFolderSources& sources) {
     auto& run = ModuleRun();
     run.Sources = sources;

@@ -38,5 +38,7 @@ void SetModuleRecorder(std::function<void(const QString& line)> recorder);
 // Reports a further step of the start-up by name (the program's "modules
 // started", "windows made", "ready").
 void RecordStartupStep(const QString& step);
+// Whether a recorder is set.
+bool RecordingStartup();
 
 }  // namespace zentrel

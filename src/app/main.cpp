@@ -11,8 +11,10 @@
 // standard error; ZENTREL_MODULE_RECORD names a file that gets a line for
 // each module's start and stop, "modules started", "windows made" (the
 // hidden main window with the instrument windows, and the long-lived
-// windows) and "ready" when the message loop runs, each with a tab and the
-// monotonic clock's milliseconds.
+// windows), "ready" when the message loop runs and "park reported" when the
+// first instrument window has the end of its stage's first move (the park
+// of its start; not without devices), each with a tab and the monotonic
+// clock's milliseconds.
 // zentrel PLATE-FILE: starts the modules, opens the colony counter on the
 // plate of the file and ends through the module shut-down when the counter
 // is closed.
@@ -23,10 +25,12 @@
 #include "app/ModuleStartup.h"
 #include "app/ModuleWindows.h"
 #include "app/help/ZentrelHelp.h"
+#include "app/instrument/AcqForm.h"
 #include "app/shell/InstanceCheck.h"
 #include "app/shell/ScriptedDialogHook.h"
 #include "app/shell/SplashForm.h"
 #include "app/shell/StealthForm.h"
+#include "database/constants/Constants1.h"
 #include "imaging/windows/ColonyCounter.h"
 
 #include <QApplication>
@@ -40,6 +44,7 @@
 #include <memory>
 
 #include "platform/Application.h"
+#include "platform/MessageNumbers.h"
 
 namespace {
 
@@ -60,6 +65,22 @@ int RunCounter(const QString& fileName) {
     return QApplication::exec();
 }
 
+// The record's "park reported": the first end of a stage move that reaches
+// an instrument window, the park that the window's start orders. Without
+// devices there is no stage to park.
+void RecordFirstPark(zentrel::TStealth& stealth) {
+    using namespace zentrel;
+    if (!RecordingStartup() || NoGizmoMode) return;
+    auto reported = std::make_shared<bool>(false);
+    for (TAcqForm* w : stealth.DeviceList.Windows())
+        w->BindMessage(WM_STAGEMOVED, [w, reported](WPARAM wParam, LPARAM lParam) {
+            const LRESULT result = w->WMStageMoved(wParam, lParam);
+            if (!*reported) RecordStartupStep(QStringLiteral("park reported"));
+            *reported = true;
+            return result;
+        });
+}
+
 int RunInstrument() {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
@@ -68,6 +89,7 @@ int RunInstrument() {
     options.OnClosed = [] { QApplication::quit(); };
     options.Splash = zentrel::SplashForm();
     auto stealth = std::make_unique<zentrel::TStealth>(std::move(options));
+    RecordFirstPark(*stealth);
     zentrel::CreateProgramWindows();
     zentrel::RecordStartupStep(QStringLiteral("windows made"));
     QTimer::singleShot(0, [] {

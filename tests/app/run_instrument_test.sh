@@ -7,6 +7,9 @@
 #   instrument window, the stage parked and the demo plate laid;
 # - "--stage wet" prints the simulator's refusal, ends with 1 and leaves the
 #   plate on the stage;
+# - a second run while the first runs starts only the program: the first
+#   program's window is restored and raised (its log says so), the second
+#   run ends with 0 and the first run's program, simulator and server go on;
 # - closing the run (TERM, as kill and timeout send it) leaves no zentrel-sim
 #   and no mariadbd;
 # - a second start skips the calibration and keeps its files.
@@ -91,6 +94,30 @@ grep -q "usage: STAGE" "$work/stage.err" || fail "no refusal: $(cat "$work/stage
 [ "$(ask SCENE)" = "plate 59" ] || fail "--stage wet changed the stage: $(ask SCENE)"
 ZENTREL_RUN_BIN=$bin bash "$source_dir/scripts/run" --stage empty >/dev/null || fail "--stage empty was refused"
 [ "$(ask SCENE)" = empty ] || fail "--stage empty left $(ask SCENE)"
+
+echo "a second run while the first runs"
+sim_pid=$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")
+server_pid=$(pgrep -f -- "--datadir=$dir/data")
+program=$(pgrep -P "$run" -x zentrel) || fail "the program is not the run's child"
+status=0
+timeout 300 env ZENTREL_RUN_BIN="$bin" bash "$source_dir/scripts/run" >"$work/second.out" 2>"$work/second.err" ||
+  status=$?
+[ "$status" -eq 0 ] || fail "the second run ended with $status: $(cat "$work/second.err")"
+grep -q "another run is using the database server in $dir; starting only the program" "$work/second.err" ||
+  fail "the second run did not say that it starts only the program: $(cat "$work/second.err")"
+if grep -q calibrat "$work/second.err"; then fail "the second run set the instrument up"; fi
+within 30 grep -rqs "Restored on another start's request" "$HOME/.local/share/zentrel/log" ||
+  fail "the first program was not asked to come to the front"
+# Restored and raised; without a window manager on the display nothing
+# becomes the active window.
+grep -rqsE "Restored on another start's request: .* is normal and" "$HOME/.local/share/zentrel/log" ||
+  fail "the first program's window was not restored: $(grep -rh "Restored on" "$HOME/.local/share/zentrel/log")"
+[ "$(pgrep -P "$run" -x zentrel)" = "$program" ] || fail "the first run's program changed"
+[ "$(pgrep -f -- "--datadir=$dir/data")" = "$server_pid" ] || fail "the database server changed"
+[ "$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")" = "$sim_pid" ] || fail "the simulator changed"
+gone "$sim_pid" && fail "the simulator is gone"
+[ "$(ask SCENE)" = empty ] || fail "the second run changed the stage: $(ask SCENE)"
+window_shown || fail "the first program's window is gone"
 
 echo "closing"
 close_run

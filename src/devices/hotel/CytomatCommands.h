@@ -16,6 +16,7 @@ struct TCytomatCommand {
     bool Sent = false;     // sent and waiting for the hotel to finish
     bool Show = false;     // echoed in the terminal
     HWND Handle = 0;       // window to notify; 0: none
+    bool Accepted = false; // taken on by the hotel: answered "ok", or a status after it showed Busy
 };
 
 class TCytomatCommandList : public QList<TCytomatCommand> {

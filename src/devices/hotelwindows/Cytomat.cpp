@@ -212,8 +212,19 @@ void TCytomat::TerminalReply(const QString& line) {
         ErrorLabel->setText(CytomatCodeText(TCytomatCodeTable::ctError, ReplyCode(line)));
     } else if (kind == u"bw") {
         WarningLabel->setText(CytomatCodeText(TCytomatCodeTable::ctWarning, ReplyCode(line)));
+    } else if (kind == u"ok" && TransferAwaitingAnswer()) {
+        CommandQueue.first().Accepted = true;
     }
     LastCommand.clear();
+}
+
+// The hotel answers each line in the order received, and while a transfer
+// is at the queue's head nothing but status polls goes out through the
+// queue: the first answer other than a status or temperature after the
+// transfer was sent is the transfer's own. LastCommand cannot tell it: a
+// late status reply to a poll sent before the transfer clears it.
+bool TCytomat::TransferAwaitingAnswer() const {
+    return !CommandQueue.isEmpty() && CommandQueue.first().Sent && !CommandQueue.first().Accepted;
 }
 
 // A failed transfer leaves the queue's head without a completion message, so
@@ -222,8 +233,7 @@ void TCytomat::CommandFailed(const QString& text) {
     ErrorLabel->setText(text);
     const QString err = QStringLiteral("Cytomat: ") + text;
     ShowError(err);
-    if (!CommandQueue.isEmpty() && CommandQueue.first().Sent &&
-        CommandQueue.first().Command == LastCommand) {
+    if (TransferAwaitingAnswer()) {
         CommandQueue.removeFirst();
         ShowQueue();
         if (OnError) OnError(err);
@@ -267,10 +277,17 @@ void TCytomat::TemperatureReply(const QString& line) {
 
 // One command at a time: a transfer stays at the head until a status shows
 // the hotel ready and no longer busy; the next goes when it is idle and
-// error-free.
+// error-free. Only a status that the hotel gave after taking the transfer on
+// counts: when polls wait longer than the poll's three skipped ticks, two
+// are out at once, and the answer to the earlier one, given before the
+// hotel read the transfer, shows it idle. Taken for the transfer's end, it
+// would let the instrument move under a plate still on its way and send the
+// next transfer to a busy hotel.
 void TCytomat::AdvanceQueue() {
+    if (TransferAwaitingAnswer() && (Status & csBusy)) CommandQueue.first().Accepted = true;
     const bool ready = (Status & csReady) && !(Status & csBusy);
-    if (ready && !CommandQueue.isEmpty() && CommandQueue.first().Sent && CommandQueue.first().Handle) {
+    if (ready && !CommandQueue.isEmpty() && CommandQueue.first().Sent && CommandQueue.first().Accepted &&
+        CommandQueue.first().Handle) {
         const TCytomatCommand done = CommandQueue.takeFirst();
         PostMessage(done.Handle, done.Message, done.Obj, 0);
     }

@@ -212,6 +212,7 @@ private:
     void AdvanceQueue();
     void ShowLamps();
     void CommandFailed(const QString& text);
+    bool TransferAwaitingAnswer() const;
     void CheckSilence();
     void LineLost(const QString& cause);
     void SetPointChange();

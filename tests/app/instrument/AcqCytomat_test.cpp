@@ -67,6 +67,10 @@ protected:
         EXPECT_TRUE(Hotel->Port.Connected());
         Hotel->StatusTimer->setInterval(200);
         Hotel->SchedulerTimer->setInterval(200);
+        // The window opens the line with an error reset ("rs:be"); the hotel
+        // answers in order, so once a status has come back the reset is done
+        // and cannot clear what a test sets in the hotel later.
+        EXPECT_TRUE(RunUntil([this] { return Hotel->Status != 0; }, 60s));
         w.BindCytomat(Hotel);
         for (unsigned msg : {WM_PLATEUNLOADED, WM_PLATELOADED})
             w.BindMessage(msg, [this, &w, msg](WPARAM wp, LPARAM lp) {

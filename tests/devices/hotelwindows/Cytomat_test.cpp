@@ -229,6 +229,44 @@ TEST_F(CytomatTest, ReadyWhileBusyCompletesNothing) {
     EXPECT_EQ(sink.Messages().size(), 1u);
 }
 
+// Polls that wait longer than three ticks are out two at a time: the answer
+// to the earlier one comes after the transfer was sent but tells of the
+// hotel before it read the transfer. Only a status after the hotel took the
+// transfer on ("ok", or Busy seen) ends it, and the transfer's own refusal
+// is known after such a late status too.
+TEST_F(CytomatTest, ALateStatusFromBeforeTheTransferNeitherEndsNorHidesIt) {
+    const struct {
+        const char* Name;
+        QStringList Replies;  // after the transfer went out
+        int EndsAt;           // reply (0-based) after which it has ended; -1 never
+        QStringList Errors;
+    } cases[] = {
+        {"answered ok, then ready", {"bs 02", "ok", "bs 02"}, 2, {}},
+        {"busy, then ready", {"bs 02", "bs 03", "bs 02"}, 2, {}},
+        {"refused after the late status", {"bs 02", "er 25", "bs 02"}, -1, {"Cytomat: Stacker empty"}},
+    };
+    size_t completions = 0;  // posted to the sink so far
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCytomat& w = Open("");
+        errors.clear();
+        w.UnloadPlate(5, sink.Handle());
+        w.PortReply("bs 02");  // idle: the transfer goes
+        ASSERT_TRUE(w.CommandQueue.first().Sent);
+        for (int i = 0; i < c.Replies.size(); ++i) {
+            w.PortReply(c.Replies[i]);
+            const bool ended = c.EndsAt >= 0 && i >= c.EndsAt;
+            const bool refused = !c.Errors.isEmpty() && i >= 1;
+            EXPECT_EQ(w.CommandQueue.IndexOfCommand("mv:st 005") < 0, ended || refused) << i;
+        }
+        EXPECT_EQ(errors, c.Errors);
+        if (c.EndsAt >= 0) ++completions;
+        ASSERT_TRUE(sink.PumpUntilMessages(int(completions), WM_PLATEUNLOADED));
+        ProcessEventsUntil([] { return false; }, 50ms);
+        EXPECT_EQ(sink.Messages().size(), completions);
+    }
+}
+
 TEST_F(CytomatTest, SilentHotelIsReportedOnceAndItsRecoveryLogged) {
     TCytomat& w = OpenOnHotel();
     w.UnloadPlate(5, sink.Handle());
