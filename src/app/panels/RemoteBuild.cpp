@@ -26,6 +26,9 @@ using acq::Named;
 constexpr int ToolBarHeight = 68;
 constexpr int ToolBarFontPixels = 21;
 constexpr int SplitterWidth = 5;
+// Tool-bar buttons and the image rows may shrink below their texts, so that
+// the panel fits a small screen; on a common screen they have their room.
+constexpr int ButtonMinimumWidth = 40;
 
 // The object name of a side's control: "A" + Name, or Name with the side's
 // letter in place of the A of names like "A1TOP".
@@ -43,6 +46,7 @@ QToolButton* BarButton(QWidget* parent, const TRemoteSide& Side, const char* Nam
     auto* b = SideNamed(new QToolButton(parent), Side, Name);
     b->setText(Caption);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    b->setMinimumWidth(ButtonMinimumWidth);
     return b;
 }
 
@@ -111,6 +115,7 @@ void TRemote::BuildToolBar() {
     CloseBtn = Named(new QToolButton(ToolBar), "CloseBtn");
     CloseBtn->setText(tr("Exit"));
     CloseBtn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    CloseBtn->setMinimumWidth(ButtonMinimumWidth);
     bar->addWidget(CloseBtn);
     form->addWidget(ToolBar);
 }
@@ -169,6 +174,7 @@ void TRemote::BuildSide(TRemoteSide& Side, QWidget* Parent) {
     font.setPixelSize(ToolBarFontPixels);
     Side.PlateName->setFont(font);
     Side.PlateName->setStyleSheet(QStringLiteral("background: yellow; color: black"));
+    Side.PlateName->setMinimumWidth(ButtonMinimumWidth);
     Side.Top = SideNamed(new QFrame(Side.Part1), Side, "1TOP");
     Side.PlateImage = ImageLabel(Side.Top, Side, "PlateImage");
     Side.Logo = SideNamed(new QLabel(Side.Top), Side, "Logo");
@@ -193,6 +199,8 @@ void TRemote::BuildSide(TRemoteSide& Side, QWidget* Parent) {
 void TRemote::BuildImageRow(TRemoteSide& Side) {
     Side.Row = new QFrame(Side.Bottom);
     Side.Row->setObjectName(Side.Letter == 'A' ? QStringLiteral("Panel6") : QStringLiteral("BPanel6"));
+    Side.Row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Side.Row->setMinimumHeight(Side.Row->fontMetrics().height() + 12);
     auto* row = new QHBoxLayout(Side.Row);
     row->setContentsMargins(2, 2, 2, 2);
     const auto toggle = [&Side](const char* Name, const QString& Caption, const QString& Hint = {}) {
