@@ -251,6 +251,21 @@ TEST_F(RemoteControlTest, ThePanelsMagicNumberBarReachesTheWindowOnceAChange) {
     EXPECT_EQ(remote.count(), 2);
     // The other side's members are its own.
     EXPECT_NE(Side(1).MagicNumberEdit->value(), 90);
+
+    // Once the panel is freed, the window neither draws into its controls
+    // nor waits for its bar in the echo guard.
+    a.MagicNumberCheck->Done(a.MagicNumberEdit);
+    a.MagicNumberCheck->Done(a.MagicNumberBar);
+    Stealth->Remote.reset();
+    EXPECT_FALSE(a.RemoteControls.Exists);
+    EXPECT_EQ(a.RemoteControls.MagicNumberBar, nullptr);
+    EXPECT_EQ(a.RemoteControls.PlateImage, nullptr);
+    EXPECT_EQ(a.MagicNumberCheck->Count(), 2);
+    for (int value : {60, 70}) {
+        a.MagicNumberEdit->setValue(value);
+        EXPECT_EQ(a.MagicNumberBar->value(), value);
+    }
+    a.DrawPlate();
 }
 
 TEST_F(RemoteControlTest, ExitRunsTheWholeShutDownAndAWindowsCloseOnlyFocusesThePanel) {
