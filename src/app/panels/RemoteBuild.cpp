@@ -169,6 +169,7 @@ void TRemote::BuildSide(TRemoteSide& Side, QWidget* Parent) {
     Side.ThumbView->setFixedWidth(110);
     Side.Part1 = SideNamed(new QFrame(Side.Panel), Side, "1");
     auto* part = Column(Side.Part1);
+    part->setSpacing(3);
     Side.PlateName = SideNamed(new QLineEdit(Side.Part1), Side, "PlateName");
     QFont font = Side.PlateName->font();
     font.setPixelSize(ToolBarFontPixels);

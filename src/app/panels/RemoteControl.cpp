@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 
@@ -44,6 +45,9 @@ void TRemote::FormCreate() {
 void TRemote::Wire(TAcqForm& SideA, TAcqForm& SideB) {
     WireSide(A, SideA);
     WireSide(B, SideB);
+    // Its normal bounds are the screen's too, so that it covers the screen
+    // also where no window manager maximises it.
+    if (QScreen* place = screen()) setGeometry(place->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     show();
 }
