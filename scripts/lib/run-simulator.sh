@@ -8,12 +8,13 @@
 # point the program at it are made by demo_instrument (in the user's settings
 # folder) and kept between runs. Source it after scripts/lib/run-database.sh.
 #
-#   run_sim_start BIN-DIR
-#     stops a simulator left over from a killed run, starts BIN-DIR/zentrel-sim,
-#     waits for its "ready" and exports ZENTREL_SIM_PORTS (the links' folder)
-#     and ZENTREL_SIM_SOCKET (the socket). RUN_SIM_TIME_FACTOR, when set, is
-#     the world's time factor (0.01: the instrument a hundred times faster;
-#     the tests' runs), else the world runs in real time.
+#   run_sim_start BIN-DIR [--model N NAME=KIND...]
+#     stops a simulator left over from a killed run, starts BIN-DIR/zentrel-sim
+#     (by default the model-2 instrument above, else the model and lines
+#     given), waits for its "ready" and exports ZENTREL_SIM_PORTS (the links'
+#     folder) and ZENTREL_SIM_SOCKET (the socket). RUN_SIM_TIME_FACTOR, when
+#     set, is the world's time factor (0.01: the instrument a hundred times
+#     faster; the tests' runs), else the world runs in real time.
 #   run_sim_stop
 #     stops the simulator (it removes its links and socket).
 #   run_sim_ask BIN-DIR WORDS...
@@ -28,6 +29,14 @@
 #     and BIN-DIR/zentrel run with the arguments. One EXIT trap stops simulator, sink and server however
 #     the run ends. While another run holds the database folder, only the
 #     program starts (run_only_program_if_busy, scripts/lib/run-database.sh).
+#   run_with_two_sided BIN-DIR PLATE-FILE
+#     the same on the two-sided instrument (zentrel-sim --model 5 with the
+#     servo drives AX, AY, BX, BY), on settings of its own: XDG_CONFIG_HOME
+#     is the folder "zentrel-two-sided" in the user's settings folder
+#     (run_two_sided_config), so the model-2 settings stay as they are;
+#     BIN-DIR/demo_instrument --two-sided sets it up; a demo plate is laid on
+#     each side (seeds RUN_SIM_PLATE_SEED and the next); both instrument
+#     windows and the front panel open.
 # The functions expect "set -e".
 
 # shellcheck source=scripts/lib/stop-process.sh
@@ -73,6 +82,9 @@ run_sim_stop_in() {
 
 run_sim_start() {
   local bin=$1 dir pid
+  shift
+  local world=("$@")
+  [ ${#world[@]} -gt 0 ] || world=(--model 2 motor=vxm relay=relay heater=heater hotel=hotel)
   dir=$(run_sim_dir)
   run_sim_private_folder "$(dirname "$dir")"
   run_sim_private_folder "$dir"
@@ -83,8 +95,8 @@ run_sim_start() {
     # The simulator must not hold the database folder's lock: it is the
     # run's alone.
     if [ -n "${RUN_DB_LOCK:-}" ]; then exec {RUN_DB_LOCK}>&-; fi
-    exec "$bin/zentrel-sim" --links "$dir/links" --socket "$dir/socket" --model 2 \
-      ${RUN_SIM_TIME_FACTOR:+--time-factor "$RUN_SIM_TIME_FACTOR"} motor=vxm relay=relay heater=heater hotel=hotel >"$dir/out" 2>"$dir/err" </dev/null
+    exec "$bin/zentrel-sim" --links "$dir/links" --socket "$dir/socket" "${world[@]}" \
+      ${RUN_SIM_TIME_FACTOR:+--time-factor "$RUN_SIM_TIME_FACTOR"} >"$dir/out" 2>"$dir/err" </dev/null
   ) &
   pid=$!
   echo "$pid" >"$dir/pid"
@@ -124,5 +136,28 @@ run_with_instrument() {
   run_child LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/demo_instrument" ${fresh:+--fresh}
   run_sim_ask "$bin" STAGE plate "$RUN_SIM_PLATE_SEED" >/dev/null
   run_program "$bin" "$@"
+  exit 0
+}
+
+# The two-sided run's settings base (XDG_CONFIG_HOME): beside the user's.
+run_two_sided_config() {
+  local base=${XDG_CONFIG_HOME:-}
+  [[ $base == /* ]] || base=$HOME/.config
+  echo "$base/zentrel-two-sided"
+}
+
+run_with_two_sided() {
+  local bin=$1 plate=$2
+  XDG_CONFIG_HOME=$(run_two_sided_config)
+  export XDG_CONFIG_HOME
+  mkdir -p "$XDG_CONFIG_HOME"
+  run_set_traps 'run_sim_stop; run_mail_stop; run_db_stop'
+  run_db_start "$bin" "$plate"
+  run_mail_start "$(run_settings_dir)"
+  run_sim_start "$bin" --model 5 AX=servo AY=servo BX=servo BY=servo
+  run_child LD_LIBRARY_PATH="$(run_camera_library_path "$bin")" "$bin/demo_instrument" --two-sided
+  run_sim_ask "$bin" STAGE A plate "$RUN_SIM_PLATE_SEED" >/dev/null
+  run_sim_ask "$bin" STAGE B plate "$((RUN_SIM_PLATE_SEED + 1))" >/dev/null
+  run_program "$bin"
   exit 0
 }

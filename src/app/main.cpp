@@ -26,6 +26,7 @@
 #include "app/ModuleWindows.h"
 #include "app/help/ZentrelHelp.h"
 #include "app/instrument/AcqForm.h"
+#include "app/panels/RemoteControl.h"
 #include "app/shell/InstanceCheck.h"
 #include "app/shell/ScriptedDialogHook.h"
 #include "app/shell/SplashForm.h"
@@ -88,6 +89,7 @@ int RunInstrument() {
     zentrel::TStealthOptions options;
     options.OnClosed = [] { QApplication::quit(); };
     options.Splash = zentrel::SplashForm();
+    options.MakeRemote = zentrel::MakeRemote;
     auto stealth = std::make_unique<zentrel::TStealth>(std::move(options));
     RecordFirstPark(*stealth);
     zentrel::CreateProgramWindows();

@@ -1,7 +1,7 @@
-// demo_instrument [--fresh]: sets the program up for the run command's
-// simulated instrument (zentrel-sim of model 2, named to the program by
-// ZENTREL_SIM_PORTS and ZENTREL_SIM_SOCKET) and calibrates it, as an operator
-// does at the first start of a new instrument:
+// demo_instrument [--fresh | --two-sided]: sets the program up for the run
+// command's simulated instrument (zentrel-sim of model 2, named to the
+// program by ZENTREL_SIM_PORTS and ZENTREL_SIM_SOCKET) and calibrates it, as
+// an operator does at the first start of a new instrument:
 // - the main settings: [Gizmo] DeviceID and GizmoModel "DRUV", DeviceName,
 //   the plate, laser and microscope cameras' serials of the simulated
 //   instrument; [Cytomat] Cytomat on;
@@ -15,7 +15,13 @@
 //   writes them (WriteCalibrationResults), then the stage to its loading
 //   position.
 // Each part is done when it is missing, every part with --fresh; the lines
-// are pointed at the links on every run (they are the run's). It shows no
+// are pointed at the links on every run (they are the run's).
+// --two-sided sets up the two-sided instrument (zentrel-sim of model 5 with
+// the drives AX, AY, BX and BY) in the settings folder of its run instead:
+// [Gizmo] GizmoModel and GizmoModel2 "PELSORA", DeviceName "SideA" and
+// DeviceName2 "SideB", the shared plate camera and a laser camera per side,
+// once; [Motors] the drives' lines and hardware version 2, on every run; the
+// judge's model. It calibrates nothing. It shows no
 // window: questions are answered yes and messages go to the standard error
 // output.
 
@@ -57,6 +63,8 @@ namespace {
 const QString DeviceName = QStringLiteral("Demo");
 // The simulated instrument's cameras (zentrel-sim's default cameras).
 constexpr int PlateSerial = 40123456, LaserSerial = 40123458, MicroscopeSerial = 40123459;
+// Side B's laser camera on the two-sided instrument.
+constexpr int SecondLaserSerial = 714001234;
 // The serial lines' speeds as the stage's port pickers set them: 9600 baud
 // for the controller, 115200 for the relay boards.
 constexpr int MotorBaud = 7, RelayBaud = 13;
@@ -215,6 +223,28 @@ void Calibrate(TIniFile& Ini, bool Fresh) {
     Say("calibrated; the results are in " + Ini.FileName());
 }
 
+// The two-sided instrument's main settings, once, and its drives' lines.
+void SetUpTwoSided() {
+    TIniFile& ini = MainIniFile();
+    ini.Batch([&] {
+        if (!ini.ValueExists("Gizmo", "GizmoModel")) {
+            ini.WriteString("Gizmo", "DeviceID", "PELSORA");
+            ini.WriteString("Gizmo", "GizmoModel", "PELSORA");
+            ini.WriteString("Gizmo", "DeviceName", "SideA");
+            ini.WriteString("Gizmo", "GizmoModel2", "PELSORA");
+            ini.WriteString("Gizmo", "DeviceName2", "SideB");
+            ini.WriteInteger("Gizmo", "PlateCameraID", PlateSerial);
+            ini.WriteInteger("Gizmo", "LaserCameraID", LaserSerial);
+            ini.WriteInteger("Gizmo", "LaserCameraID2", SecondLaserSerial);
+            Say("set up the two-sided instrument SideA and SideB in " + ini.FileName());
+        }
+        const char* const drives[][2] = {{"A_comX", "AX"}, {"A_comY", "AY"}, {"B_comX", "BX"}, {"B_comY", "BY"}};
+        for (const auto& [key, line] : drives) ini.WriteString("Motors", key, Link(line));
+        ini.WriteInteger("Motors", "Version", 2);
+    });
+    InstallJudgeModel(false);
+}
+
 void SetUp(bool Fresh) {
     SetUpMainSettings(Fresh);
     TIniFile ini(InstrumentFileName());
@@ -260,15 +290,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = QCoreApplication::arguments();
-    if (a.size() > 2 || (a.size() == 2 && a[1] != "--fresh")) {
-        std::fprintf(stderr, "usage: demo_instrument [--fresh]\n");
+    if (a.size() > 2 || (a.size() == 2 && a[1] != "--fresh" && a[1] != "--two-sided")) {
+        std::fprintf(stderr, "usage: demo_instrument [--fresh | --two-sided]\n");
         return 2;
     }
     MessagesToOutput();
     StartTheModules();
     int result = 0;
     try {
-        SetUp(a.size() == 2);
+        if (a.value(1) == "--two-sided") SetUpTwoSided();
+        else SetUp(a.size() == 2);
     } catch (const std::exception&) {
         Say(ExceptionText(std::current_exception()));
         result = 1;

@@ -122,6 +122,9 @@ public:
     int LeftPanelWidth = 0;
     bool SafetyChecked = false;
     TRemoteControls RemoteControls;
+    // The protocol pane, set by whoever makes it; docked into ProjectPanel
+    // on activation while it is docked anywhere (docs/front-panel.md).
+    QPointer<QWidget> ProtocolPane;
     std::unique_ptr<TCheckList> MagicNumberCheck;
     // A plate dropped on the window: the window and the drop's data.
     std::function<void(TAcqForm* Sender, const QMimeData* Source)> OnDrop;

@@ -221,7 +221,7 @@ void TStealth::CreateSecondInstrument() {
         TAcqForm* sideA = DeviceList.Window(0);
         TAcqForm* sideB = DeviceList.Window(1);
         if (!sideA || !sideB) throw Exception(QStringLiteral("The front panel has no window for side B"));
-        Remote = FOptions.MakeRemote(*sideA, *sideB);
+        Remote = FOptions.MakeRemote(*this, *sideA, *sideB);
     } catch (const Exception& e) {
         ShowError("Device 2 : " + e.Message());
     }
@@ -230,6 +230,7 @@ void TStealth::CreateSecondInstrument() {
 void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
     Add(Window);
     Window->Instruments = &DeviceList;
+    Window->ProtocolPane = Protocol;
     Window->OnCytomatSwitch = [this](bool On) { SetCytomat(On); };
     if (Cytomat) {
         Window->BindCytomat(Cytomat.get());

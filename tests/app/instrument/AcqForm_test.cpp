@@ -63,6 +63,18 @@ TEST(CheckListTest, MembersComeOnceAndACycleEndsWhenEveryMemberReported) {
     EXPECT_FALSE(list.IsDone(&c));
     list.Done(&c);
     for (QObject* o : {&a, &b, &c}) EXPECT_FALSE(list.IsDone(o));
+    // A member taken out leaves the cycle to the others: with a and b done,
+    // taking out c ends it.
+    list.Done(&a);
+    list.Done(&b);
+    list.Remove(&c);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_FALSE(list.IsDone(&a));
+    list.Done(&a);
+    list.Remove(&a);
+    EXPECT_FALSE(list.IsDone(&a));
+    list.Done(&b);
+    EXPECT_FALSE(list.IsDone(&b)) << "b alone makes a whole cycle";
 }
 
 // Three spin boxes mirroring one value through the echo guard: a change on

@@ -63,7 +63,7 @@ protected:
         AddPelsoraDrives();
         Gizmo({{"GizmoModel", "PELSORA"}, {"DeviceName", "SideA"}, {"GizmoModel2", "PELSORA"},
                {"DeviceName2", "SideB"}});
-        Options.MakeRemote = [this](TAcqForm& a, TAcqForm& b) {
+        Options.MakeRemote = [this](TStealth&, TAcqForm& a, TAcqForm& b) {
             PanelSides = {&a, &b};
             return std::make_unique<TRecordingPanel>(Panel);
         };
