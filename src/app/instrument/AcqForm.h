@@ -123,6 +123,9 @@ public:
     std::unique_ptr<TCheckList> MagicNumberCheck;
     // A plate dropped on the window: the window and the drop's data.
     std::function<void(TAcqForm* Sender, const QMimeData* Source)> OnDrop;
+    // The window was activated; whoever makes the protocol pane moves a
+    // docked pane into this window's ProjectPanel.
+    std::function<void(TAcqForm* Sender)> OnActivate;
     std::unique_ptr<TSimplePort> BiomekPort;
     bool ManualMode = false, ManualPlateImageClick = false, threeinonemode = false, RobotMode = false,
          TakingPlateImage = false, GetlostFlag = false;

@@ -63,7 +63,10 @@ void TAcqForm::ShowInstrumentName() {
     static_cast<QLabel*>(StatusPanels[2])->setText("Instrument: " + Instrument->DeviceName());
 }
 
-void TAcqForm::FormActivate() { RemoteControls.IsOn = false; }
+void TAcqForm::FormActivate() {
+    RemoteControls.IsOn = false;
+    if (OnActivate) OnActivate(this);
+}
 
 void TAcqForm::FormResize() {
     if (Closing) return;

@@ -33,7 +33,7 @@
 
 #include "app/instrument/AcqForm.h"
 #include "app/shell/DeviceList.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolPane.h"
 #include "app/shell/RemotePanel.h"
 #include "devices/hotelwindows/Cytomat.h"
 #include "devices/stages/StageBaton.h"
@@ -96,6 +96,7 @@ public:
     LRESULT WMCytomatGo(WPARAM wParam, LPARAM lParam);
     LRESULT UMRestoreApplication(WPARAM wParam, LPARAM lParam);
     void FormDragDrop(TAcqForm* Sender, const QMimeData* Source);
+    void FollowActiveWindow(TAcqForm* Window);
     TAcqForm* Add(TAcqForm* AF);
     void SetCytomat(bool On);
     bool Closed() const { return FClosed; }

@@ -239,6 +239,17 @@ void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
     if (stage && stage->Model() == PelsoraModel) Baton.RegisterWindow(stage, Window->Handle());
     Window->show();
     Window->OnDrop = [this](TAcqForm* Sender, const QMimeData* Source) { FormDragDrop(Sender, Source); };
+    Window->OnProtocolBarcode = [this] {
+        if (Protocol) Protocol->WMBarcode(0, 0);
+    };
+    Window->OnActivate = [this](TAcqForm* Sender) { FollowActiveWindow(Sender); };
+}
+
+// A docked pane moves into the activated window unless something is docked there.
+void TStealth::FollowActiveWindow(TAcqForm* Window) {
+    if (!Protocol || !Protocol->Docked() || !Window->ProjectPanel) return;
+    if (Window->ProjectPanel->findChild<TProtocol*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    Protocol->DockInto(Window->ProjectPanel);
 }
 
 // A time-lapse run that was on when the program last stopped goes on.

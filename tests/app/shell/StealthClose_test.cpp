@@ -13,7 +13,7 @@
 #include "StealthSupport.h"
 #include "analysis/plates/Plate.h"
 #include "app/instrument/PlateDrag.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolPane.h"
 #include "core/services/DefaultIniFile.h"
 #include "devices/instrument/Device.h"
 #include "devices/windows/MotorConfiguration.h"
