@@ -23,6 +23,7 @@
 #include "app/ModuleStartup.h"
 #include "app/ModuleWindows.h"
 #include "app/help/ZentrelHelp.h"
+#include "app/panels/RemoteControl.h"
 #include "app/shell/InstanceCheck.h"
 #include "app/shell/ScriptedDialogHook.h"
 #include "app/shell/SplashForm.h"
@@ -67,6 +68,7 @@ int RunInstrument() {
     zentrel::TStealthOptions options;
     options.OnClosed = [] { QApplication::quit(); };
     options.Splash = zentrel::SplashForm();
+    options.MakeRemote = zentrel::MakeRemote;
     auto stealth = std::make_unique<zentrel::TStealth>(std::move(options));
     zentrel::CreateProgramWindows();
     zentrel::RecordStartupStep(QStringLiteral("windows made"));

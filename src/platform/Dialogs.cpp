@@ -37,8 +37,11 @@ constexpr std::pair<TMsgDlgBtn, std::pair<QMessageBox::StandardButton, TModalRes
 
 TModalResult ShowQtMessageBox(const TMessageBoxRequest& r) {
     QMessageBox box(IconOf(r.Type), r.Caption, r.Text);
-    for (const auto& [flag, pair] : kButtons)
-        if (r.Buttons & flag) box.addButton(pair.first);
+    for (const auto& [flag, pair] : kButtons) {
+        if (!(r.Buttons & flag)) continue;
+        box.addButton(pair.first);
+        if (r.DefaultButton == flag) box.setDefaultButton(pair.first);
+    }
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& [flag, pair] : kButtons)
         if (pair.first == pressed) return pair.second;
@@ -127,13 +130,13 @@ TDialogHook SetDialogHook(TDialogHook hook) {
 }
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        const QString& caption) {
+                        const QString& caption, TMsgDlgButtons defaultButton) {
     decltype(TDialogHook::MessageBox) show;
     {
         std::lock_guard guard(hookMutex);
         show = CurrentHook().MessageBox;
     }
-    return show({caption, text, type, buttons});
+    return show({caption, text, type, buttons, defaultButton});
 }
 
 void ShowMessage(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }

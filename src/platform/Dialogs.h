@@ -33,6 +33,7 @@ struct TMessageBoxRequest {
     QString Text;
     TMsgDlgType Type = TMsgDlgType::mtInformation;
     TMsgDlgButtons Buttons = mbOK;
+    TMsgDlgButtons DefaultButton = 0;  // one of Buttons; 0: the box's own choice
 };
 
 enum class TFileDialogKind { fdOpen, fdSave, fdFolder };
@@ -91,7 +92,7 @@ TDialogHook SetDialogHook(TDialogHook hook);
 TDialogHook DefaultDialogHook();
 
 TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        const QString& caption = QString());
+                        const QString& caption = QString(), TMsgDlgButtons defaultButton = 0);
 // An information box with an OK button.
 void ShowMessage(const QString& text);
 QString FileDialog(const TFileDialogRequest& request);

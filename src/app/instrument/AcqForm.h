@@ -120,12 +120,12 @@ public:
     int LeftPanelWidth = 0;
     bool SafetyChecked = false;
     TRemoteControls RemoteControls;
+    // The protocol pane, set by whoever makes it; docked into ProjectPanel
+    // on activation while it is docked anywhere (docs/front-panel.md).
+    QPointer<QWidget> ProtocolPane;
     std::unique_ptr<TCheckList> MagicNumberCheck;
     // A plate dropped on the window: the window and the drop's data.
     std::function<void(TAcqForm* Sender, const QMimeData* Source)> OnDrop;
-    // The window was activated; whoever makes the protocol pane moves a
-    // docked pane into this window's ProjectPanel.
-    std::function<void(TAcqForm* Sender)> OnActivate;
     std::unique_ptr<TSimplePort> BiomekPort;
     bool ManualMode = false, ManualPlateImageClick = false, threeinonemode = false, RobotMode = false,
          TakingPlateImage = false, GetlostFlag = false;

@@ -1,7 +1,6 @@
 // Showing, activation, layout and full screen of the instrument window.
 
 #include <QBoxLayout>
-#include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -10,6 +9,8 @@
 #include <QToolButton>
 
 #include "app/instrument/AcqForm.h"
+#include "core/windows/FullScreen.h"
+#include "core/windows/PaneDock.h"
 #include "devices/instrument/Device.h"
 
 namespace zentrel {
@@ -63,9 +64,10 @@ void TAcqForm::ShowInstrumentName() {
     static_cast<QLabel*>(StatusPanels[2])->setText("Instrument: " + Instrument->DeviceName());
 }
 
+// The protocol pane follows the active window, unless it floats.
 void TAcqForm::FormActivate() {
     RemoteControls.IsOn = false;
-    if (OnActivate) OnActivate(this);
+    if (PaneDocked(ProtocolPane) && !DockClient(ProjectPanel)) DockPane(ProtocolPane, ProjectPanel);
 }
 
 void TAcqForm::FormResize() {
@@ -121,31 +123,10 @@ void TAcqForm::FullScreenBtnClick() {
     FullScreenBtn->setText(FullScreen ? tr("Normal") : tr("Full Screen"));
 }
 
-// Entering: the state and bounds are kept, the border goes and the window
-// covers the screen it is nearest to. Leaving: the border comes back and the
-// kept state (maximised) or bounds.
+// Entering keeps the state and bounds; leaving restores them.
 void TAcqForm::SetFullScreen() {
     FullScreen = !FullScreen;
-    if (!(windowFlags() & Qt::FramelessWindowHint)) {
-        FSws = windowState();
-        FSrect = (FSws & Qt::WindowMaximized) ? normalGeometry() : geometry();
-        QScreen* nearest = QGuiApplication::screenAt(frameGeometry().center());
-        if (!nearest) nearest = screen();
-        setWindowFlag(Qt::FramelessWindowHint, true);
-        setWindowState(Qt::WindowNoState);
-        setGeometry(nearest->geometry());
-        show();
-        return;
-    }
-    setWindowFlag(Qt::FramelessWindowHint, false);
-    if (FSws & Qt::WindowMaximized) {
-        setGeometry(FSrect);
-        setWindowState(Qt::WindowMaximized);
-    } else {
-        setWindowState(Qt::WindowNoState);
-        setGeometry(FSrect);
-    }
-    show();
+    ToggleFullScreen(*this, FSws, FSrect);
 }
 
 }  // namespace zentrel

@@ -8,6 +8,12 @@ int TCheckList::Add(QObject* Value) {
     return FMembers.size() - 1;
 }
 
+void TCheckList::Remove(QObject* Value) {
+    FMembers.removeAll(Value);
+    DoneList.removeAll(Value);
+    if (!DoneList.isEmpty() && DoneList.size() >= FMembers.size()) DoneList.clear();
+}
+
 void TCheckList::Done(QObject* Sender) {
     if (!DoneList.contains(Sender)) DoneList.append(Sender);
     if (DoneList.size() >= FMembers.size()) DoneList.clear();

@@ -40,6 +40,8 @@ class TCheckList {
 public:
     // The index of the new member; -1 (and nothing added) for one already in.
     int Add(QObject* Value);
+    // Takes Value out of the members and out of the present cycle.
+    void Remove(QObject* Value);
     int Count() const { return FMembers.size(); }
     QObject* Member(int Index) const { return FMembers.at(Index); }
     void Done(QObject* Sender);

@@ -20,6 +20,7 @@
 #include "app/instrument/PlateDrag.h"
 #include "app/panels/ProtocolGrid.h"
 #include "core/graphics/DrawingHelpers.h"
+#include "core/windows/PaneDock.h"
 #include "database/servers/Servers.h"
 #include "platform/FormClass.h"
 #include "platform/MessageNumbers.h"
@@ -203,7 +204,7 @@ bool TProtocol::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBLabel && event->type() == QEvent::MouseButtonRelease) DBLabelClick();
     if (watched == Caption && event->type() == QEvent::MouseButtonDblClick) {
         if (Docked()) Undock();
-        else if (QWidget* home = property("DockPanel").value<QWidget*>()) DockInto(home);
+        else if (FLastSite) DockInto(FLastSite);
     }
     if (watched == BottomPanel && event->type() == QEvent::Resize) BottomPanelResize();
     return QFrame::eventFilter(watched, event);
@@ -250,23 +251,14 @@ void TProtocol::RepaintGrid() { plates->viewport()->update(); }
 
 void TProtocol::DockInto(QWidget* Panel) {
     if (!Panel) return;
-    setProperty("DockPanel", QVariant::fromValue(Panel));
-    QLayout* layout = Panel->layout();
-    if (!layout) layout = new QVBoxLayout(Panel);
-    setParent(Panel, Qt::Widget);
-    layout->addWidget(this);
-    show();
+    FLastSite = Panel;
+    DockPane(this, Panel);
 }
 
 // A window of its own: a top-level window has its own task-bar entry.
-void TProtocol::Undock() {
-    const QPoint at = mapToGlobal(QPoint(0, 0));
-    const QSize size = this->size();
-    setParent(nullptr, Qt::Window);
-    move(at);
-    resize(size);
-    show();
-}
+void TProtocol::Undock() { FloatPane(this); }
+
+bool TProtocol::Docked() const { return PaneDocked(this); }
 
 HWND TProtocol::Handle() const { return FMessages->Handle(); }
 

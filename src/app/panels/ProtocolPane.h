@@ -12,11 +12,13 @@
 // There is one pane for the program, made and freed by the hidden main
 // window. It docks into a panel (DockInto) and floats as a window of its
 // own with a task-bar entry (Undock; a double click on its caption does
-// either); closing it only narrows it to ClosedWidth. All database work
+// either, docking back where it lay last; core/windows/PaneDock.h);
+// closing it only narrows it to ClosedWidth. All database work
 // goes through MainDB on the database DBLabel names; a step whose
 // connection fails does nothing. Main thread only.
 
 #include <QFrame>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -60,7 +62,7 @@ public:
     // Docking: into Panel (filling it), or floating as a window of its own.
     void DockInto(QWidget* Panel);
     void Undock();
-    bool Docked() const { return !isWindow(); }
+    bool Docked() const;
     // The window of WM_BARCODE while the pane floats and is active.
     HWND Handle() const;
 
@@ -143,6 +145,7 @@ private:
     TMessageWindow* FMessages = nullptr;
     bool FShownOnce = false;
     QString FPrinterName;  // [Settings] Printer as read on show
+    QPointer<QWidget> FLastSite;  // where the pane was docked last
 };
 
 }  // namespace zentrel

@@ -1,9 +1,9 @@
 #pragma once
 // What the hidden main window asks of the front panel of the two-sided
-// instrument, until the panel's own unit comes: the panel is made through
-// TRemoteFactory for two model-5 windows (side A and side B) and, while it
-// exists, only the panel ends the program. No factory: no panel.
-// Main thread only.
+// instrument (TRemote, app/panels/RemoteControl.h, a layer above this
+// one): the panel is made through TRemoteFactory for two model-5 windows
+// (side A and side B) and, while it exists, only the panel ends the
+// program. No factory: no panel. Main thread only.
 
 #include <QString>
 #include <functional>
@@ -12,6 +12,7 @@
 namespace zentrel {
 
 class TAcqForm;
+class TStealth;
 
 class TRemotePanel {
 public:
@@ -25,8 +26,9 @@ public:
     virtual void ShowPlateName(int Side, const QString& Name) = 0;
 };
 
-// Makes the panel wired to SideA and SideB; raises Exception when the
-// wiring fails.
-using TRemoteFactory = std::function<std::unique_ptr<TRemotePanel>(TAcqForm& SideA, TAcqForm& SideB)>;
+// Makes the panel of Owner wired to SideA and SideB; raises Exception when
+// the wiring fails.
+using TRemoteFactory =
+    std::function<std::unique_ptr<TRemotePanel>(TStealth& Owner, TAcqForm& SideA, TAcqForm& SideB)>;
 
 }  // namespace zentrel

@@ -96,7 +96,6 @@ public:
     LRESULT WMCytomatGo(WPARAM wParam, LPARAM lParam);
     LRESULT UMRestoreApplication(WPARAM wParam, LPARAM lParam);
     void FormDragDrop(TAcqForm* Sender, const QMimeData* Source);
-    void FollowActiveWindow(TAcqForm* Window);
     TAcqForm* Add(TAcqForm* AF);
     void SetCytomat(bool On);
     bool Closed() const { return FClosed; }

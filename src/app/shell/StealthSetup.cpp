@@ -221,7 +221,7 @@ void TStealth::CreateSecondInstrument() {
         TAcqForm* sideA = DeviceList.Window(0);
         TAcqForm* sideB = DeviceList.Window(1);
         if (!sideA || !sideB) throw Exception(QStringLiteral("The front panel has no window for side B"));
-        Remote = FOptions.MakeRemote(*sideA, *sideB);
+        Remote = FOptions.MakeRemote(*this, *sideA, *sideB);
     } catch (const Exception& e) {
         ShowError("Device 2 : " + e.Message());
     }
@@ -230,6 +230,7 @@ void TStealth::CreateSecondInstrument() {
 void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
     Add(Window);
     Window->Instruments = &DeviceList;
+    Window->ProtocolPane = Protocol;
     Window->OnCytomatSwitch = [this](bool On) { SetCytomat(On); };
     if (Cytomat) {
         Window->BindCytomat(Cytomat.get());
@@ -242,14 +243,6 @@ void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
     Window->OnProtocolBarcode = [this] {
         if (Protocol) Protocol->WMBarcode(0, 0);
     };
-    Window->OnActivate = [this](TAcqForm* Sender) { FollowActiveWindow(Sender); };
-}
-
-// A docked pane moves into the activated window unless something is docked there.
-void TStealth::FollowActiveWindow(TAcqForm* Window) {
-    if (!Protocol || !Protocol->Docked() || !Window->ProjectPanel) return;
-    if (Window->ProjectPanel->findChild<TProtocol*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    Protocol->DockInto(Window->ProjectPanel);
 }
 
 // A time-lapse run that was on when the program last stopped goes on.
