@@ -35,9 +35,16 @@ void FillCombo(QComboBox& Box, const TListItems& Items) {
 }  // namespace
 
 // The database DBLabel names; none named or a failed connect gives False.
+// The operator is told once that the database cannot be reached, again only
+// after it was reached in between.
 bool TProtocol::ConnectDB() {
     const QString nick = DBLabel->text();
-    return !nick.isEmpty() && MainDB().Connect(nick);
+    if (nick.isEmpty()) return false;
+    const bool connected = MainDB().Connect(nick);
+    if (!connected && !FConnectionLost)
+        MessageDlg("The database " + nick + " cannot be reached.", TMsgDlgType::mtError, mbOK);
+    FConnectionLost = !connected;
+    return connected;
 }
 
 int TProtocol::SelectedUserId() const { return ItemId(*User); }
@@ -69,12 +76,15 @@ void TProtocol::UserChange() {
     ExperimentChange();
 }
 
+// Without a connection the grid keeps its rows.
 void TProtocol::ExperimentChange() {
-    names.clear();
-    barcodes.clear();
     const int user = SelectedUserId();
     const int experiment = SelectedExperimentId();
-    if (user > 0 && experiment > 0 && ConnectDB()) {
+    const bool listed = user > 0 && experiment > 0;
+    if (listed && !ConnectDB()) return;
+    names.clear();
+    barcodes.clear();
+    if (listed) {
         for (const TProtocolPlate& plate : ExperimentPlates(MainDB(), user, experiment)) {
             barcodes << plate.Barcode;
             names << plate.Name;

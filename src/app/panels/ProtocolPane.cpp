@@ -32,14 +32,19 @@ namespace {
 
 int PaneCount = 0;
 
-const QString IconFolder = QStringLiteral("/usr/share/icons/Adwaita/32x32/legacy/");
+// The button pictures of the icon theme the program's pictures come from
+// (docs/icon-licence.md).
+const QString IconFolder = QStringLiteral("/usr/share/icons/Adwaita/48x48/legacy/");
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const QString& hint,
                     const QString& icon = {}) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
-    if (!icon.isEmpty()) button->setIcon(QIcon(IconFolder + icon + ".png"));
+    if (!icon.isEmpty()) {
+        button->setIcon(QIcon(IconFolder + icon + ".png"));
+        button->setIconSize(QSize(20, 20));
+    }
     return button;
 }
 

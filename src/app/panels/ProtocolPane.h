@@ -144,6 +144,7 @@ private:
     std::unique_ptr<TBarcode::TBarcodeEvent> BarcodeEvent;
     TMessageWindow* FMessages = nullptr;
     bool FShownOnce = false;
+    bool FConnectionLost = false;  // the last connect failed and was reported
     QString FPrinterName;  // [Settings] Printer as read on show
     QPointer<QWidget> FLastSite;  // where the pane was docked last
 };

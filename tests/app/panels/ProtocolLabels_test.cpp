@@ -133,6 +133,9 @@ TEST_F(ProtocolLabelsTest, TheBarcodeReadsBackAsThePlatesCode) {
         pane.btnPrint->click();
         ASSERT_EQ(Pages.size(), 1);
         EXPECT_EQ(Decode(Pages[0], c.Reader, c.Options), "261218101010101") << c.Reader;
+        const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(Pages[0].save(QDir(folder).filePath(c.TwoD ? "plate-label-2d.png" : "plate-label.png")));
         // The code lies below the name's line, 1 mm (12 dots) in, 5 mm
         // (60 dots) high; Code 128 one dot a module.
         const QImage& page = Pages[0];

@@ -16,6 +16,9 @@
 #include "ProtocolSupport.h"
 #include "app/instrument/PlateDrag.h"
 #include "app/panels/ProtocolGrid.h"
+#include "../../database/PrivateServer.h"
+#include "database/schema/ServiceDatabase.h"
+#include "database/servers/Servers.h"
 #include "database/windows/USavePlateDlg.h"
 
 namespace zentrel::test {
@@ -258,6 +261,60 @@ TEST_F(ProtocolPaneTest, ClosingTheFloatingPaneOnlyNarrowsIt) {
     EXPECT_TRUE(home.isAncestorOf(&pane));
     FPane.reset();
     EXPECT_EQ(LiveProtocolPanes(), live - 1);
+}
+
+}  // namespace
+}  // namespace zentrel::test
+
+namespace zentrel::test {
+namespace {
+
+// The pane on a server of the test's own that stops: the lists stay as they
+// were, "+" and "-" change nothing, and the lost connection is reported once.
+TEST_F(ProtocolPaneTest, AStoppedServerLeavesTheListsAndChangesNothing) {
+    TPrivateServer own;
+    ASSERT_TRUE(own.Started());
+    TMysqlMoltrax admin;
+    ASSERT_TRUE(admin.Connect(QString(), Server.Host, "root", own.Server().Password, own.Server().Port));
+    ASSERT_TRUE(InitServiceDatabase(admin));
+    admin.CreateDB("protocol");
+    admin.SetDBName("protocol");
+    ASSERT_TRUE(admin.ConnectedToDB());
+    const int ann = admin.SaveListItem("user", "Ann");
+    const int growth = admin.SaveListItem("experiment", "Growth");
+    ASSERT_TRUE(admin.MysqlQuery("INSERT INTO plate (barcode,name,userid,experimentid) VALUES ('B1','P1'," +
+                                 QByteArray::number(ann) + "," + QByteArray::number(growth) + ")"));
+    const QString port = QString::number(own.Server().Port);
+    Servers().Add(Server.Host, port, "root", own.Server().Password, "", "protocol");
+    Servers().SetSelected(TServers::MakeNick(Server.Host, port, "root", "protocol"));
+    TProtocol& pane = Pane();
+    Pick("Ann", "Growth");
+    ASSERT_EQ(pane.names, QStringList{"P1"});
+    pane.plates->setCurrentCell(0, 0);
+
+    ASSERT_TRUE(own.Stop());
+    Logged.clear();
+    pane.MinusBtn->click();
+    SavePlateDlg().Shown = [](TSavePlateDlg& d) { d.CloseBtn->click(); };
+    pane.AddBtn->click();
+    SavePlateDlg().Shown = nullptr;
+    pane.FillUsers();
+    pane.UserChange();
+    EXPECT_EQ(pane.names, QStringList{"P1"});
+    EXPECT_EQ(pane.User->currentText(), "Ann");
+    EXPECT_EQ(pane.Experiment->currentText(), "Growth");
+    EXPECT_EQ(Messages, QStringList{"The database " + pane.DBLabel->text() + " cannot be reached."});
+
+    ASSERT_TRUE(own.Start());
+    ASSERT_TRUE(admin.Connect(QString(), Server.Host, "root", own.Server().Password, own.Server().Port));
+    admin.SetDBName("protocol");
+    EXPECT_EQ(admin.Select("SELECT count(*) FROM plate"), (TMysqlResult{{"1"}}));
+    // Reached again, the pane lists afresh; a later loss is told again.
+    pane.ExperimentChange();
+    EXPECT_EQ(pane.names, QStringList{"P1"});
+    ASSERT_TRUE(own.Stop());
+    pane.ExperimentChange();
+    EXPECT_EQ(Messages.size(), 2);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDrag>
+#include <QTabWidget>
 #include <QTest>
 #include <QMimeData>
 #include <QLabel>
@@ -216,6 +218,19 @@ TEST_F(StealthCloseTest, APlateDraggedFromThePaneOntoWindowTwoIsMarkedAsItsPlate
     const QImage grid = view->grab().toImage();
     const QRect cell = pane.plates->visualRect(pane.plates->model()->index(1, 0));
     EXPECT_EQ(QColor(grid.pixel(cell.right() - 4, cell.center().y())), QColor(Qt::cyan));
+
+    // The window that holds the pane (it follows the active window), its
+    // Project tab shown; with ZENTREL_SCREENSHOTS set it is saved there.
+    auto* holder = dynamic_cast<TAcqForm*>(pane.window());
+    ASSERT_NE(holder, nullptr);
+    TAcqForm& first = *holder;
+    first.resize(1400, 900);
+    first.PageControl1->setCurrentWidget(first.Page("Project")->parentWidget()->parentWidget());
+    pane.SetCurrentName("First");
+    QTest::qWait(50);
+    const QPixmap picture = first.grab();
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(QDir(folder).filePath("protocol-pane-docked.png")));
 }
 
 TEST_F(StealthCloseTest, TwoSidedInstrumentPanelWizardAndClose) {
