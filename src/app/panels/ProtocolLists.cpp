@@ -36,7 +36,7 @@ void FillCombo(QComboBox& Box, const TListItems& Items) {
 
 // The database DBLabel names; none named or a failed connect gives False.
 // The operator is told once that the database cannot be reached, again only
-// after it was reached in between.
+// after it was reached in between; never before it was first reached.
 bool TProtocol::ConnectDB() {
     const QString nick = DBLabel->text();
     if (nick.isEmpty()) return false;

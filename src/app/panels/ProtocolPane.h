@@ -144,7 +144,9 @@ private:
     std::unique_ptr<TBarcode::TBarcodeEvent> BarcodeEvent;
     TMessageWindow* FMessages = nullptr;
     bool FShownOnce = false;
-    bool FConnectionLost = false;  // the last connect failed and was reported
+    // The last connect failed and was reported; a database unreachable at
+    // start-up counts as reported (the program's start says so already).
+    bool FConnectionLost = true;
     QString FPrinterName;  // [Settings] Printer as read on show
     QPointer<QWidget> FLastSite;  // where the pane was docked last
 };
