@@ -180,4 +180,13 @@ QString PrintDocument(const TPrintRequest& request) {
     return print ? print(request) : PrintWithQt(request);
 }
 
+QString PrinterSetupDialog(const QString& Current) {
+    decltype(TDialogHook::PrinterSetup) setup;
+    {
+        std::lock_guard guard(hookMutex);
+        setup = CurrentHook().PrinterSetup;
+    }
+    return setup ? setup(Current) : PrinterSetupWithQt(Current);
+}
+
 }  // namespace zentrel

@@ -59,12 +59,14 @@ struct TInputRequest {
 // A document to print: the job's title (also the PDF file's base name), its
 // page count and the painter of each page, given the page's rectangle in
 // device pixels. PdfFolder is where the PDF goes when no printer is
-// configured (empty: the user's documents folder).
+// configured (empty: the user's documents folder). PrinterName, when it
+// names a configured printer, prints there without the printer dialog.
 struct TPrintRequest {
     QString Title;
     int PageCount = 1;
     std::function<void(QPainter& Painter, const QRect& Page, int PageIndex)> PaintPage;
     QString PdfFolder = {};
+    QString PrinterName = {};
 };
 
 struct TDialogHook {
@@ -80,6 +82,9 @@ struct TDialogHook {
     // PDF file's path), empty when nothing was printed. Unset: the printer
     // dialog, or a PDF file when no printer is configured.
     std::function<QString(const TPrintRequest&)> Print = {};
+    // The printer chooser, offering Current: the chosen printer's name, empty
+    // when cancelled or when no printer is configured. Unset: the default.
+    std::function<QString(const QString& Current)> PrinterSetup = {};
 };
 
 // Replaces the hook; returns the previous one so a caller can restore it.
@@ -98,5 +103,8 @@ bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
 QString PrintDocument(const TPrintRequest& request);
 // The default print entry.
 QString PrintWithQt(const TPrintRequest& request);
+QString PrinterSetupDialog(const QString& Current);
+// The default printer chooser.
+QString PrinterSetupWithQt(const QString& Current);
 
 }  // namespace zentrel

@@ -1,5 +1,6 @@
-// The default print entry: the printer dialog on the configured printers, or
-// a PDF file when none is configured.
+// The default print entry: the named printer, else the printer dialog on the
+// configured printers, or a PDF file when none is configured; and the
+// default printer chooser.
 
 #include <QDir>
 #include <QPainter>
@@ -42,9 +43,22 @@ QString PrintWithQt(const TPrintRequest& request) {
         printer.setOutputFileName(PdfFileName(request));
         return PaintPages(printer, request) ? printer.outputFileName() : QString();
     }
+    if (!request.PrinterName.isEmpty() && QPrinterInfo::availablePrinterNames().contains(request.PrinterName)) {
+        printer.setPrinterName(request.PrinterName);
+        return PaintPages(printer, request) ? printer.printerName() : QString();
+    }
     QPrintDialog dialog(&printer);
     if (dialog.exec() != QDialog::Accepted) return {};
     return PaintPages(printer, request) ? printer.printerName() : QString();
+}
+
+QString PrinterSetupWithQt(const QString& Current) {
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) return {};
+    QPrinter printer;
+    if (!Current.isEmpty()) printer.setPrinterName(Current);
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+    return dialog.exec() == QDialog::Accepted ? printer.printerName() : QString();
 }
 
 }  // namespace zentrel

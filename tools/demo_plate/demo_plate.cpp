@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     plate.Image = synthetic.Image;
     plate.DPM = synthetic.DPM;
     plate.PlateName = "Demo plate";
+    // The demo experiment's plate, as the protocol pane lists it.
+    plate.Barcode = "DEMO-0001";
+    plate.UserName = "Demo user";
+    plate.Experiment = "Demo experiment";
     plate.DateTime = zentrel::Now();
     plate.Parameters.Threshold = DetectionThreshold;
     plate.Parameters.MinDiameter = MinDiameter;

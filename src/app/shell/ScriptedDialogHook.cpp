@@ -37,6 +37,7 @@ TDialogHook ScriptedDialogHook(const QStringList& answers) {
     hook.OpenFiles = [](const TFileDialogRequest&) { return QStringList(); };
     hook.InputQuery = [](TInputRequest&) { return false; };
     hook.Print = [](const TPrintRequest&) { return QString(); };
+    hook.PrinterSetup = [](const QString&) { return QString(); };
     return hook;
 }
 

@@ -10,7 +10,7 @@
 #include "analysis/plates/Plate.h"
 #include "app/instrument/PlateDrag.h"
 #include "app/shell/Pictures.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolPane.h"
 #include "core/services/Syslogger.h"
 #include "database/storage/MainDB.h"
 #include "devices/instrument/Device.h"

@@ -33,7 +33,7 @@
 
 #include "app/instrument/AcqForm.h"
 #include "app/shell/DeviceList.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolPane.h"
 #include "app/shell/RemotePanel.h"
 #include "devices/hotelwindows/Cytomat.h"
 #include "devices/stages/StageBaton.h"

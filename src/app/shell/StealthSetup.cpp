@@ -240,6 +240,9 @@ void TStealth::ShowInstrumentWindow(TAcqForm* Window) {
     if (stage && stage->Model() == PelsoraModel) Baton.RegisterWindow(stage, Window->Handle());
     Window->show();
     Window->OnDrop = [this](TAcqForm* Sender, const QMimeData* Source) { FormDragDrop(Sender, Source); };
+    Window->OnProtocolBarcode = [this] {
+        if (Protocol) Protocol->WMBarcode(0, 0);
+    };
 }
 
 // A time-lapse run that was on when the program last stopped goes on.

@@ -20,7 +20,7 @@
 #include "app/instrument/AcqForm.h"
 #include "app/instrument/PlateDrag.h"
 #include "app/panels/RemoteControl.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolPane.h"
 #include "core/services/BarcodeSource.h"
 #include "core/services/DefaultIniFile.h"
 #include "core/windows/PaneDock.h"

@@ -4,6 +4,11 @@
 // two-sided instrument's front panel, wizard and baton.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDrag>
+#include <QTabWidget>
+#include <QTest>
 #include <QMimeData>
 #include <QLabel>
 #include <QPointer>
@@ -13,8 +18,10 @@
 #include "StealthSupport.h"
 #include "analysis/plates/Plate.h"
 #include "app/instrument/PlateDrag.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolGrid.h"
+#include "app/panels/ProtocolPane.h"
 #include "core/services/DefaultIniFile.h"
+#include "database/servers/Servers.h"
 #include "devices/instrument/Device.h"
 #include "devices/windows/MotorConfiguration.h"
 
@@ -172,6 +179,58 @@ TEST_F(StealthCloseTest, APlateDroppedOnTheSecondWindowGetsItsProjectData) {
     EXPECT_TRUE(s.Protocol->CurrentName().isEmpty());
     EXPECT_NE(first.Instrument->Plate->PlateName, "Drop plate");
     EXPECT_TRUE(first.PlateNameLBL->text().isEmpty());
+}
+
+// The pane's own drag of a row onto window 2: the window loads the plate
+// and the pane paints the row aqua, the second instrument's colour.
+TEST_F(StealthCloseTest, APlateDraggedFromThePaneOntoWindowTwoIsMarkedAsItsPlate) {
+    const int user = Insert("user", "name", "'Ann'");
+    const int experiment = Insert("experiment", "name", "'Growth'");
+    const QByteArray ids = "," + QByteArray::number(user) + "," + QByteArray::number(experiment);
+    Insert("plate", "barcode,name,temperature,userid,experimentid", "'BC-1','First',300" + ids);
+    Insert("plate", "barcode,name,temperature,userid,experimentid", "'BC-2','Second',310" + ids);
+    Servers().SetSelected(DatabaseNick());
+    TStealth& s = MakeTwo();
+    TProtocol& pane = *s.Protocol;
+    pane.User->setEditText("Ann");
+    pane.Experiment->setEditText("Growth");
+    ASSERT_EQ(pane.names, (QStringList{"First", "Second"}));
+    std::unique_ptr<QMimeData> dragged;
+    pane.plates->ExecDrag = [&](QDrag& drag) {
+        dragged = std::make_unique<QMimeData>();
+        for (const QString& format : drag.mimeData()->formats()) dragged->setData(format, drag.mimeData()->data(format));
+    };
+    QWidget* view = pane.plates->viewport();
+    const QPoint start = pane.plates->visualRect(pane.plates->model()->index(1, 0)).center();
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, start + QPoint(0, 12), view->mapToGlobal(start + QPoint(0, 12)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(0, 12));
+    ASSERT_TRUE(dragged);
+
+    TAcqForm& second = *s.DeviceList.Window(1);
+    second.CentralPanelDragDrop(dragged.get());
+    EXPECT_EQ(second.Instrument->Plate->PlateName, "Second");
+    EXPECT_FLOAT_EQ(second.Instrument->Plate->Temperature, 31);
+    EXPECT_EQ(pane.RowColour(1), QColor(Qt::cyan));
+    EXPECT_EQ(pane.RowColour(0), QColor(Qt::white));
+    const QImage grid = view->grab().toImage();
+    const QRect cell = pane.plates->visualRect(pane.plates->model()->index(1, 0));
+    EXPECT_EQ(QColor(grid.pixel(cell.right() - 4, cell.center().y())), QColor(Qt::cyan));
+
+    // The window that holds the pane (it follows the active window), its
+    // Project tab shown; with ZENTREL_SCREENSHOTS set it is saved there.
+    auto* holder = dynamic_cast<TAcqForm*>(pane.window());
+    ASSERT_NE(holder, nullptr);
+    TAcqForm& first = *holder;
+    first.resize(1400, 900);
+    first.PageControl1->setCurrentWidget(first.Page("Project")->parentWidget()->parentWidget());
+    pane.SetCurrentName("First");
+    QTest::qWait(50);
+    const QPixmap picture = first.grab();
+    const QString folder = qEnvironmentVariable("ZENTREL_SCREENSHOTS");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(QDir(folder).filePath("protocol-pane-docked.png")));
 }
 
 TEST_F(StealthCloseTest, TwoSidedInstrumentPanelWizardAndClose) {

@@ -9,7 +9,7 @@
 #include "StealthSupport.h"
 #include "app/instrument/AcqForm.h"
 #include "app/shell/Pictures.h"
-#include "app/shell/Protocol.h"
+#include "app/panels/ProtocolPane.h"
 #include "core/services/DefaultIniFile.h"
 #include "database/constants/Constants1.h"
 #include "devices/instrument/Device.h"
