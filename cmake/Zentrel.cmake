@@ -25,13 +25,23 @@ function(zentrel_own_unit)
                               SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# The suites' own code (fixtures, expectations, GoogleTest's macros) is
+# compiled without optimisation in the optimised and ThreadSanitizer trees:
+# what they test comes optimised from the libraries, and the optimiser more
+# than doubles the compile time of GoogleTest's code (docs/build-and-tests.md).
+if(ZENTREL_TSAN)
+  set(ZENTREL_SUITE_OPT -O0)
+else()
+  set(ZENTREL_SUITE_OPT $<$<CONFIG:Release,RelWithDebInfo>:-O0>)
+endif()
+
 # Precompiled headers: the standard library, Qt and (for the test suites)
 # GoogleTest headers that most of our files include are parsed once a build
 # instead of once a unity batch. Two headers serve the whole tree, each made
 # by a small target of its own and reused by every target of its kind
 # (REUSE_FROM), so they must be compiled with the same flags: one for the
 # libraries, tools, benchmarks and fuzz targets (optimised as the build type
-# says), one for the test suites (-O1 in the optimised builds). Only targets
+# says), one for the test suites (not optimised, ZENTREL_SUITE_OPT). Only targets
 # that link Qt's widgets take them (zentrel_links_qt); the inference engine,
 # free of Qt and compiled with flags of its own, does not.
 option(ZENTREL_PCH "Compile against shared precompiled headers" ON)
@@ -110,7 +120,7 @@ function(zentrel_pch target)
     endif()
     if(ARG_SUITE)
       target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
-      target_compile_options(${holder} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+      target_compile_options(${holder} PRIVATE ${ZENTREL_SUITE_OPT})
     endif()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${holder})
@@ -284,10 +294,7 @@ function(zentrel_test_suite name)
   endif()
   add_executable(${name} ${sources})
   zentrel_unity(${name})
-  # The suites' own code (fixtures, expectations, GoogleTest's macros) is
-  # compiled at -O1 in the optimised builds: the code under test comes
-  # optimised from its libraries, and -O2 costs the build a fifth more here.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  target_compile_options(${name} PRIVATE ${ZENTREL_SUITE_OPT})
   if(ARG_NO_QT)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${ARG_DEPS})
   else()

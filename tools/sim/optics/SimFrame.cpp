@@ -112,9 +112,15 @@ void RenderRows(const TSimFrameRequest& r, const TRegion& g, const TSensorRow& r
             row(y, g.Left, g.Left + span, light.data());
             // The channel gains of the row's even and odd sensor columns.
             const double gains[2] = {Channel(r.Bayer, 0, y), Channel(r.Bayer, 1, y)};
-            for (int i = 0; i < span; ++i) {
-                const double share = light[size_t(i)] * gains[(g.Left + i) & 1];
-                sum[size_t(i / g.Binning)] += RoundWhole(std::clamp(share, 0.0, 1.0) * top);
+            // Column by binned column: no division per pixel, the same sums in
+            // the same order. A dark pixel adds nothing (the laser camera's
+            // frames are dark but for the beam).
+            const double* in = light.data();
+            for (int bx = 0, i = 0; bx < columns; ++bx) {
+                double binned = sum[size_t(bx)];
+                for (int j = 0; j < g.Binning; ++j, ++i)
+                    if (in[i] > 0) binned += RoundWhole(std::min(in[i] * gains[(g.Left + i) & 1], 1.0) * top);
+                sum[size_t(bx)] = binned;
             }
         }
         for (int bx = 0; bx < columns; ++bx) {
