@@ -18,18 +18,7 @@ set -euo pipefail
 # shellcheck source=tests/app/run_test_support.sh
 source "$(dirname "$0")/run_test_support.sh" "$1" "$2"
 
-cleanup() {
-  # A simulator that the run left (the check then has failed already).
-  if [ -f "$XDG_RUNTIME_DIR/zentrel/sim/pid" ]; then
-    kill -KILL "$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")" 2>/dev/null || true
-  fi
-  run_test_cleanup_display
-}
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME ZENTREL_SIM_PORTS ZENTREL_SIM_SOCKET
+run_test_simulated_run
 config=$HOME/.config/zentrel
 sim_socket=$XDG_RUNTIME_DIR/zentrel/sim/socket
 
@@ -73,13 +62,7 @@ echo "first start: set-up, calibration, the window"
 start_run
 grep -q "calibrated; the results are in $config/Demo.ini" "$work/run.err" || fail "no calibration: $(cat "$work/run.err")"
 has_line "$config/zentrel.ini" "GizmoModel=DRUV" || fail "no model in the main settings"
-for key in PlateExposure DefaultLaserExposurePosition MaskCenterX PlatePositionX DPM CenterOffsetInMMX \
-  LaserPositionX ImToPicX_Order ImToPicY_C_0; do
-  grep -q "^$key=" "$config/Demo.ini" || fail "no $key in the instrument settings"
-done
-for file in Demo.bgr Demo.cpt Demo.tab; do
-  [ -s "$config/$file" ] || fail "no calibration file $file"
-done
+expect_calibrated "$config"
 has_line "$HOME/.local/share/zentrel/Cytomat.ini" "Port=$XDG_RUNTIME_DIR/zentrel/sim/links/hotel" || fail "the hotel's port is not the simulator's"
 [ -s "$HOME/.local/share/zentrel/models/corvel_fdeep.json" ] || fail "the judge's model is not installed"
 [ "$(ask SCENE)" = "plate 59" ] || fail "the demo plate is not on the stage: $(ask SCENE)"

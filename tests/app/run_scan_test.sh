@@ -59,13 +59,7 @@ run_sim_start "$bin"
 echo "first set-up and calibration"
 "$bin/demo_instrument" 2>"$work/setup.err" || { cat "$work/setup.err" >&2; fail "demo_instrument failed"; }
 grep -q "calibrated; the results are in $config/Demo.ini" "$work/setup.err" || fail "no calibration: $(cat "$work/setup.err")"
-for key in PlateExposure DefaultLaserExposurePosition MaskCenterX PlatePositionX DPM CenterOffsetInMMX \
-  LaserPositionX ImToPicX_Order ImToPicY_C_0; do
-  grep -q "^$key=" "$config/Demo.ini" || fail "no $key in the instrument settings"
-done
-for file in Demo.bgr Demo.cpt Demo.tab; do
-  [ -s "$config/$file" ] || fail "no calibration file $file"
-done
+expect_calibrated "$config"
 echo "set-up took $((SECONDS - started)) s"
 
 run_sim_ask "$bin" STAGE scene "$work/colonies.scene" >/dev/null
@@ -85,10 +79,10 @@ flipped() { tr -d '\r' <"$config/zentrel.ini" | grep -Eqx "C${plate_serial}$1=(1
 sx=1 sy=1
 if flipped FlipHor; then sx=-1; fi
 if flipped FlipVert; then sy=-1; fi
-world=$(awk -v sx="$sx" -v sy="$sy" '$1 == "colony" {print sx * $2, sy * $3}' "$work/colonies.scene")
+world_colonies=$(awk -v sx="$sx" -v sy="$sy" '$1 == "colony" {print sx * $2, sy * $3}' "$work/colonies.scene")
 
 # The colonies, samples and tour against the world's plate.
-python3 - "$work/check.out" "$world" <<'CHECK' || { cat "$work/check.out" >&2; fail "the scan does not match the world"; }
+python3 - "$work/check.out" "$world_colonies" <<'CHECK' || { cat "$work/check.out" >&2; fail "the scan does not match the world"; }
 import math, sys
 lines = [line.rstrip("\n").split("=", 1) for line in open(sys.argv[1]) if "=" in line]
 values = {}

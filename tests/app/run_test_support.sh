@@ -95,3 +95,31 @@ run_test_start_xvfb() {
   flock -u "$lock"
   exec {lock}>&-
 }
+
+# For the tests that run scripts/run on the simulated instrument: a private
+# runtime folder (the simulator's links and socket) and a clean-up that also
+# kills a simulator the run left (the check has failed already then).
+run_test_simulated_run() {
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset XDG_CONFIG_HOME ZENTREL_SIM_PORTS ZENTREL_SIM_SOCKET
+  trap run_test_cleanup_simulated_run EXIT
+}
+run_test_cleanup_simulated_run() {
+  if [ -f "$XDG_RUNTIME_DIR/zentrel/sim/pid" ]; then
+    kill -KILL "$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")" 2>/dev/null || true
+  fi
+  run_test_cleanup_display
+}
+
+# The first set-up's calibration results in the settings folder CONFIG.
+expect_calibrated() {
+  local config=$1 key file
+  for key in PlateExposure DefaultLaserExposurePosition MaskCenterX PlatePositionX DPM CenterOffsetInMMX \
+    LaserPositionX ImToPicX_Order ImToPicY_C_0; do
+    grep -q "^$key=" "$config/Demo.ini" || fail "no $key in the instrument settings"
+  done
+  for file in Demo.bgr Demo.cpt Demo.tab; do
+    [ -s "$config/$file" ] || fail "no calibration file $file"
+  done
+}

@@ -12,17 +12,7 @@ set -euo pipefail
 # shellcheck source=tests/app/run_test_support.sh
 source "$(dirname "$0")/run_test_support.sh" "$1" "$2"
 
-cleanup() {
-  if [ -f "$XDG_RUNTIME_DIR/zentrel/sim/pid" ]; then
-    kill -KILL "$(cat "$XDG_RUNTIME_DIR/zentrel/sim/pid")" 2>/dev/null || true
-  fi
-  run_test_cleanup_display
-}
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME ZENTREL_SIM_PORTS ZENTREL_SIM_SOCKET
+run_test_simulated_run
 model2=$HOME/.config/zentrel
 config=$HOME/.config/zentrel-two-sided/zentrel
 sim_socket=$XDG_RUNTIME_DIR/zentrel/sim/socket
