@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <bit>
 #include <chrono>
 #include <memory>
