@@ -28,7 +28,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
 #include <clocale>
 #include <cstdio>
@@ -128,30 +127,15 @@ bool AllScored(const TPlate& plate) {
     return true;
 }
 
-// The tab page that holds widget shown, as the operator opens it.
-void OpenTabOf(QWidget* widget) {
-    for (QWidget* page = widget; page; page = page->parentWidget()) {
-        // A tab's page sits in the tab widget's stack.
-        QWidget* stack = page->parentWidget();
-        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
-    }
-    QApplication::processEvents();
-}
-
-// The simulated plate's colonies are dark on the plate light: "Positive
-// Image" (Options) turns them bright for the finding, as on a real plate.
-void ColoniesBright(TAcqForm& w) {
-    OpenTabOf(w.PositiveImage);
-    // On the box's mark: a check box stretched by its layout answers only
-    // on its mark and caption.
-    const QPoint mark(8, w.PositiveImage->height() / 2);
-    if (!w.PositiveImage->isChecked()) QTest::mouseClick(w.PositiveImage, Qt::LeftButton, {}, mark);
-    if (!w.PositiveImage->isChecked()) Fail("\"Positive Image\" did not check");
+// The plate image is taken as for every plate: "Positive Image" (Options)
+// off, the grey levels inverted so that the colonies, dark on the plate
+// light, come out bright for the finding.
+void ColoniesInverted(TAcqForm& w) {
+    if (w.PositiveImage->isChecked()) Fail("\"Positive Image\" is checked on a fresh set-up");
 }
 
 void PlateImage(TAcqForm& w) {
-    ColoniesBright(w);
+    ColoniesInverted(w);
     QTest::mouseClick(w.PlateImageBtn, Qt::LeftButton);
     WaitFor([&] { return !w.TakingPlateImage; }, 120, "the plate image");
     if (w.Plate().Image.isNull()) Fail("no plate image: " + w.LogMemo->toPlainText());

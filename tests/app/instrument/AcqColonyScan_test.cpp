@@ -369,7 +369,7 @@ TEST_F(AcqWorldScanTest, ARobotThreeInOneSavesThePlateRowWithItsColonies) {
     TAcqForm& w = OpenWithPlate("Robot", 0);
     Sim.World().Optics().SetScene(0, sim::ColonyPlate({{-5, 4, 2.0}, {6, -3, 1.5}, {2, 8, 1.8}}, 7));
     w.ColonyLimit->setValue(2);
-    w.PositiveImage->setChecked(true);  // colonies bright on the plate image
+    CalibratedMask(w);
     w.RobotMode = true;
     w.threeinoneClick();
     const auto deadline = std::chrono::steady_clock::now() + 300s;
@@ -384,6 +384,21 @@ TEST_F(AcqWorldScanTest, ARobotThreeInOneSavesThePlateRowWithItsColonies) {
     EXPECT_LE(w.Plate().Count(), 2);
     EXPECT_FALSE(w.Instrument->LaserIsOn);
     EXPECT_TRUE(EmergencyFiles().isEmpty());
+}
+
+// The plate image as the instrument takes it for every plate: "Positive
+// Image" off, the grey levels inverted, so that the colonies, which take
+// light away from the agar in transmitted light, come out bright and each is
+// found as one spot.
+TEST_F(AcqWorldScanTest, ThePlateImageWithoutPositiveImageFindsEachColonyOfThePlate) {
+    TAcqForm& w = OpenWithPlate("Polarity", 0);
+    const std::vector<sim::TSimDisc> discs{{-5, 4, 2.0}, {6, -3, 1.5}, {2, 8, 1.8}, {-12, -10, 1.0}, {15, 12, 1.2}};
+    Sim.World().Optics().SetScene(0, sim::ColonyPlate(discs, 7));
+    ASSERT_FALSE(w.PositiveImage->isChecked());
+    CalibratedMask(w);
+    w.PlateImageBtn->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !w.TakingPlateImage; }, 60s));
+    EXPECT_EQ(w.Plate().SpotList->SelectedCount(), int(discs.size())) << LogText().toStdString();
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
         MainIniFile().WriteBool("Cytomat", "Cytomat", true);
         TAcqForm& w = OpenWithPlate("Before", 0);
         EXPECT_TRUE(w.CytomatOn->isChecked());
-        w.PositiveImage->setChecked(true);  // colonies bright on the plate image
+        CalibratedMask(w);
         w.ColonyLimit->setValue(3);
         TIniFile(Dir.filePath("Cytomat.ini")).WriteString("Cytomat", "Port", HotelPeer.Path());
         Hotel = new TCytomat(TCytomatOptions{Dir.filePath("Cytomat.ini"), [this] { return ToQDateTime(Clock); }, true,

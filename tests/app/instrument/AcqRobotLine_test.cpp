@@ -32,7 +32,7 @@ protected:
         TAcqForm& w = OpenWithPlate("Before", 0);
         EXPECT_NE(w.BiomekPort, nullptr);
         EXPECT_EQ(w.BiomekLabel->text(), "Biomek");
-        w.PositiveImage->setChecked(true);  // colonies bright on the plate image
+        CalibratedMask(w);
         w.ColonyLimit->setValue(3);
         return w;
     }

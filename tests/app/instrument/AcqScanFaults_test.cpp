@@ -87,7 +87,7 @@ TEST_F(AcqWorldScanTest, APlateImageAndAScanByHandLogTheJudgesScoreOfEachSample)
     ASSERT_NE(CorvelJudge(), nullptr);
     TAcqForm& w = OpenWithPlate("Hand", 0);
     Sim.World().Optics().SetScene(0, sim::ColonyPlate({{-5, 4, 2.0}, {6, -3, 1.5}}, 7));
-    w.PositiveImage->setChecked(true);  // colonies bright on the plate image
+    CalibratedMask(w);
     w.PlateImageBtn->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !w.TakingPlateImage; }, 60s));
     ASSERT_GT(w.Plate().SpotList->SelectedCount(), 0) << LogText().toStdString();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <bit>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "SimColonyScan.h"
 #include "analysis/plates/Plate.h"
 #include "app/alarms/AlarmSender.h"
+#include "cameras/application/PlateCamera.h"
+#include "database/constants/Constants1.h"
 #include "database/servers/Servers.h"
 #include "database/windows/Triprogress.h"
 #include "database/windows/USavePlateDlg.h"
@@ -124,6 +127,16 @@ protected:
 class AcqWorldScanTest : public AcqColonyScanTest {
 protected:
     AcqWorldScanTest() { WithCameras = true; }
+
+    // The round plate mask a calibration leaves (CalRadius1 of the plate's
+    // 45 mm), set in the window's Radius box: the plate image holds the agar
+    // and not the dark holder around the dish, which the uncalibrated mask
+    // (the whole frame) takes in and the inverted image shows as its
+    // brightest and commonest level.
+    static void CalibratedMask(TAcqForm& w) {
+        w.Radius->setValue(RoundToInt32(CalRadius1 * w.Instrument->Dot_Per_MM));
+        ASSERT_EQ(w.Instrument->PlateCamera->NewRadius(), w.Radius->value());
+    }
 
     // The world's plate holds the discs (plate mm); the window's plate has
     // one accepted spot per disc in a plate image of the instrument's scale.

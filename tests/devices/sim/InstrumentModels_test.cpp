@@ -110,11 +110,11 @@ TEST(SimInstrumentModels, MicroscopeSeesTheSceneUnderItsPosition) {
     world.Stage().SetXY(std::llround(m.AxisX / 0.0025), std::llround(m.AxisY / 0.0025));
     const sim::TSimFrame onColony = sim::RenderMicroscopeFrame(world, r);
     ASSERT_EQ(onColony.Width, 1280);
-    // The colony's dome is brightest at the image centre and falls to the plate's level at 1 mm.
-    EXPECT_GT(onColony.At(639, 511), onColony.At(639 + int(0.9 * m.DPM), 511));
+    // The colony takes most light away at the image centre, less towards its edge at 1 mm.
+    EXPECT_LT(onColony.At(639, 511), onColony.At(639 + int(0.9 * m.DPM), 511));
     world.Stage().SetXY(std::llround((m.AxisX + 3) / 0.0025), std::llround(m.AxisY / 0.0025));
     const sim::TSimFrame beside = sim::RenderMicroscopeFrame(world, r);
-    EXPECT_LT(test::FrameMean(beside), test::FrameMean(onColony));
+    EXPECT_GT(test::FrameMean(beside), test::FrameMean(onColony));
     EXPECT_NEAR(beside.At(200, 200), beside.At(1000, 800), 2);
 }
 

@@ -68,7 +68,7 @@ TEST(SimPinnedFrames, SeededWorldsRenderTheFramesTheyRenderedWhenPinned) {
         uint64_t hash;
     } cases[] = {
         {"plate, mono 8", [] { return sim::ColonyPlate(7, 300); }, 1.0, PlateView,
-         [] { return Request(8, 0.01); }, false, 3896129636433861610ull},
+         [] { return Request(8, 0.01); }, false, 1655748625751955058ull},
         {"plate, Bayer RG 12 in a binned region", [] { return sim::ColonyPlate(3); }, 1.0, PlateView,
          [] {
              TSimFrameRequest r = Request(12, 0.006, 2);
@@ -76,7 +76,7 @@ TEST(SimPinnedFrames, SeededWorldsRenderTheFramesTheyRenderedWhenPinned) {
              r.Left = 100, r.Top = 60, r.Width = 600, r.Height = 400;
              return r;
          },
-         false, 15837488844666753649ull},
+         false, 10015132004898898318ull},
         {"dark target, mono 16 flipped and turned", [] { return sim::TargetScene(true, 2, 0.01); }, 0.0, PlateView,
          [] {
              TSimFrameRequest r = Request(16, 0.02);

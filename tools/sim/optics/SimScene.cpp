@@ -109,7 +109,7 @@ double TSimScene::ColonyLevel(double x, double y) const {
 
 double TSimScene::Transmission(double x, double y, double blur) const {
     const double ground = Ground(x, y, blur);
-    if (Kind == TSimSceneKind::Plate) return std::min(ground + ColonyLevel(x, y), 1.0);
+    if (Kind == TSimSceneKind::Plate) return std::max(ground - ColonyLevel(x, y), 0.0);
     if (Kind == TSimSceneKind::Empty) return ground;
     const std::vector<int32_t>* cell = Cell(x, y);
     double cover = 0.0;

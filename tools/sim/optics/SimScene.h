@@ -11,9 +11,10 @@
 //   turned by the target's own Rotation; round (CalPlateRadius) or, on the
 //   model-2 instrument, the CalPlateWidth x CalPlateHeight rectangle. Dots
 //   the scene leaves out are missing.
-// - Colony plate: a 90 mm plate with colonies drawn like the synthetic plate
-//   photographs (tools/synthetic_plate): the plate's level, a dome per colony
-//   and a darker rim around the plate. Each colony has a scatter signature:
+// - Colony plate: a 90 mm plate with the levels of the synthetic plate
+//   photographs (tools/synthetic_plate): the plate's level and a darker rim
+//   around the plate; each colony takes a dome of light away from the agar,
+//   as colonies do in transmitted light. Each colony has a scatter signature:
 //   the ring its light scatter makes on the laser camera.
 //
 // A scene is immutable once made; Transmission may run on many threads.
