@@ -89,7 +89,8 @@ TEST_F(InstanceChannelPeers, APeerOfAnotherUserIsRefused) {
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), path.size());
         if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) _exit(4);
-        if (write(s, find.constData(), find.size()) != find.size()) _exit(0);
+        // The refusal may close the socket before this writes: no SIGPIPE then.
+        if (send(s, find.constData(), find.size(), MSG_NOSIGNAL) != find.size()) _exit(0);
         char answer[64];
         _exit(read(s, answer, sizeof(answer)) <= 0 ? 0 : 5);
     }

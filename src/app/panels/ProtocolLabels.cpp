@@ -103,7 +103,8 @@ int PaintSymbol(QPainter& Painter, const TLabelSymbol& Symbol, QPointF Origin, d
         }
     }
     Painter.restore();
-    return static_cast<int>(std::ceil(columns * module));
+    // module = MaxWidth / columns can come back a hair wider than MaxWidth.
+    return static_cast<int>(std::ceil(std::min(columns * module, MaxWidth)));
 }
 
 void PaintLabel(QPainter& Painter, const QRect& Page, const TLabelLayout& Layout, const TLabelTexts& Texts,
